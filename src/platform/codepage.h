@@ -1,0 +1,27 @@
+#pragma once
+// The ANSI code page: the one 8-bit encoding that text files without a
+// byte-order mark, and DXF files before AC1021, are read in.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// The ANSI code page number, chosen once: TESSALINE_ANSI_CODEPAGE when set
+// (for example 932), else from the locale's language as Windows would
+// (Japanese 932, Simplified Chinese 936, Korean 949, Traditional Chinese 950,
+// Cyrillic languages 1251, others 1252).
+int ansiCodePage();
+
+// The iconv name of a Windows code page ("CP932", "CP1252", ...);
+// 65001 gives "UTF-8".
+QByteArray codePageName(int codePage);
+
+// The iconv name of the ANSI code page.
+QByteArray ansiCodePageName();
+
+// Decoding and encoding in a named encoding; bytes that do not decode
+// become U+FFFD, characters that do not encode become '?'.
+QString decodeBytes(QByteArrayView bytes, const QByteArray& encoding);
+QByteArray encodeText(const QString& text, const QByteArray& encoding);
+
+} // namespace platform
