@@ -1,0 +1,50 @@
+// tessaline-tool thumbnail [-s SIZE] INPUT OUTPUT.png: the picture a grid slot
+// of SIZE x SIZE shows for a drawing (cropping on). The argument order is the
+// one desktop thumbnailers are called with.
+#include "command.h"
+#include "imagefile.h"
+
+#include "app/thumbfit.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTextStream>
+
+namespace {
+
+constexpr int kDefaultSize = 128;
+constexpr int kMaxSize = 4096;
+
+int runThumbnail(QStringList args)
+{
+    const QString usage = QStringLiteral("usage: thumbnail [-s SIZE] INPUT OUTPUT.png");
+    int size = kDefaultSize;
+    if (!args.isEmpty() && args.first() == QLatin1String("-s")) {
+        bool ok = false;
+        size = args.value(1).toInt(&ok);
+        if (!ok || size < 1 || size > kMaxSize)
+            return toolError(QStringLiteral("SIZE must be a number from 1 to %1").arg(kMaxSize));
+        args = args.mid(2);
+    }
+    if (args.size() != 2)
+        return toolError(usage);
+    const QString& input = args[0];
+    const QString& output = args[1];
+    if (!hasImageExtension(output, {QStringLiteral(".png")}))
+        return toolError(QStringLiteral("%1: the output must end in .png").arg(output));
+    if (!QFileInfo(input).isFile())
+        return toolError(QStringLiteral("%1: no such file").arg(input));
+    QImage slot(size, size, QImage::Format_RGB32);
+    if (app::fillSlotPicture(input, slot, true) == app::SlotPicture::None) {
+        QTextStream(stderr) << "tessaline-tool: " << input << ": no picture\n";
+        return 1;
+    }
+    QString error;
+    if (!writeImageFile(slot, output, &error))
+        return toolError(QStringLiteral("%1: %2").arg(output, error));
+    return 0;
+}
+
+const ToolCommand thumbnail{"thumbnail", "thumbnail [-s SIZE] INPUT OUTPUT.png", runThumbnail};
+
+} // namespace
