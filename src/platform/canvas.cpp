@@ -1,0 +1,377 @@
+#include "canvas.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+
+namespace {
+
+// Faces that Windows drawings and programs name, all drawn in the installed
+// Japanese face.
+const char* const kWindowsFaces[] = {
+    "MS Gothic", "MS PGothic", "MS UI Gothic", "MS Mincho", "MS PMincho", "Meiryo", "Meiryo UI",
+    "Yu Gothic", "Yu Gothic UI", "Yu Mincho", "Tahoma", "MS Sans Serif", "MS Shell Dlg",
+    "MS Shell Dlg 2", "Segoe UI", "Arial", "Courier New", "Times New Roman", "System", "Default",
+    "\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", // ＭＳ ゴシック
+    "\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", // ＭＳ Ｐゴシック
+    "\xef\xbc\xad\xef\xbc\xb3 \xe6\x98\x8e\xe6\x9c\x9d", // ＭＳ 明朝
+    "\xe3\x83\xa1\xe3\x82\xa4\xe3\x83\xaa\xe3\x82\xaa", // メイリオ
+};
+
+// Dash patterns of one-pixel styled pens, in pixels on and off.
+QList<qreal> dashPattern(PenStyle style)
+{
+    switch (style) {
+    case PenStyle::Dash: return {18, 6};
+    case PenStyle::Dot: return {3, 3};
+    case PenStyle::DashDot: return {9, 6, 3, 6};
+    case PenStyle::DashDotDot: return {9, 3, 3, 3, 3, 3};
+    case PenStyle::Solid: break;
+    }
+    return {};
+}
+
+QPainter::CompositionMode compositionFor(PenMode mode)
+{
+    switch (mode) {
+    case PenMode::Xor: return QPainter::RasterOp_SourceXorDestination;
+    case PenMode::NotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    case PenMode::Not: return QPainter::RasterOp_NotDestination;
+    case PenMode::Copy: break;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+// The angle, in degrees counter-clockwise on screen, of the ellipse parameter
+// whose point lies on the radial from the centre through (x, y).
+qreal ellipseParameter(qreal cx, qreal cy, qreal rx, qreal ry, int x, int y)
+{
+    const qreal dx = x - cx;
+    const qreal dy = cy - y;
+    if (dx == 0 && dy == 0)
+        return 0;
+    const qreal polar = std::atan2(dy, dx);
+    const qreal t = (rx > 0 && ry > 0) ? std::atan2(std::sin(polar) * rx, std::cos(polar) * ry)
+                                       : polar;
+    return t * 180 / std::numbers::pi;
+}
+
+bool assign(auto& field, const auto& value, int& counter)
+{
+    if (field == value)
+        return false;
+    field = value;
+    ++counter;
+    return true;
+}
+
+} // namespace
+
+QString defaultFontFace()
+{
+    static const QString face = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char* name : {"IPAGothic", "IPAexGothic", "Noto Sans CJK JP", "Noto Sans JP",
+                                 "VL Gothic", "TakaoGothic", "IPAPGothic"}) {
+            if (installed.contains(QString::fromLatin1(name)))
+                return QString::fromLatin1(name);
+        }
+        for (const QString& family : installed) {
+            if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese))
+                return family;
+        }
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return face;
+}
+
+QString resolveFontFace(const QString& name)
+{
+    if (name.isEmpty())
+        return defaultFontFace();
+    for (const char* windowsFace : kWindowsFaces) {
+        if (name.compare(QString::fromUtf8(windowsFace), Qt::CaseInsensitive) == 0)
+            return defaultFontFace();
+    }
+    return QFontDatabase::families().contains(name) ? name : defaultFontFace();
+}
+
+QColor toQColor(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+TColor fromQRgb(QRgb rgb)
+{
+    return TColor(qRed(rgb)) | (TColor(qGreen(rgb)) << 8) | (TColor(qBlue(rgb)) << 16);
+}
+
+// The Qt font standing for the canvas's logical font: a pixel size whose
+// ascent + descent comes near the cell height, and a scale that makes the
+// cell exact and stretches the characters to the average width.
+struct Canvas::FontEngine {
+    QFont font;
+    qreal ascent = 0;
+    qreal scaleX = 1;
+    qreal scaleY = 1;
+    qreal angle = 0; // degrees, counter-clockwise
+
+    FontEngine(const LogicalFont& logical, QPaintDevice* device)
+    {
+        font.setFamily(resolveFontFace(logical.Name));
+        font.setStyleStrategy(QFontStrategy());
+        const int cell = std::max(1, std::abs(logical.Height));
+        font.setPixelSize(std::max(1, int(std::lround(cell / cellRatio(font.family())))));
+        const QFontMetricsF metrics(font, device);
+        ascent = metrics.ascent();
+        const qreal natural = metrics.ascent() + metrics.descent();
+        scaleY = natural > 0 ? cell / natural : 1;
+        const qreal average = metrics.averageCharWidth();
+        scaleX = (logical.Width > 0 && average > 0) ? logical.Width / average : scaleY;
+        angle = logical.Escapement / 10.0;
+    }
+
+    static QFont::StyleStrategy QFontStrategy()
+    {
+        return QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias);
+    }
+
+    // (ascent + descent) / pixel size of a face, measured once per face.
+    static qreal cellRatio(const QString& family)
+    {
+        static QHash<QString, qreal> ratios;
+        auto it = ratios.constFind(family);
+        if (it != ratios.constEnd())
+            return *it;
+        QFont probe(family);
+        probe.setPixelSize(200);
+        const QFontMetricsF metrics(probe);
+        const qreal ratio = std::max<qreal>(0.5, (metrics.ascent() + metrics.descent()) / 200);
+        ratios.insert(family, ratio);
+        return ratio;
+    }
+};
+
+Canvas::Canvas(QImage& image) : m_image(image)
+{
+    if (m_image.format() != QImage::Format_RGB32)
+        m_image = m_image.convertToFormat(QImage::Format_RGB32);
+    m_painter.begin(&m_image);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, false);
+    m_font.Name = defaultFontFace();
+}
+
+Canvas::~Canvas()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+int Canvas::width() const { return m_image.width(); }
+int Canvas::height() const { return m_image.height(); }
+QImage& Canvas::image() { return m_image; }
+
+void Canvas::setPenColor(TColor color)
+{
+    if (assign(m_penColor, color & 0xFFFFFF, m_assignments))
+        m_penDirty = true;
+}
+
+void Canvas::setPenWidth(int width)
+{
+    if (assign(m_penWidth, std::max(1, width), m_assignments))
+        m_penDirty = true;
+}
+
+void Canvas::setPenStyle(PenStyle style)
+{
+    if (assign(m_penStyle, style, m_assignments))
+        m_penDirty = true;
+}
+
+void Canvas::setPenMode(PenMode mode) { assign(m_penMode, mode, m_assignments); }
+void Canvas::setBrushColor(TColor color) { assign(m_brushColor, color & 0xFFFFFF, m_assignments); }
+void Canvas::setBrushStyle(BrushStyle style) { assign(m_brushStyle, style, m_assignments); }
+void Canvas::setFontColor(TColor color) { assign(m_fontColor, color & 0xFFFFFF, m_assignments); }
+
+void Canvas::setFont(const LogicalFont& font)
+{
+    if (assign(m_font, font, m_assignments))
+        m_fontEngine.reset();
+}
+
+Canvas::FontEngine& Canvas::fontEngine()
+{
+    if (!m_fontEngine)
+        m_fontEngine = std::make_unique<FontEngine>(m_font, &m_image);
+    return *m_fontEngine;
+}
+
+void Canvas::applyMode()
+{
+    const QPainter::CompositionMode mode = compositionFor(m_penMode);
+    if (mode != m_activeMode) {
+        m_painter.setCompositionMode(mode);
+        m_activeMode = mode;
+    }
+}
+
+// Wide pens draw solid with round ends, as wide Windows pens do; one-pixel
+// pens are cosmetic, styled, and leave out the last pixel of a line.
+void Canvas::applyPen()
+{
+    applyMode();
+    if (!m_penDirty)
+        return;
+    QPen pen(toQColor(m_penColor));
+    if (m_penWidth > 1) {
+        pen.setWidth(m_penWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    } else {
+        pen.setWidth(0);
+        pen.setCapStyle(Qt::FlatCap);
+        if (m_penStyle != PenStyle::Solid)
+            pen.setDashPattern(dashPattern(m_penStyle));
+    }
+    m_painter.setPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+    m_penDirty = false;
+}
+
+void Canvas::MoveTo(int x, int y) { m_penPos = QPoint(x, y); }
+
+void Canvas::LineTo(int x, int y)
+{
+    const QPoint to(x, y);
+    if (to != m_penPos) {
+        applyPen();
+        m_painter.drawLine(m_penPos, to);
+    }
+    m_penPos = to;
+}
+
+void Canvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    if (right - left < 1 || bottom - top < 1)
+        return;
+    applyPen();
+    if (m_brushStyle == BrushStyle::Solid) {
+        // In copy mode the fill covers the border too, so that a styled pen's
+        // gaps show the brush; in the other modes the border pixels are left
+        // to the outline alone.
+        if (m_penMode == PenMode::Copy)
+            m_painter.fillRect(QRect(left, top, right - left, bottom - top), toQColor(m_brushColor));
+        else if (right - left > 2 && bottom - top > 2)
+            m_painter.fillRect(QRect(left + 1, top + 1, right - left - 2, bottom - top - 2),
+                               toQColor(m_brushColor));
+    }
+    // The outline as a closed run of lines, each without its last pixel, so
+    // that every border pixel is painted once (XOR modes stay reversible).
+    const QPoint corners[] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1},
+                              {left, bottom - 1}};
+    if (right - left == 1 || bottom - top == 1) {
+        m_painter.drawLine(corners[0], corners[2]);
+        m_painter.drawPoint(corners[2]);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        m_painter.drawLine(corners[i], corners[(i + 1) % 4]);
+}
+
+void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    const QRectF box(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
+    const qreal cx = box.center().x();
+    const qreal cy = box.center().y();
+    const qreal rx = box.width() / 2;
+    const qreal ry = box.height() / 2;
+    const qreal start = ellipseParameter(cx, cy, rx, ry, x3, y3);
+    qreal span = ellipseParameter(cx, cy, rx, ry, x4, y4) - start;
+    if (std::abs(span) < 1e-9)
+        span = 360;
+    else if (span < 0)
+        span += 360;
+    applyPen();
+    if (box.width() < 1 && box.height() < 1) {
+        m_painter.drawPoint(QPointF(left, top));
+        return;
+    }
+    QPainterPath path;
+    path.arcMoveTo(box, start);
+    path.arcTo(box, start, span);
+    m_painter.drawPath(path);
+}
+
+void Canvas::SetPixel(int x, int y, TColor color)
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return;
+    reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = toQColor(color).rgb();
+}
+
+TColor Canvas::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return clBlack;
+    return fromQRgb(m_image.pixel(x, y));
+}
+
+void Canvas::TextOut(int x, int y, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    FontEngine& engine = fontEngine();
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.translate(x, y);
+    m_painter.rotate(-engine.angle);
+    m_painter.scale(engine.scaleX, engine.scaleY);
+    m_painter.setFont(engine.font);
+    if (m_brushStyle == BrushStyle::Solid) {
+        const QFontMetricsF metrics(engine.font, &m_image);
+        m_painter.fillRect(QRectF(0, 0, metrics.horizontalAdvance(text),
+                                  metrics.ascent() + metrics.descent()),
+                           toQColor(m_brushColor));
+    }
+    m_painter.setPen(toQColor(m_fontColor));
+    m_painter.drawText(QPointF(0, engine.ascent), text);
+    m_painter.restore();
+    // restore() brings the painter's own pen and mode back; ours still hold.
+}
+
+int Canvas::TextWidth(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    FontEngine& engine = fontEngine();
+    const QFontMetricsF metrics(engine.font, &m_image);
+    return int(std::lround(metrics.horizontalAdvance(text) * engine.scaleX));
+}
+
+void ClearCanvas(Canvas& canvas, int width, int height, TColor color)
+{
+    canvas.setBrushStyle(BrushStyle::Solid);
+    canvas.setBrushColor(color);
+    canvas.setPenColor(color);
+    canvas.setPenMode(PenMode::Copy);
+    canvas.Rectangle(0, 0, width, height);
+    canvas.setPenColor(clWhite);
+}
+
+} // namespace platform

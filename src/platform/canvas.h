@@ -1,0 +1,146 @@
+#pragma once
+// The drawing canvas: pens, brushes, fonts and pen modes over a QPainter on a
+// 32-bit QImage, with the operations and pixel rules of a Windows GDI canvas
+// (lines without their last pixel, arcs by bounding box and radials drawn
+// counter-clockwise, XOR-like pen modes, fonts given by cell height, average
+// character width and escapement). Antialiasing is off everywhere, so every
+// pixel is either untouched or one of the colours asked for.
+//
+// Properties are assigned only when they differ from the current value;
+// assignmentCount() tells how many assignments really happened.
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// A screen colour 0x00BBGGRR.
+using TColor = std::uint32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+
+// Pen styles by their Windows numbers.
+enum class PenStyle : int { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4 };
+
+// Pen modes: copy, source XOR destination, NOT(source XOR destination),
+// NOT destination.
+enum class PenMode : int { Copy, Xor, NotXor, Not };
+
+enum class BrushStyle : int { Solid, Clear };
+
+// A logical font as Windows creates one: Height is the cell height in pixels
+// (ascent + descent), Width the average character width (0: the face's own
+// proportions), Escapement the angle of the text line in tenths of a degree,
+// counter-clockwise.
+struct LogicalFont {
+    QString Name;
+    int Height = 13;
+    int Width = 0;
+    int Escapement = 0;
+
+    bool operator==(const LogicalFont&) const = default;
+};
+
+// The Japanese-capable face that texts are drawn in, chosen once from the
+// installed fonts.
+QString defaultFontFace();
+
+// The installed family a face name stands for: Windows face names (MS Gothic,
+// Meiryo, Tahoma, ...) and unknown names map to defaultFontFace().
+QString resolveFontFace(const QString& name);
+
+QColor toQColor(TColor color);
+TColor fromQRgb(QRgb rgb);
+
+class Canvas {
+public:
+    // Paints on image, which must outlive the canvas; an image of another
+    // format is converted to Format_RGB32 first.
+    explicit Canvas(QImage& image);
+    virtual ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    int width() const;
+    int height() const;
+    QImage& image();
+
+    // Pen.
+    TColor penColor() const { return m_penColor; }
+    int penWidth() const { return m_penWidth; }
+    PenStyle penStyle() const { return m_penStyle; }
+    PenMode penMode() const { return m_penMode; }
+    void setPenColor(TColor color);
+    void setPenWidth(int width);
+    void setPenStyle(PenStyle style);
+    void setPenMode(PenMode mode);
+
+    // Brush.
+    TColor brushColor() const { return m_brushColor; }
+    BrushStyle brushStyle() const { return m_brushStyle; }
+    void setBrushColor(TColor color);
+    void setBrushStyle(BrushStyle style);
+
+    // Font.
+    const LogicalFont& font() const { return m_font; }
+    TColor fontColor() const { return m_fontColor; }
+    void setFont(const LogicalFont& font);
+    void setFontColor(TColor color);
+
+    // Drawing. Coordinates are pixels, y down.
+    virtual void MoveTo(int x, int y);
+    // A line from the pen position to (x, y), the end pixel excluded.
+    virtual void LineTo(int x, int y);
+    // Filled with the brush (unless clear) and outlined with the pen; covers
+    // left..right-1, top..bottom-1.
+    virtual void Rectangle(int left, int top, int right, int bottom);
+    // The part of the ellipse in the box (left, top)-(right, bottom) from the
+    // radial through (x3, y3) counter-clockwise to the radial through
+    // (x4, y4); equal radials give the whole ellipse.
+    virtual void Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
+    // Sets one pixel (pen mode does not apply); outside the image nothing.
+    virtual void SetPixel(int x, int y, TColor color);
+    TColor Pixel(int x, int y) const;
+    // The text with the top-left corner of its (turned) cell at (x, y), in
+    // the font colour; the background is filled with the brush unless clear.
+    virtual void TextOut(int x, int y, const QString& text);
+    // Width in pixels of text in the current font, along its baseline.
+    virtual int TextWidth(const QString& text);
+
+    // How many property assignments changed a value (for tests).
+    int assignmentCount() const { return m_assignments; }
+
+private:
+    struct FontEngine;
+    void applyPen();
+    void applyMode();
+    FontEngine& fontEngine();
+
+    QImage& m_image;
+    QPainter m_painter;
+
+    TColor m_penColor = clBlack;
+    int m_penWidth = 1;
+    PenStyle m_penStyle = PenStyle::Solid;
+    PenMode m_penMode = PenMode::Copy;
+    TColor m_brushColor = clWhite;
+    BrushStyle m_brushStyle = BrushStyle::Solid;
+    LogicalFont m_font;
+    TColor m_fontColor = clBlack;
+
+    bool m_penDirty = true;
+    QPainter::CompositionMode m_activeMode = QPainter::CompositionMode_SourceOver;
+    QPoint m_penPos;
+    int m_assignments = 0;
+    std::unique_ptr<FontEngine> m_fontEngine;
+};
+
+// Fills (0, 0)-(width, height) with color (brush solid in that colour, pen of
+// that colour in copy mode, one rectangle); afterwards the pen colour is white.
+void ClearCanvas(Canvas& canvas, int width, int height, TColor color);
+
+} // namespace platform

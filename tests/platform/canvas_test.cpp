@@ -1,0 +1,281 @@
+#include "platform/canvas.h"
+
+#include <QFontDatabase>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+QImage blankImage(int width = 40, int height = 40, TColor color = clBlack)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(toQColor(color));
+    return image;
+}
+
+int countPixels(const Canvas& canvas, TColor color)
+{
+    int count = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            count += canvas.Pixel(x, y) == color;
+    return count;
+}
+
+// The bounding box of every pixel that differs from background.
+QRect inkBox(const Canvas& canvas, TColor background = clBlack)
+{
+    QRect box;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (canvas.Pixel(x, y) != background)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST(Canvas, LineLeavesOutItsLastPixel)
+{
+    QImage image = blankImage();
+    Canvas canvas(image);
+    canvas.setPenColor(clWhite);
+    canvas.MoveTo(2, 5);
+    canvas.LineTo(12, 5);
+    EXPECT_EQ(canvas.Pixel(2, 5), clWhite);
+    EXPECT_EQ(canvas.Pixel(11, 5), clWhite);
+    EXPECT_EQ(canvas.Pixel(12, 5), clBlack);
+    EXPECT_EQ(countPixels(canvas, clWhite), 10);
+}
+
+TEST(Canvas, ColoursAreWindowsOrderedBgr)
+{
+    QImage image = blankImage();
+    Canvas canvas(image);
+    canvas.setPenColor(0x0000FF); // red
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(5, 0);
+    EXPECT_EQ(image.pixel(1, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(canvas.Pixel(1, 0), 0x0000FFu);
+}
+
+struct ModeCase {
+    const char* name;
+    PenMode mode;
+    std::function<void(Canvas&)> draw;
+};
+
+class ReversibleModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ReversibleModes, DrawingTwiceRestoresThePixels)
+{
+    QImage image = blankImage(60, 60);
+    Canvas canvas(image);
+    canvas.setPenColor(0x3366CC);
+    canvas.MoveTo(0, 30);
+    canvas.LineTo(60, 30);
+    canvas.SetPixel(20, 20, 0x123456);
+    const QImage before = image.copy();
+
+    canvas.setPenMode(GetParam().mode);
+    canvas.setPenColor(0x00FF80);
+    canvas.setBrushStyle(BrushStyle::Clear);
+    GetParam().draw(canvas);
+    EXPECT_NE(image, before) << "the first drawing changes nothing";
+    GetParam().draw(canvas);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, before.pixel(x, y) & 0xFFFFFF)
+                << "pixel " << x << "," << y;
+}
+
+const auto drawCross = [](Canvas& c) {
+    c.MoveTo(5, 5);
+    c.LineTo(50, 40);
+    c.LineTo(10, 50);
+    c.LineTo(5, 5);
+};
+const auto drawBox = [](Canvas& c) { c.Rectangle(10, 10, 45, 35); };
+const auto drawArcs = [](Canvas& c) {
+    c.Arc(10, 10, 50, 50, 50, 30, 30, 10);
+    c.Arc(5, 5, 25, 25, 15, 15, 15, 15);
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, ReversibleModes,
+    ::testing::Values(ModeCase{"XorLines", PenMode::Xor, drawCross},
+                      ModeCase{"NotXorLines", PenMode::NotXor, drawCross},
+                      ModeCase{"NotLines", PenMode::Not, drawCross},
+                      ModeCase{"XorRectangle", PenMode::Xor, drawBox},
+                      ModeCase{"NotRectangle", PenMode::Not, drawBox},
+                      ModeCase{"XorArcs", PenMode::Xor, drawArcs},
+                      ModeCase{"NotXorArcs", PenMode::NotXor, drawArcs}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Canvas, NotModeInvertsWhatIsUnderThePen)
+{
+    QImage image = blankImage(20, 20, 0x102030);
+    Canvas canvas(image);
+    canvas.setPenMode(PenMode::Not);
+    canvas.MoveTo(0, 3);
+    canvas.LineTo(20, 3);
+    EXPECT_EQ(canvas.Pixel(7, 3), 0xEFDFCFu);
+}
+
+TEST(Canvas, ArcRunsCounterClockwiseFromStartRadialToEndRadial)
+{
+    // Box 0..40 (centre near 20,20): from the right radial to the top one is
+    // the upper-right quarter; swapped, the other three quarters.
+    QImage image = blankImage(41, 41);
+    Canvas canvas(image);
+    canvas.setPenColor(clWhite);
+    canvas.Arc(0, 0, 41, 41, 40, 20, 20, 0);
+    QRect quarter = inkBox(canvas);
+    EXPECT_GE(quarter.left(), 19);
+    EXPECT_LE(quarter.bottom(), 21);
+    EXPECT_GE(quarter.width(), 19);
+    EXPECT_GE(quarter.height(), 19);
+
+    image.fill(Qt::black);
+    canvas.Arc(0, 0, 41, 41, 20, 0, 40, 20);
+    const QRect threeQuarters = inkBox(canvas);
+    EXPECT_LE(threeQuarters.left(), 1);
+    EXPECT_GE(threeQuarters.bottom(), 39);
+    EXPECT_EQ(canvas.Pixel(35, 6), clBlack) << "upper-right quarter left out";
+}
+
+TEST(Canvas, ArcWithEqualRadialsIsTheWholeEllipse)
+{
+    QImage image = blankImage(41, 41);
+    Canvas canvas(image);
+    canvas.setPenColor(clWhite);
+    canvas.Arc(0, 0, 41, 41, 40, 20, 40, 20);
+    EXPECT_EQ(inkBox(canvas), QRect(0, 0, 41, 41));
+}
+
+TEST(Canvas, StyledPensLeaveGapsAndWidePensDrawSolid)
+{
+    QImage image = blankImage(100, 20);
+    Canvas canvas(image);
+    canvas.setPenColor(clWhite);
+    canvas.setPenStyle(PenStyle::Dot);
+    canvas.MoveTo(0, 2);
+    canvas.LineTo(100, 2);
+    int dotted = 0;
+    for (int x = 0; x < 100; ++x)
+        dotted += canvas.Pixel(x, 2) == clWhite;
+    EXPECT_GT(dotted, 30);
+    EXPECT_LT(dotted, 70);
+
+    canvas.setPenWidth(3);
+    canvas.MoveTo(5, 10);
+    canvas.LineTo(95, 10);
+    for (int x = 5; x < 95; ++x)
+        ASSERT_EQ(canvas.Pixel(x, 10), clWhite) << x;
+    EXPECT_EQ(canvas.Pixel(50, 9), clWhite);
+    EXPECT_EQ(canvas.Pixel(50, 11), clWhite);
+}
+
+TEST(Canvas, PropertiesAreAssignedOnlyWhenTheyDiffer)
+{
+    QImage image = blankImage();
+    Canvas canvas(image);
+    const int start = canvas.assignmentCount();
+    canvas.setPenColor(clWhite);
+    canvas.setPenColor(clWhite);
+    canvas.setPenWidth(1);
+    canvas.setPenStyle(PenStyle::Solid);
+    canvas.setPenMode(PenMode::Copy);
+    EXPECT_EQ(canvas.assignmentCount(), start + 1);
+    canvas.setPenStyle(PenStyle::Dash);
+    canvas.setBrushStyle(BrushStyle::Clear);
+    canvas.setBrushStyle(BrushStyle::Clear);
+    EXPECT_EQ(canvas.assignmentCount(), start + 3);
+}
+
+TEST(Canvas, ClearCanvasFillsEverythingAndLeavesAWhitePen)
+{
+    QImage image = blankImage(30, 20, 0x00FF00);
+    Canvas canvas(image);
+    canvas.setPenStyle(PenStyle::Dot);
+    ClearCanvas(canvas, 30, 20, 0x203040);
+    EXPECT_EQ(countPixels(canvas, 0x203040), 30 * 20);
+    EXPECT_EQ(canvas.penColor(), clWhite);
+    EXPECT_EQ(canvas.brushColor(), 0x203040u);
+    EXPECT_EQ(canvas.penMode(), PenMode::Copy);
+}
+
+TEST(Canvas, SetPixelOutsideTheImageIsIgnored)
+{
+    QImage image = blankImage(4, 4);
+    Canvas canvas(image);
+    canvas.SetPixel(-1, 2, clWhite);
+    canvas.SetPixel(4, 0, clWhite);
+    canvas.SetPixel(2, 2, clWhite);
+    EXPECT_EQ(countPixels(canvas, clWhite), 1);
+}
+
+TEST(CanvasFont, WindowsFacesMapToTheJapaneseFace)
+{
+    const QString face = defaultFontFace();
+    ASSERT_FALSE(face.isEmpty());
+    EXPECT_TRUE(QFontDatabase::writingSystems(face).contains(QFontDatabase::Japanese)) << face.toStdString();
+    EXPECT_EQ(resolveFontFace("MS Gothic"), face);
+    EXPECT_EQ(resolveFontFace(QString::fromUtf8("ＭＳ ゴシック")), face);
+    EXPECT_EQ(resolveFontFace("No Such Face 123"), face);
+    EXPECT_EQ(resolveFontFace(""), face);
+}
+
+TEST(CanvasFont, TextFillsItsCellAndIsStretchedToTheAverageWidth)
+{
+    QImage image = blankImage(120, 60);
+    Canvas canvas(image);
+    canvas.setBrushStyle(BrushStyle::Clear);
+    canvas.setFontColor(clWhite);
+    canvas.setFont({QString(), 13, 5, 0});
+    EXPECT_EQ(canvas.TextWidth("ABC"), 15);
+    EXPECT_EQ(canvas.TextWidth(QString::fromUtf8("あいう")), 30);
+
+    canvas.TextOut(10, 20, QString::fromUtf8("Hg漢"));
+    const QRect ink = inkBox(canvas);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.top(), 20);
+    EXPECT_LE(ink.bottom(), 20 + 13);
+    EXPECT_GE(ink.left(), 10);
+    EXPECT_LE(ink.right(), 10 + 20);
+    EXPECT_GE(ink.height(), 9) << "characters drawn in a 13-pixel cell";
+}
+
+TEST(CanvasFont, EscapementTurnsTheTextCounterClockwise)
+{
+    QImage image = blankImage(60, 80);
+    Canvas canvas(image);
+    canvas.setBrushStyle(BrushStyle::Clear);
+    canvas.setFontColor(clWhite);
+    canvas.setFont({QString(), 13, 6, 900});
+    canvas.TextOut(20, 70, "HHHHH");
+    // Turned by 90 degrees, the text runs upwards from (20, 70) and its cell
+    // lies to the right of x = 20.
+    const QRect ink = inkBox(canvas);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 19);
+    EXPECT_LE(ink.right(), 20 + 13);
+    EXPECT_LE(ink.bottom(), 70);
+    EXPECT_GE(ink.height(), 25);
+}
+
+TEST(CanvasFont, OpaqueBrushFillsTheTextCell)
+{
+    QImage image = blankImage(60, 30);
+    Canvas canvas(image);
+    canvas.setBrushStyle(BrushStyle::Solid);
+    canvas.setBrushColor(0x0000FF);
+    canvas.setFontColor(clWhite);
+    canvas.setFont({QString(), 13, 5, 0});
+    canvas.TextOut(0, 0, "AB");
+    EXPECT_EQ(canvas.Pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(canvas.Pixel(30, 20), clBlack);
+}
