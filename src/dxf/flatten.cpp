@@ -1,0 +1,401 @@
+#include "dxf/flatten.h"
+
+#include "dxf/geometry.h"
+
+#include <cmath>
+#include <span>
+#include <tuple>
+
+namespace dxf {
+
+namespace {
+
+constexpr double kTwoPi = 2 * 3.14159265358979323846;
+
+// The vertex runs of a polyline family. Vertices of one polyline stand
+// together; a polyline takes the first run of its number at or after a running
+// start position, which moves to the end of the run unless the run ends the
+// array. The runs are indexed once so that a polyline whose vertices are
+// missing does not rescan the whole array.
+class VertexRuns {
+public:
+    explicit VertexRuns(const std::vector<TLwpVer>& verts) : verts_(verts)
+    {
+        for (std::size_t k = 0; k < verts.size();) {
+            std::size_t end = k + 1;
+            while (end < verts.size() && verts[end].ihand == verts[k].ihand)
+                ++end;
+            runs_.emplace_back(verts[k].ihand, k, end);
+            k = end;
+        }
+        std::sort(runs_.begin(), runs_.end());
+    }
+
+    std::span<const TLwpVer> take(Integer ihand)
+    {
+        const auto it = std::lower_bound(runs_.begin(), runs_.end(),
+                                         std::make_tuple(ihand, start_, std::size_t{0}));
+        if (it == runs_.end() || std::get<0>(*it) != ihand)
+            return {};
+        const auto [number, begin, end] = *it;
+        if (end < verts_.size())
+            start_ = end;
+        return std::span<const TLwpVer>(verts_).subspan(begin, end - begin);
+    }
+
+private:
+    const std::vector<TLwpVer>& verts_;
+    std::vector<std::tuple<Integer, std::size_t, std::size_t>> runs_; // number, begin, end
+    std::size_t start_ = 0;
+};
+
+// A line with every field zero but the look it takes from its source.
+template <class Source>
+TAcadLineBlk& appendLine(std::vector<TAcadLineBlk>& lines, const Source& src, std::size_t chunk)
+{
+    TAcadLineBlk& line = appendInChunks(lines, chunk);
+    line.layer = src.layer;
+    line.ltype = src.ltype;
+    line.color = src.color;
+    line.code210 = TAcadPoint{};
+    return line;
+}
+
+template <class Source>
+TAcadLineBlk& appendLine(std::vector<TAcadLineBlk>& lines, const Source& src,
+                         const TAcadPoint& st, const TAcadPoint& ed,
+                         std::size_t chunk = kGrowthChunk)
+{
+    TAcadLineBlk& line = appendLine(lines, src, chunk);
+    line.st = st;
+    line.ed = ed;
+    return line;
+}
+
+// Where one polyline family's segments go and which fields they carry.
+struct PolylineTarget {
+    std::vector<TAcadLineBlk>& lines;
+    std::vector<TArcBlk>& arcs;
+    bool inBlock; // block polylines: every bulge an arc, no extrusion copied
+};
+
+TAcadLineBlk& appendPolylineLine(const PolylineTarget& target, const TLwpBlk& poly,
+                                 const TAcadPoint& st, const TAcadPoint& ed)
+{
+    TAcadLineBlk& line = appendLine(target.lines, poly, st, ed);
+    line.bname = poly.bname;
+    line.code67 = poly.code67;
+    if (!target.inBlock)
+        line.code210 = poly.code210;
+    return line;
+}
+
+void appendBulgeSegment(const PolylineTarget& target, const TLwpBlk& poly, const TLwpVer& from,
+                        const TLwpVer& to)
+{
+    TAcadPoint c;
+    double r = 0, start = 0, end = 0;
+    BulgeToArc(from.code10, to.code10, from.code42, c, r, start, end);
+    const double startDeg = start * kRadToDeg;
+    const double endDeg = end * kRadToDeg;
+    if (!target.inBlock) {
+        const double sweepEnd = startDeg > endDeg ? endDeg + 360 : endDeg;
+        if (std::fabs(sweepEnd - startDeg) <= 1) {
+            appendPolylineLine(target, poly, PolarPoint(c, start, r), PolarPoint(c, end, r));
+            return;
+        }
+    }
+    TArcBlk& arc = appendInChunks(target.arcs, kGrowthChunk);
+    arc.bname = poly.bname;
+    arc.layer = poly.layer;
+    arc.ltype = poly.ltype;
+    arc.color = poly.color;
+    arc.code67 = poly.code67;
+    arc.code210 = target.inBlock ? TAcadPoint{} : poly.code210;
+    arc.center = c;
+    arc.hankei = r;
+    arc.st = startDeg;
+    arc.ed = endDeg;
+}
+
+// Straight segments and bulges; a closed polyline returns to its first vertex
+// with the last vertex's bulge.
+void flattenOrdinaryPolyline(const PolylineTarget& target, const TLwpBlk& poly,
+                             std::vector<TLwpVer>& verts)
+{
+    if (poly.code70 & 1)
+        verts.push_back(verts.front());
+    for (std::size_t k = 0; k + 1 < verts.size(); ++k) {
+        if (verts[k].code42 == 0)
+            appendPolylineLine(target, poly, verts[k].code10, verts[k + 1].code10);
+        else
+            appendBulgeSegment(target, poly, verts[k], verts[k + 1]);
+    }
+}
+
+// A polygon mesh of M x N vertices stored row after row: the chains through
+// vertex n, n + N, n + 2N, ... for each n; the rows themselves are not drawn.
+void flattenPolygonMesh(const PolylineTarget& target, const TLwpBlk& poly,
+                        const std::vector<TLwpVer>& verts)
+{
+    const long long m = poly.code71;
+    const long long n = poly.code72;
+    if (m < 2 || n < 1)
+        return;
+    const long long count = static_cast<long long>(verts.size());
+    for (long long first = 0; first < n && first < count; ++first) {
+        long long last = first;
+        // Indices grow with the row, so the first one past the vertices ends the chain.
+        for (long long row = 1; row < m; ++row) {
+            const long long index = first + row * n;
+            if (index >= count)
+                break;
+            appendPolylineLine(target, poly, verts[last].code10, verts[index].code10);
+            last = index;
+        }
+        if ((poly.code70 & 1) && last != first)
+            appendPolylineLine(target, poly, verts[last].code10, verts[first].code10);
+    }
+}
+
+void flattenPolylines(const std::vector<TLwpBlk>& polys, const std::vector<TLwpVer>& vertices,
+                      const PolylineTarget& target)
+{
+    VertexRuns runs(vertices);
+    std::vector<TLwpVer> gathered;
+    gathered.reserve(kGrowthChunk);
+    for (const TLwpBlk& poly : polys) {
+        if (poly.code60 != 0)
+            continue;
+        const std::span<const TLwpVer> run = runs.take(poly.ihand);
+        if (run.size() < 2)
+            continue;
+        gathered.assign(run.begin(), run.end());
+        const bool polygonMesh = poly.code70 & 16;
+        const bool polyfaceMesh = poly.code70 & 64;
+        if (!polygonMesh && !polyfaceMesh)
+            flattenOrdinaryPolyline(target, poly, gathered);
+        else if (polygonMesh && !target.inBlock)
+            flattenPolygonMesh(target, poly, gathered);
+    }
+    cutToCount(target.lines);
+    cutToCount(target.arcs);
+}
+
+// Lines of a chain over `sweep` radians at `step` radians: the sweep divided
+// by the step, rounded down at the half. A sweep beyond a full turn (only
+// out-of-range angles give one) is drawn with a full turn's count.
+long long chainSteps(double sweep, double step)
+{
+    const double fullTurn = std::nearbyint(kTwoPi / step - 0.5);
+    const double steps = std::nearbyint(sweep / step - 0.5);
+    if (!(steps >= 0))
+        return 0;
+    return static_cast<long long>(std::min(steps, fullTurn));
+}
+
+// The step applies to circles and arcs that are selected and visible.
+template <class Curve>
+bool selectedForFlattening(const Curve& curve, bool all)
+{
+    return curve.code60 == 0 && (all || IsOcsExtrusion(curve.code210));
+}
+
+template <class Curve>
+TAcadLineBlk& appendCurveLine(std::vector<TAcadLineBlk>& lines, const Curve& curve,
+                              const TAcadPoint& st, const TAcadPoint& ed)
+{
+    TAcadLineBlk& line = appendLine(lines, curve, st, ed);
+    line.code210 = curve.code210;
+    return line;
+}
+
+TAcadPoint pointOfEllipse(const TEllipseBlk& e, const TAcadPoint& u, const TAcadPoint& v,
+                          long double length, long double t)
+{
+    const long double x = length * std::cos(t);
+    const long double y = -e.henpei * length * std::sin(t);
+    return AcadPoint(e.center.X + x * u.X + y * v.X, e.center.Y + x * u.Y + y * v.Y,
+                     e.center.Z + x * u.Z + y * v.Z);
+}
+
+void flattenEllipse(std::vector<TAcadLineBlk>& lines, const TEllipseBlk& e, double step)
+{
+    const TAcadPoint& m = e.endpoint;
+    const long double length = std::sqrt(m.X * m.X + m.Y * m.Y + m.Z * m.Z);
+    if (!(length > 0) || !std::isfinite(e.kaisi) || !std::isfinite(e.owari))
+        return; // no axis, no curve
+    const TAcadPoint u = AcadPoint(m.X / length, m.Y / length, m.Z / length);
+    const TAcadPoint v = CrossProduct(u, e.code210);
+    const long double t0 = e.kaisi;
+    long double t1 = e.owari;
+    if (t1 < t0)
+        t1 += kTwoPi;
+    // Parameters more than a turn apart only retrace the curve.
+    t1 = std::min(t1, t0 + static_cast<long double>(kTwoPi));
+    TAcadPoint prev = pointOfEllipse(e, u, v, length, t0);
+    long double t = t0;
+    const long long maxSteps = static_cast<long long>(std::ceil((t1 - t0) / step)) + 1;
+    for (long long k = 0; t < t1 && k < maxSteps; ++k) {
+        t = std::min(t + step, t1);
+        const TAcadPoint cur = pointOfEllipse(e, u, v, length, t);
+        if (!SamePoint(prev, cur, 0.00001))
+            appendLine(lines, e, prev, cur).code210 = kDefaultExtrusion;
+        prev = cur;
+    }
+}
+
+} // namespace
+
+void FlattenBlockPolylines(DxfStore& s)
+{
+    flattenPolylines(s.BlockLwPolys, s.BlockLwVerts, PolylineTarget{s.BlockLines, s.BlockArcs, true});
+}
+
+void FlattenDrawPolylines(DxfStore& s)
+{
+    flattenPolylines(s.DrawLwPolys, s.DrawLwVerts, PolylineTarget{s.DrawLines, s.DrawArcs, false});
+}
+
+void FlattenEllipses(DxfStore& s, double StepDeg)
+{
+    const double step = StepDeg * kDegToRad;
+    if (!(step > 0))
+        return;
+    for (const TEllipseBlk& e : s.DrawEllipses)
+        if (e.code60 == 0)
+            flattenEllipse(s.DrawLines, e, step);
+    cutToCount(s.DrawLines);
+}
+
+void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
+{
+    const double step = StepDeg * kDegToRad;
+    if (!(step > 0))
+        return;
+    for (TArcBlk& arc : s.DrawArcs) {
+        if (!selectedForFlattening(arc, AllArcs))
+            continue;
+        arc.code67 = -1;
+        const double start = arc.st * kDegToRad;
+        double end = arc.ed * kDegToRad;
+        if (end < start)
+            end += kTwoPi;
+        const long long n = chainSteps(end - start, step);
+        auto at = [&arc](double deg) { return PolarPoint(arc.center, deg * kDegToRad, arc.hankei); };
+        TAcadPoint prev = at(arc.st);
+        for (long long k = 1; k <= n; ++k) {
+            const TAcadPoint cur = at(arc.st + k * StepDeg);
+            appendCurveLine(s.DrawLines, arc, prev, cur);
+            prev = cur;
+        }
+        appendCurveLine(s.DrawLines, arc, prev, at(arc.ed));
+    }
+    cutToCount(s.DrawLines);
+}
+
+void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg)
+{
+    const double step = StepDeg * kDegToRad;
+    if (!(step > 0))
+        return;
+    const long long n = chainSteps(kTwoPi, step);
+    for (TCircleBlk& circle : s.DrawCircles) {
+        if (!selectedForFlattening(circle, AllCircles))
+            continue;
+        circle.code67 = -1;
+        auto at = [&circle](double deg) {
+            return PolarPoint(circle.center, deg * kDegToRad, circle.hankei);
+        };
+        const TAcadPoint first = at(0);
+        TAcadPoint prev = first;
+        for (long long k = 1; k <= n; ++k) {
+            const TAcadPoint cur = at(k * StepDeg);
+            appendCurveLine(s.DrawLines, circle, prev, cur);
+            prev = cur;
+        }
+        appendCurveLine(s.DrawLines, circle, prev, first);
+    }
+    cutToCount(s.DrawLines);
+}
+
+void LinesToWorld(DxfStore& s)
+{
+    for (TAcadLineBlk& line : s.DrawLines) {
+        if (!IsOcsExtrusion(line.code210))
+            continue;
+        line.st = OcsToWcs(line.st, line.code210);
+        line.ed = OcsToWcs(line.ed, line.code210);
+    }
+}
+
+void TextsToWorld(DxfStore& s)
+{
+    for (TTextBlk& text : s.DrawTexts) {
+        if (!IsOcsExtrusion(text.code210))
+            continue;
+        text.pt10 = OcsToWcs(text.pt10, text.code210);
+        text.pt11 = OcsToWcs(text.pt11, text.code210);
+        const TAcadPoint origin = OcsToWcs(AcadPoint(0, 0, 0), text.code210);
+        const TAcadPoint xAxis = OcsToWcs(AcadPoint(100, 0, 0), text.code210);
+        text.code50 += static_cast<double>(PointAngle(origin, xAxis) * kRadToDeg);
+    }
+}
+
+void FlattenFaces(DxfStore& s)
+{
+    for (const TFaceBlk& face : s.DrawFaces) {
+        if (face.code60 != 0 || face.count <= 0)
+            continue;
+        const int count = std::min<int>(face.count, static_cast<int>(face.pt.size()));
+        for (int k = 0; k < count; ++k)
+            appendLine(s.DrawLines, face, face.pt[k], face.pt[(k + 1) % count]).code67 = face.code67;
+    }
+    cutToCount(s.DrawLines);
+}
+
+void FlattenLeaders(DxfStore& s)
+{
+    for (const TLeaderBlk& leader : s.DrawLeaders) {
+        if (leader.code60 != 0 || leader.code76 <= 1)
+            continue;
+        appendLine(s.DrawLines, leader, leader.p1, leader.p2).bname = leader.bname;
+        TAcadPoint last = leader.p2;
+        if (leader.code76 >= 3) {
+            appendLine(s.DrawLines, leader, leader.p2, leader.p3).bname = leader.bname;
+            last = leader.p3;
+        }
+        if (leader.code41 != 0)
+            appendLine(s.DrawLines, leader, last, PolarPoint(last, 0, leader.code41)).bname =
+                leader.bname;
+    }
+    cutToCount(s.DrawLines);
+}
+
+void FlattenSolids(DxfStore& s)
+{
+    for (const TSolidBlk& solid : s.DrawSolids) {
+        if (solid.code60 != 0)
+            continue;
+        const TAcadPoint* corners[] = {&solid.p1, &solid.p2, &solid.p3};
+        for (int k = 0; k < 3; ++k)
+            appendLine(s.DrawLines, solid, *corners[k], *corners[(k + 1) % 3], kSmallGrowthChunk)
+                .bname = solid.bname;
+    }
+    cutToCount(s.DrawLines);
+}
+
+void FlattenSplines(DxfStore& s)
+{
+    for (const TSplineBlk& spline : s.DrawSplines) {
+        if (spline.code60 != 0 || !(spline.code70 & 8) || spline.code10Ary.size() < 2)
+            continue;
+        for (std::size_t k = 0; k + 1 < spline.code10Ary.size(); ++k)
+            appendLine(s.DrawLines, spline, spline.code10Ary[k], spline.code10Ary[k + 1],
+                       kSmallGrowthChunk)
+                .bname = spline.bname;
+    }
+    cutToCount(s.DrawLines);
+}
+
+} // namespace dxf

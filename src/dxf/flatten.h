@@ -1,0 +1,57 @@
+#pragma once
+// Flattening: turns polylines, ellipses, faces, leaders, solids and splines,
+// and circles, arcs, lines and texts lying in an object coordinate system,
+// into the four kinds the renderer draws (lines, circles, arcs, texts) in
+// world coordinates. Each step reads one array of the store and appends to
+// its targets; the loading sequence empties the sources afterwards.
+//
+// Produced records carry only the fields a step names (layer, linetype and
+// colour always; bname, code67 and code210 where the step copies them) and
+// the points; every other field is zero, the extrusion included.
+#include "dxf/store.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace dxf {
+
+// Room made in a target array when an appended record would not fit.
+inline constexpr std::size_t kGrowthChunk = 1000;
+inline constexpr std::size_t kSmallGrowthChunk = 250; // solids and splines
+
+// Appends a default record, making room by at least `chunk` records (and by
+// half the array once it is large, so that long runs of appends stay linear).
+template <class T>
+T& appendInChunks(std::vector<T>& array, std::size_t chunk)
+{
+    if (array.size() == array.capacity())
+        array.reserve(array.size() + std::max(chunk, array.size() / 2));
+    return array.emplace_back();
+}
+
+// Block polylines into BlockLines and BlockArcs (every bulge an arc).
+void FlattenBlockPolylines(DxfStore& s);
+// Drawing polylines and polygon meshes into DrawLines and DrawArcs (bulges of
+// at most one degree as lines).
+void FlattenDrawPolylines(DxfStore& s);
+// Ellipses into chains of lines at StepDeg degrees of parameter.
+void FlattenEllipses(DxfStore& s, double StepDeg);
+// Arcs (all when AllArcs, else those with a non-default extrusion) into
+// chains of lines in their own coordinate system; the arc is then hidden
+// with code67 = -1.
+void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg);
+// Circles, as FlattenArcs.
+void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg);
+// Lines and texts with a non-default extrusion taken to world coordinates, in
+// place. Not idempotent: exactly once per load.
+void LinesToWorld(DxfStore& s);
+void TextsToWorld(DxfStore& s);
+// Faces as closed outlines, leaders as their first segments, solids as their
+// first triangle, planar splines as their control polygon.
+void FlattenFaces(DxfStore& s);
+void FlattenLeaders(DxfStore& s);
+void FlattenSolids(DxfStore& s);
+void FlattenSplines(DxfStore& s);
+
+} // namespace dxf
