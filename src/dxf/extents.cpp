@@ -1,0 +1,277 @@
+#include "dxf/extents.h"
+
+#include "dxf/geometry.h"
+#include "dxf/layers.h"
+#include "dxf/textdecode.h"
+
+#include <QStringList>
+
+#include <climits>
+#include <cmath>
+
+namespace dxf {
+
+namespace {
+
+constexpr double kHalfPi = 3.14159265358979323846 / 2;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kThreeHalfPi = 3 * 3.14159265358979323846 / 2;
+constexpr double kTwoPi = 2 * 3.14159265358979323846;
+
+void extendBox(const TAcadPoint& P, TAcadPoint& Min, TAcadPoint& Max)
+{
+    Min.X = std::min(Min.X, P.X);
+    Min.Y = std::min(Min.Y, P.Y);
+    Max.X = std::max(Max.X, P.X);
+    Max.Y = std::max(Max.Y, P.Y);
+}
+
+void startBox(const TAcadPoint& P, TAcadPoint& Min, TAcadPoint& Max)
+{
+    Min.X = Max.X = P.X;
+    Min.Y = Max.Y = P.Y;
+}
+
+// Running extents: the first box sets them, later ones widen them.
+class ExtentsBox {
+public:
+    void add(const TAcadPoint& boxMin, const TAcadPoint& boxMax)
+    {
+        if (!finite(boxMin) || !finite(boxMax))
+            return;
+        if (!any_) {
+            startBox(boxMin, min_, max_);
+            extendBox(boxMax, min_, max_);
+            any_ = true;
+        } else {
+            extendBox(boxMin, min_, max_);
+            extendBox(boxMax, min_, max_);
+        }
+    }
+    bool any() const { return any_; }
+    TAcadPoint min() const { return AcadPoint(min_.X, min_.Y, 0); }
+    TAcadPoint max() const { return AcadPoint(max_.X, max_.Y, 0); }
+
+private:
+    static bool finite(const TAcadPoint& p)
+    {
+        return std::isfinite(static_cast<double>(p.X)) && std::isfinite(static_cast<double>(p.Y));
+    }
+    bool any_ = false;
+    TAcadPoint min_, max_;
+};
+
+template <class Record>
+bool contributes(const DxfStore& s, const Record& r)
+{
+    return r.code60 == 0 && r.code67 == 0 && LayerVisible(s, r.layer);
+}
+
+double textHorizontalOffset(SmallInt code72, double w)
+{
+    switch (code72) {
+    case 1:
+    case 4: return -w / 2;
+    case 2:
+    case 3:
+    case 5: return -w;
+    default: return 0;
+    }
+}
+
+// From the anchor up to the top of the text.
+double textVerticalOffset(SmallInt code72, SmallInt code73, double h)
+{
+    switch (code73) {
+    case 0: return code72 == 4 ? 0.47 * h : 0.855 * h;
+    case 1: return 0.994 * h;
+    case 2: return h / 2 - 0.03 * h;
+    case 3: return 0.086 * h;
+    default: return h;
+    }
+}
+
+void singleLineTextBox(const TTextBlk& t, const TAcadPoint& anchor, double rot, TAcadPoint& Min,
+                       TAcadPoint& Max)
+{
+    const double h = t.code40;
+    const double w = h * t.code41 * 0.855 * static_cast<double>(t.str.size());
+    const TAcadPoint offset = RotatePoint(
+        AcadPoint(textHorizontalOffset(t.code72, w), textVerticalOffset(t.code72, t.code73, h)), rot);
+    const TAcadPoint tl = PointAdd(anchor, AcadPoint(offset.X, offset.Y, 0));
+    const TAcadPoint tr = PolarPoint(tl, rot, w);
+    const TAcadPoint bl = PolarPoint(tl, rot - kHalfPi, h);
+    const TAcadPoint br = PolarPoint(bl, rot, w);
+    for (const TAcadPoint* corner : {&tl, &tr, &bl, &br})
+        extendBox(*corner, Min, Max);
+}
+
+void mtextBox(const TTextBlk& t, const TAcadPoint& anchor, double rot, TAcadPoint& Min,
+              TAcadPoint& Max)
+{
+    QStringList lines;
+    const double n = SplitMTextLines(t.str, lines);
+    const double w = t.code41;
+    const double height = n * t.code40 * t.code44 * 1.86;
+    double left = 0, right = w;
+    switch (t.code71) {
+    case 2:
+    case 5:
+    case 8: left = -w / 2, right = w / 2; break;
+    case 3:
+    case 6:
+    case 9: left = -w, right = 0; break;
+    default: break;
+    }
+    double bottom = -height, top = 0;
+    switch (t.code71) {
+    case 4:
+    case 5:
+    case 6: bottom = -height / 2, top = height / 2; break;
+    case 7:
+    case 8:
+    case 9: bottom = 0, top = height; break;
+    default: break;
+    }
+    for (const TAcadPoint& corner : {AcadPoint(left, bottom), AcadPoint(right, bottom),
+                                     AcadPoint(right, top), AcadPoint(left, top)}) {
+        const TAcadPoint turned = RotatePoint(corner, rot);
+        extendBox(AcadPoint(anchor.X + turned.X, anchor.Y + turned.Y), Min, Max);
+    }
+}
+
+} // namespace
+
+void SegmentBox(const TAcadPoint& A, const TAcadPoint& B, TAcadPoint& Min, TAcadPoint& Max)
+{
+    startBox(A, Min, Max);
+    extendBox(B, Min, Max);
+}
+
+void CircleBox(const TAcadPoint& C, double R, TAcadPoint& Min, TAcadPoint& Max)
+{
+    Min.X = C.X - R;
+    Min.Y = C.Y - R;
+    Max.X = C.X + R;
+    Max.Y = C.Y + R;
+}
+
+void ArcBox(const TAcadPoint& C, double R, double S, double E, TAcadPoint& Min, TAcadPoint& Max)
+{
+    SegmentBox(PolarPoint(C, S, R), PolarPoint(C, E, R), Min, Max);
+    if (S < E) {
+        if (S == 0 || E == kTwoPi)
+            Max.X = C.X + R;
+        if (S <= kHalfPi && kHalfPi <= E)
+            Max.Y = C.Y + R;
+        if (S <= kPi && kPi <= E)
+            Min.X = C.X - R;
+        if (S <= kThreeHalfPi && kThreeHalfPi <= E)
+            Min.Y = C.Y - R;
+    } else {
+        Max.X = C.X + R;
+        if (S <= kHalfPi || E >= kHalfPi)
+            Max.Y = C.Y + R;
+        if (S <= kPi || E >= kPi)
+            Min.X = C.X - R;
+        if (S <= kThreeHalfPi || E >= kThreeHalfPi)
+            Min.Y = C.Y - R;
+    }
+}
+
+void TextBox(const TTextBlk& Text, TAcadPoint& Min, TAcadPoint& Max)
+{
+    const bool byFirstPoint = Text.mtflag || (Text.code72 == 0 && Text.code73 == 0);
+    const TAcadPoint& anchor = byFirstPoint ? Text.pt10 : Text.pt11;
+    startBox(anchor, Min, Max);
+    const double rot = Text.code50 * kDegToRad;
+    if (Text.mtflag)
+        mtextBox(Text, anchor, rot, Min, Max);
+    else
+        singleLineTextBox(Text, anchor, rot, Min, Max);
+}
+
+void CalcExtents(DxfStore& s)
+{
+    s.ExtMin = TAcadPoint{};
+    s.ExtMax = TAcadPoint{};
+    ExtentsBox box;
+    TAcadPoint lo, hi;
+    for (const TAcadLineBlk& line : s.DrawLines)
+        if (contributes(s, line)) {
+            SegmentBox(line.st, line.ed, lo, hi);
+            box.add(lo, hi);
+        }
+    for (const TCircleBlk& circle : s.DrawCircles)
+        if (contributes(s, circle)) {
+            CircleBox(circle.center, circle.hankei, lo, hi);
+            box.add(lo, hi);
+        }
+    for (const TArcBlk& arc : s.DrawArcs)
+        if (contributes(s, arc)) {
+            ArcBox(arc.center, arc.hankei, arc.st * kDegToRad, arc.ed * kDegToRad, lo, hi);
+            box.add(lo, hi);
+        }
+    // Texts only measure a drawing that has nothing else to show.
+    if (!box.any())
+        for (const TTextBlk& text : s.DrawTexts)
+            if (contributes(s, text)) {
+                TextBox(text, lo, hi);
+                box.add(lo, hi);
+            }
+    if (!box.any())
+        return;
+    s.ExtMin = box.min();
+    s.ExtMax = box.max();
+}
+
+double ViewUnit(double DrawWidth, double DrawHeight, int WidthPx, int HeightPx, double DispScale)
+{
+    double fit = 1;
+    if (DrawWidth > 0 && DrawHeight > 0) {
+        if (DrawHeight / DrawWidth > static_cast<double>(HeightPx) / WidthPx)
+            fit = DrawHeight / HeightPx;
+        else
+            fit = DrawWidth / WidthPx;
+    }
+    return fit / DispScale;
+}
+
+TAcadPoint ViewRelative(const TAcadPoint& P, const TAcadPoint& C)
+{
+    return AcadPoint(P.X - C.X, P.Y - C.Y, P.Z);
+}
+
+namespace {
+
+int clampedPixel(int centre, long double offset)
+{
+    const long double value = centre + std::nearbyint(offset);
+    if (std::isnan(value))
+        return centre;
+    if (value >= static_cast<long double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<long double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+QPoint ViewToPixel(const TAcadPoint& Q, QPoint PixCenter, double U)
+{
+    return QPoint(clampedPixel(PixCenter.x(), Q.X / U), clampedPixel(PixCenter.y(), -Q.Y / U));
+}
+
+TAcadPoint PixelToWorld(const TAcadPoint& Center, int px, int py, int HeightPx, double DrawWidth,
+                        double DrawHeight, int WidthPx, double DispScale)
+{
+    if (DrawWidth <= 0 && DrawHeight <= 0)
+        return TAcadPoint{};
+    const long double unit = ViewUnit(DrawWidth, DrawHeight, WidthPx, HeightPx, DispScale);
+    const long double dx = static_cast<long long>(px) - WidthPx / 2;
+    const long double dy = static_cast<long long>(HeightPx) - py - HeightPx / 2;
+    return AcadPoint(Center.X + dx * unit, Center.Y + dy * unit, 0);
+}
+
+} // namespace dxf

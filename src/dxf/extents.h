@@ -1,0 +1,45 @@
+#pragma once
+// Drawing extents and the view mapping.
+//
+// A view is a world centre, a world width and height to fit (DrawWidth,
+// DrawHeight), a zoom factor DispScale (1 = fit exactly) and a bitmap of
+// WidthPx x HeightPx pixels with the centre drawn at PixCenter. From these
+// ViewUnit gives the world units per pixel that the renderer, the viewer's
+// mouse handling and the thumbnail builder all share. World Y points up,
+// pixel y down.
+#include "dxf/store.h"
+
+#include <QPoint>
+
+namespace dxf {
+
+// ExtMin / ExtMax of the store from its visible lines, circles and arcs, or,
+// when none is visible, from its visible texts; both (0, 0, 0) when nothing
+// is visible. Z is always 0. Records at non-finite coordinates (overflowed
+// arithmetic) are left out, so the extents stay finite.
+void CalcExtents(DxfStore& s);
+
+// Plane boxes; only X and Y of Min and Max are written.
+void SegmentBox(const TAcadPoint& A, const TAcadPoint& B, TAcadPoint& Min, TAcadPoint& Max);
+void CircleBox(const TAcadPoint& C, double R, TAcadPoint& Min, TAcadPoint& Max);
+// Arc counter-clockwise from S to E (radians, not normalised); S >= E passes
+// angle 0, and S = E gives the whole circle's box.
+void ArcBox(const TAcadPoint& C, double R, double S, double E, TAcadPoint& Min, TAcadPoint& Max);
+// Estimated box of a TEXT or MTEXT record; the anchor is always inside.
+void TextBox(const TTextBlk& Text, TAcadPoint& Min, TAcadPoint& Max);
+
+// World units per pixel for the view.
+double ViewUnit(double DrawWidth, double DrawHeight, int WidthPx, int HeightPx, double DispScale);
+// (P.X - C.X, P.Y - C.Y, P.Z).
+TAcadPoint ViewRelative(const TAcadPoint& P, const TAcadPoint& C);
+// Pixel of a view-relative point: PixCenter + (Round(Q.X / U), Round(-Q.Y / U)),
+// halves to even. A coordinate that would not fit 32 bits (extreme zoom) is
+// clamped to the nearest 32-bit value; a non-finite one gives PixCenter's.
+QPoint ViewToPixel(const TAcadPoint& Q, QPoint PixCenter, double U);
+// World point under pixel (px, py); (0, 0, 0) when the view has neither a
+// width nor a height. For an odd HeightPx the centre row maps one unit above
+// the centre.
+TAcadPoint PixelToWorld(const TAcadPoint& Center, int px, int py, int HeightPx, double DrawWidth,
+                        double DrawHeight, int WidthPx, double DispScale);
+
+} // namespace dxf
