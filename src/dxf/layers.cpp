@@ -1,0 +1,124 @@
+#include "dxf/layers.h"
+
+#include "dxf/colors.h"
+
+#include <QHash>
+
+#include <cstdlib>
+
+namespace dxf {
+
+namespace {
+
+const QString& byLayer()
+{
+    static const QString name = QStringLiteral("BYLAYER");
+    return name;
+}
+
+// Memoised lookups for one pass over the drawable arrays; the layer table does
+// not change while ApplyDrawAttributes runs.
+class AttributeCache {
+public:
+    explicit AttributeCache(const DxfStore& s) : s_(s) {}
+
+    int layerIndex(const QString& layer)
+    {
+        auto it = index_.constFind(layer);
+        if (it == index_.constEnd())
+            it = index_.insert(layer, LayerIndex(s_, layer));
+        return *it;
+    }
+
+    TPenStyle penStyle(const QString& ltype, const QString& layer)
+    {
+        if (!ltype.isEmpty() && ltype != byLayer())
+            return linetypeStyle(ltype);
+        if (s_.Layers.empty())
+            return linetypeStyle(byLayer());
+        const int i = layerIndex(layer);
+        return linetypeStyle(i < 0 ? byLayer() : s_.Layers[size_t(i)].ltype);
+    }
+
+private:
+    TPenStyle linetypeStyle(const QString& ltype)
+    {
+        auto it = style_.constFind(ltype);
+        if (it == style_.constEnd())
+            it = style_.insert(ltype, LinetypeToPenStyle(ltype));
+        return *it;
+    }
+
+    const DxfStore& s_;
+    QHash<QString, int> index_;
+    QHash<QString, TPenStyle> style_;
+};
+
+template <class Record>
+void applyPen(std::vector<Record>& records, AttributeCache& cache)
+{
+    for (Record& r : records) {
+        r.PenColor = AciToColor(std::abs(r.color));
+        r.PenStyle = cache.penStyle(r.ltype, r.layer);
+        r.layindex = SmallInt(cache.layerIndex(r.layer));
+    }
+}
+
+} // namespace
+
+int LayerIndex(const DxfStore& s, const QString& name)
+{
+    for (size_t i = 0; i < s.Layers.size(); ++i)
+        if (s.Layers[i].Name == name)
+            return int(i);
+    return -1;
+}
+
+bool LayerVisibleAt(const DxfStore& s, int index)
+{
+    if (index < 0 || size_t(index) >= s.Layers.size())
+        return true;
+    return s.Layers[size_t(index)].visible;
+}
+
+bool LayerVisible(const DxfStore& s, const QString& name)
+{
+    return LayerVisibleAt(s, LayerIndex(s, name));
+}
+
+void SetLayerVisible(DxfStore& s, const QString& name, bool visible)
+{
+    const int i = LayerIndex(s, name);
+    if (i >= 0)
+        s.Layers[size_t(i)].visible = visible;
+}
+
+SmallInt LayerColor(DxfStore& s, const QString& name)
+{
+    const int i = LayerIndex(s, name);
+    if (i >= 0)
+        return s.Layers[size_t(i)].color;
+    TLayer& layer = s.Layers.emplace_back();
+    layer.Name = name;
+    return layer.color;
+}
+
+TPenStyle EntityPenStyle(const DxfStore& s, const QString& ltype, const QString& layer)
+{
+    AttributeCache cache(s);
+    return cache.penStyle(ltype, layer);
+}
+
+void ApplyDrawAttributes(DxfStore& s)
+{
+    AttributeCache cache(s);
+    applyPen(s.DrawLines, cache);
+    applyPen(s.DrawArcs, cache);
+    applyPen(s.DrawCircles, cache);
+    for (TTextBlk& t : s.DrawTexts) {
+        t.PenColor = AciToColor(std::abs(t.color));
+        t.layindex = SmallInt(cache.layerIndex(t.layer));
+    }
+}
+
+} // namespace dxf

@@ -1,0 +1,32 @@
+#pragma once
+// Layer questions and the drawing attributes of the drawable records. Every
+// lookup takes the first layer of Layers whose Name matches exactly.
+#include "dxf/store.h"
+
+namespace dxf {
+
+// Index of the layer in s.Layers, -1 when absent.
+int LayerIndex(const DxfStore& s, const QString& name);
+
+// visible of the layer at index; true for an index outside s.Layers.
+bool LayerVisibleAt(const DxfStore& s, int index);
+
+// visible of the named layer; true when there are no layers or it is absent.
+bool LayerVisible(const DxfStore& s, const QString& name);
+
+// Sets visible of the named layer; nothing when absent.
+void SetLayerVisible(DxfStore& s, const QString& name, bool visible);
+
+// The layer's colour number (negative when the layer is off). An absent layer
+// is appended with colour 7, linetype CONTINUOUS, visible, and 7 returned.
+SmallInt LayerColor(DxfStore& s, const QString& name);
+
+// The pen style of an entity: its own linetype, or its layer's when it has
+// none or BYLAYER. BYBLOCK is not resolved and draws solid.
+TPenStyle EntityPenStyle(const DxfStore& s, const QString& ltype, const QString& layer);
+
+// Fills PenColor, PenStyle and layindex of DrawLines, DrawArcs, DrawCircles
+// and PenColor, layindex of DrawTexts. Last step of loading a drawing.
+void ApplyDrawAttributes(DxfStore& s);
+
+} // namespace dxf

@@ -1,0 +1,65 @@
+#pragma once
+// Reads a file line by line in large blocks. Lines end at CR LF, LF or CR;
+// a last line without an end counts. The view that next() gives stays valid
+// until the following call.
+#include <QString>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dxf {
+
+class LineScanner {
+public:
+    static constexpr size_t kBlockSize = 1 << 20;
+
+    LineScanner() = default;
+    LineScanner(const LineScanner&) = delete;
+    LineScanner& operator=(const LineScanner&) = delete;
+    ~LineScanner();
+
+    // Opens path; false (and errno set) when it cannot be opened.
+    bool open(const QString& path);
+    // Reads from memory instead of a file (the bytes must outlive the scanner).
+    void openMemory(std::string_view bytes);
+
+    // The next line, without its line end; false at the end of the input.
+    bool next(std::string_view& line);
+    // True when reading the file failed (as opposed to reaching its end).
+    bool failed() const { return failed_; }
+    // Size of the open file in bytes (0 in memory).
+    long long fileSize() const { return fileSize_; }
+
+private:
+    bool fill();
+
+    std::FILE* file_ = nullptr;
+    std::vector<char> block_;
+    const char* data_ = nullptr;
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    size_t nextLf_ = 0;       // position of the next LF at or after pos_, or end_
+    bool lfKnown_ = false;    // nextLf_ belongs to the current block
+    bool memory_ = false;
+    bool exhausted_ = false;
+    bool skipLf_ = false;     // the last line ended with CR: an LF next belongs to it
+    bool failed_ = false;
+    std::string carry_;       // a line that runs across blocks
+    long long fileSize_ = 0;
+};
+
+// The line without leading and trailing blanks and control characters.
+inline std::string_view trimLine(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
+        --e;
+    return s.substr(b, e - b);
+}
+
+} // namespace dxf
