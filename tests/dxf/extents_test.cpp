@@ -1,0 +1,207 @@
+#include "dxf/extents.h"
+
+#include "dxf/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+using namespace dxf;
+
+constexpr double kPi = 3.14159265358979323846;
+const double kR2 = std::sqrt(0.5);
+
+TAcadPoint P(long double x, long double y, long double z = 0) { return AcadPoint(x, y, z); }
+
+struct Box {
+    double minX, minY, maxX, maxY;
+};
+
+void expectBox(const TAcadPoint& min, const TAcadPoint& max, const Box& want, const char* name)
+{
+    EXPECT_NEAR(static_cast<double>(min.X), want.minX, 1e-12) << name << " min X";
+    EXPECT_NEAR(static_cast<double>(min.Y), want.minY, 1e-12) << name << " min Y";
+    EXPECT_NEAR(static_cast<double>(max.X), want.maxX, 1e-12) << name << " max X";
+    EXPECT_NEAR(static_cast<double>(max.Y), want.maxY, 1e-12) << name << " max Y";
+}
+
+struct ArcCase {
+    const char* name;
+    double s, e;
+    Box box;
+};
+
+TEST(ArcBox, QuadrantsAndPassingZero)
+{
+    const ArcCase cases[] = {
+        {"pi/4 to 3pi/4 over the top", kPi / 4, 3 * kPi / 4, {-kR2, kR2, kR2, 1}},
+        {"7pi/4 to pi/4 across zero", 7 * kPi / 4, kPi / 4, {kR2, -kR2, 1, kR2}},
+        {"from exactly 0", 0, kPi / 4, {kR2, 0, 1, kR2}},
+        {"to exactly 2pi", 3 * kPi / 2 + 0.5, 2 * kPi, {std::sin(0.5), -std::cos(0.5), 1, 0}},
+        {"lower half", kPi, 2 * kPi, {-1, -1, 1, 0}},
+        {"equal ends: the full circle", 1, 1, {-1, -1, 1, 1}},
+        {"across zero from the left half", 3 * kPi / 4, kPi / 4, {-1, -1, 1, kR2}},
+    };
+    for (const ArcCase& c : cases) {
+        TAcadPoint min, max;
+        ArcBox(P(0, 0), 1, c.s, c.e, min, max);
+        expectBox(min, max, c.box, c.name);
+    }
+}
+
+TEST(TextBox, WorkedTextAndAlignments)
+{
+    TTextBlk text;
+    text.code40 = 2.5;
+    text.code41 = 1;
+    text.str = "ABCD";
+    text.code72 = 1;
+    text.pt10 = P(-100, -100); // not the anchor: the text is aligned by its second point
+    text.pt11 = P(10, 10);
+    TAcadPoint min, max;
+    TextBox(text, min, max);
+    expectBox(min, max, {5.725, 9.6375, 14.275, 12.1375}, "centred TEXT");
+
+    text.code72 = 0;
+    text.code73 = 0;
+    text.pt10 = P(0, 0);
+    text.code50 = 90;
+    TextBox(text, min, max);
+    // left baseline at pt10, turned a quarter: the text runs up, its top to the left
+    expectBox(min, max, {-2.1375, 0, 0.3625, 8.55}, "turned TEXT");
+
+    TTextBlk mtext;
+    mtext.mtflag = true;
+    mtext.str = "one\\Ptwo";
+    mtext.code40 = 1;
+    mtext.code41 = 10;
+    mtext.code44 = 1;
+    mtext.code71 = 5; // middle centre
+    mtext.pt10 = P(0, 0);
+    mtext.pt11 = P(1, 1); // MTEXT direction does not turn the box
+    TextBox(mtext, min, max);
+    expectBox(min, max, {-5, -1.86, 5, 1.86}, "two-line MTEXT, middle centre");
+}
+
+TEST(CalcExtents, WhatContributes)
+{
+    DxfStore s;
+    TTextBlk& text = appendRecord(s.DrawTexts);
+    text.layer = "0";
+    text.code40 = 2.5;
+    text.str = "ABCD";
+    text.pt10 = P(100, 100);
+    CalcExtents(s);
+    EXPECT_EQ(s.ExtMin.X, 100) << "the only visible content is a text";
+    EXPECT_NEAR(static_cast<double>(s.ExtMax.X), 108.55, 1e-12);
+
+    TAcadLineBlk& line = appendRecord(s.DrawLines);
+    line.st = P(1, 2, 5);
+    line.ed = P(3, -4, 7);
+    CalcExtents(s);
+    expectBox(s.ExtMin, s.ExtMax, {1, -4, 3, 2}, "one line and a text: the line alone");
+    EXPECT_EQ(s.ExtMin.Z, 0);
+    EXPECT_EQ(s.ExtMax.Z, 0);
+
+    TCircleBlk& hiddenByFlag = appendRecord(s.DrawCircles);
+    hiddenByFlag.hankei = 50;
+    hiddenByFlag.code67 = -1;
+    TArcBlk& invisible = appendRecord(s.DrawArcs);
+    invisible.hankei = 50;
+    invisible.code60 = 1;
+    TLayer& off = appendRecord(s.Layers);
+    off.Name = "OFF";
+    off.visible = false;
+    TCircleBlk& onHiddenLayer = appendRecord(s.DrawCircles);
+    onHiddenLayer.layer = "OFF";
+    onHiddenLayer.hankei = 50;
+    TCircleBlk& onUnknownLayer = appendRecord(s.DrawCircles);
+    onUnknownLayer.layer = "NOT-IN-TABLE";
+    onUnknownLayer.center = P(10, 0);
+    onUnknownLayer.hankei = 1;
+    CalcExtents(s);
+    expectBox(s.ExtMin, s.ExtMax, {1, -4, 11, 2}, "hidden records left out, unknown layer counted");
+}
+
+TEST(CalcExtents, NothingVisibleAndOverflowedRecords)
+{
+    DxfStore s;
+    TLayer& off = appendRecord(s.Layers);
+    off.Name = "OFF";
+    off.visible = false;
+    TAcadLineBlk& hidden = appendRecord(s.DrawLines);
+    hidden.layer = "OFF";
+    hidden.ed = P(5, 5);
+    s.ExtMin = P(1, 1);
+    CalcExtents(s);
+    expectBox(s.ExtMin, s.ExtMax, {0, 0, 0, 0}, "nothing visible");
+
+    TCircleBlk& overflowed = appendRecord(s.DrawCircles);
+    overflowed.hankei = HUGE_VAL;
+    TAcadLineBlk& far = appendRecord(s.DrawLines);
+    far.ed = P(1e4000L, 0);
+    TAcadLineBlk& plain = appendRecord(s.DrawLines);
+    plain.ed = P(2, 3);
+    CalcExtents(s);
+    expectBox(s.ExtMin, s.ExtMax, {0, 0, 2, 3}, "non-finite boxes left out");
+}
+
+struct UnitCase {
+    const char* name;
+    double width, height;
+    int widthPx, heightPx;
+    double dispScale, unit;
+};
+
+TEST(ViewUnit, FitsTheLimitingSide)
+{
+    const UnitCase cases[] = {
+        {"200 x 100 in 400 x 400", 200, 100, 400, 400, 1, 0.5},
+        {"with the thumbnail margin", 200, 100, 400, 400, 0.95, 0.5 / 0.95},
+        {"height limits", 100, 200, 400, 400, 1, 0.5},
+        {"a tie fits the width", 200, 100, 400, 200, 1, 0.5},
+        {"no size fits 1", 0, 100, 400, 400, 2, 0.5},
+    };
+    for (const UnitCase& c : cases)
+        EXPECT_DOUBLE_EQ(ViewUnit(c.width, c.height, c.widthPx, c.heightPx, c.dispScale), c.unit)
+            << c.name;
+}
+
+TEST(ViewMapping, ForwardAndBackAgree)
+{
+    const TAcadPoint centre = P(100, 50);
+    const double unit = ViewUnit(200, 100, 400, 400, 1);
+    const QPoint pixCentre(200, 200);
+    EXPECT_EQ(ViewToPixel(ViewRelative(centre, centre), pixCentre, unit), pixCentre);
+    EXPECT_EQ(ViewToPixel(ViewRelative(P(0, 0), centre), pixCentre, unit), QPoint(0, 300));
+    EXPECT_EQ(ViewToPixel(P(0.25, -0.75), QPoint(0, 0), 0.5), QPoint(0, 2)) << "halves to even";
+
+    const TAcadPoint back = PixelToWorld(centre, 200, 200, 400, 200, 100, 400, 1);
+    EXPECT_EQ(back.X, 100) << "centre pixel of an even bitmap";
+    EXPECT_EQ(back.Y, 50);
+    for (const QPoint px : {QPoint(0, 300), QPoint(37, 12), QPoint(399, 1)}) {
+        const TAcadPoint w = PixelToWorld(centre, px.x(), px.y(), 400, 200, 100, 400, 1);
+        EXPECT_EQ(ViewToPixel(ViewRelative(w, centre), pixCentre, unit), px);
+    }
+    const TAcadPoint odd = PixelToWorld(centre, 200, 200, 401, 200, 100, 400, 1);
+    EXPECT_NEAR(static_cast<double>(odd.Y), 50 + ViewUnit(200, 100, 400, 401, 1), 1e-12)
+        << "odd height: centre row one unit up";
+    const TAcadPoint none = PixelToWorld(centre, 10, 10, 400, 0, -1, 400, 1);
+    EXPECT_EQ(none.X, 0);
+    EXPECT_EQ(none.Y, 0);
+}
+
+TEST(ViewMapping, ExtremeZoomClampsTo32Bits)
+{
+    const QPoint far = ViewToPixel(P(1e30, -1e30), QPoint(10, 10), 1e-9);
+    EXPECT_EQ(far, QPoint(INT_MAX, INT_MAX));
+    const QPoint near = ViewToPixel(P(-1e30, 1e30), QPoint(10, 10), 1e-9);
+    EXPECT_EQ(near, QPoint(INT_MIN, INT_MIN));
+    EXPECT_EQ(ViewToPixel(P(1, 1), QPoint(10, 10), 0), QPoint(INT_MAX, INT_MIN));
+    EXPECT_EQ(ViewToPixel(P(0, 0), QPoint(10, 10), 0), QPoint(10, 10)) << "0/0 stays at the centre";
+}
+
+} // namespace
