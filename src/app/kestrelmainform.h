@@ -1,0 +1,203 @@
+#pragma once
+// The main window: three drop-down lists (top folder, folder of the tree,
+// drawing), a grid of 30 thumbnails that pages through the folder's drawings,
+// a status line and a popup menu with every command.
+//
+// The window's code is split by concern:
+//   kestrelmainform.cpp        construction, layout, popup menu, About box, sizes
+//   mainform_settings.cpp      FormCreate / FormDestroy, settings file, top-folder list
+//   mainform_folders.cpp       folder registry and navigation
+//   mainform_grid.cpp          thumbnail grid and paging
+//   mainform_pictures.cpp      the picture of one slot, preview-mode items
+//   mainform_descriptions.cpp  descriptions of the drawing under the pointer
+#include "platform/controls.h"
+#include "platform/imagebox.h"
+#include "platform/textfile.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+class TKestrelMainForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSlotCount = 30;
+    static constexpr int kColumns = 6;
+    static constexpr int kRows = 5;
+    static constexpr int kDesignedClientWidth = 274;
+    static constexpr int kDesignedClientHeight = 316;
+    static constexpr int kSlotSize = 45;      // a slot panel, designed size
+    static constexpr int CMDMODE_IDLE = 0;
+    static constexpr int CMDMODE_FORWARD = 101;
+    static constexpr int CMDMODE_BACKWARD = 201;
+
+    // Builds the window and runs FormCreate (settings, top folders, first scan).
+    explicit TKestrelMainForm(QWidget* parent = nullptr);
+    // Runs FormDestroy unless closing the window has run it already.
+    ~TKestrelMainForm() override;
+
+    // ---- controls ---------------------------------------------------------
+    QWidget* Panel101 = nullptr;                 // top panel
+    platform::DropDownComboBox* ComboBox1 = nullptr;  // registered top folders
+    platform::DropDownComboBox* ComboBox2 = nullptr;  // folders of the tree holding drawings
+    platform::DropDownComboBox* ComboBox3 = nullptr;  // drawings of the current folder
+    QPushButton* Button2 = nullptr;              // "追加"
+    QPushButton* Button3 = nullptr;              // "削除"
+    QLabel* Label1 = nullptr;                    // page label
+    platform::SpeedButton* SpeedButton3 = nullptr;  // "<<"
+    platform::SpeedButton* SpeedButton4 = nullptr;  // ">>"
+
+    QWidget* Panel102 = nullptr;                 // middle panel: the grid
+    platform::ShapeBox* Shape1 = nullptr;        // grid background and busy indicator
+
+    QWidget* Panel103 = nullptr;                 // bottom panel
+    QLineEdit* Edit1 = nullptr;                  // status line
+    QPushButton* Button1 = nullptr;              // "中止"
+
+    QTimer* Timer1 = nullptr;                    // paging auto-repeat, 100 ms
+
+    // ---- popup menu ---------------------------------------------------------
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* N10Menu = nullptr;                    // submenu of N10
+    QAction* N10 = nullptr;                      // "プレビューイメージ=拡大"
+    QAction* N11 = nullptr;
+    QAction* N12 = nullptr;
+    QAction* N13 = nullptr;
+    QAction* ODAFileConverter1 = nullptr;
+    QAction* ODAFileConverter2 = nullptr;        // check item
+    QAction* N2 = nullptr;
+    QAction* DWGDXF1 = nullptr;
+    QAction* DWGDXFBMP1 = nullptr;
+    QAction* DWGDXFBMP2 = nullptr;
+    QAction* N1 = nullptr;
+    QMenu* CAD1Menu = nullptr;
+    QAction* CAD1 = nullptr;                     // hidden
+    QAction* AntoCAD1 = nullptr;
+    QAction* BricsCAD1 = nullptr;
+    QAction* IJCAD1 = nullptr;
+    QAction* N6 = nullptr;                       // hidden
+    QAction* N9 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* LISP1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* CAD2 = nullptr;                     // hidden
+    QAction* CAD3 = nullptr;                     // hidden
+    QAction* CAD4 = nullptr;                     // hidden
+    QAction* N4 = nullptr;
+    QMenu* N14Menu = nullptr;
+    QAction* N14 = nullptr;                      // "フォームサイズ"
+    QAction* WidthWidth11 = nullptr;
+    QAction* WidthWidth12 = nullptr;
+    QAction* HeightHeight11 = nullptr;
+    QAction* HeightHeight12 = nullptr;
+    QAction* N5 = nullptr;                       // About box
+
+    // ---- fields -------------------------------------------------------------
+    std::array<platform::BevelPanel*, kSlotCount> PnlAry{};  // Panel1..Panel30
+    std::array<platform::ImageBox*, kSlotCount> ImgAry{};    // Image1..Image30
+    QStringList dxfNameSL;           // drawings of the current folder, sorted
+    int g_CaptionWidth = 0;
+    int g_DisplayScale = 100;
+    int g_dxfTop = 0;
+    bool g_ImgUpNG = false;
+    bool g_ImgDnNG = false;
+    QString g_dxfExt;                // ".dwg"
+    QString g_dxfPath;               // current folder, with a trailing "/"
+    bool g_cmb2Busy = false;
+    bool g_ImgBusy = false;
+    int g_pageCount = 0;
+    bool g_RunFlag = false;
+    int CMDMODE = CMDMODE_IDLE;
+    QString odaFullName;
+    QString lspName;
+    QString funcName1, funcName2;
+    bool cutFlag = false, repeatFlag = false, expFlag = false, purgeFlag = false;
+    bool useLspFlag = false, useFunc1Flag = false, useFunc2Flag = false;
+    bool g_ClipFlag = true;          // crop thumbnails to their content ("拡大")
+
+    // ---- start and end ----------------------------------------------------
+    void FormCreate();
+    void FormDestroy();
+    void FormActivate() {}
+
+    // ---- window commands ----------------------------------------------------
+    void N5Click();
+    void WidthWidth11Click(QObject* sender);
+
+    // ---- folders -----------------------------------------------------------
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void Button2Click();
+    void Button3Click();
+    void ComboBox1DropDown(platform::DropDownComboBox* combo);
+    void WMApp();
+
+    // The current folder as the combo boxes give it (with a trailing "/").
+    QString currentFolderPath() const;
+
+    // ---- grid and paging ----------------------------------------------------
+    void makeDwgImages();
+    void dwgImageUp(bool upFlag);
+    void SpeedButton3MouseDown();
+    void SpeedButton3MouseUp();
+    void SpeedButton4MouseDown();
+    void SpeedButton4MouseUp();
+    void Timer1Timer();
+    // The wheel over the grid; true when the turn was taken (marked handled).
+    bool FormMouseWheel(const QPoint& globalPos, bool down);
+    void ComboBox3Change();
+
+    // ---- pictures (mainform_pictures.cpp) ----------------------------------
+    // Shows the thumbnail of the drawing at path in image.
+    void setDwgImage(const QString& path, platform::ImageBox* image);
+    void N11Click();
+    void N12Click();
+
+    // ---- descriptions (mainform_descriptions.cpp) --------------------------
+    void Image1MouseMove(platform::ImageBox* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void N8Click();
+
+    // The top-folder list file in the program folder.
+    static QString topDirsFilePath();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildPopupMenu();
+    void layOutGrid();
+    void connectHandlers();
+    void watchWheelOf(QWidget* widget);
+    void setTopmost(bool on);
+    void clearSlots();
+    void fillSlots();
+    void updatePageState();
+    void readSettings();
+    void writeSettings();
+    void loadTopDirs();
+    void saveTopDirs();
+    void selectStartFolders(const QString& topDir, const QString& subDir);
+    bool scanStale(unsigned generation) const;
+
+    bool m_destroyed = false;
+    bool m_cmb2Pending = false;          // a folder change came during a rebuild
+    QString m_startTopDir, m_startSubDir;
+    unsigned m_scanGeneration = 0;       // a newer folder change stops an older scan
+    platform::TextEncoding m_topDirsEncoding = platform::TextEncoding::Ansi;
+    QString m_topDirsLineBreak = QStringLiteral("\n");
+    platform::DropDownComboBox* m_droppedCombo = nullptr;
+};
+
+// The one main window of the program (null before it is made and after it is gone).
+extern TKestrelMainForm* KestrelMainForm;

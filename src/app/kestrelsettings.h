@@ -1,0 +1,32 @@
+#pragma once
+// The settings that survive from one run to the next, as the settings file
+// holds them (sections Form, ODA, DWG, Cad, Image).
+#include "platform/inifile.h"
+
+#include <QSize>
+#include <QString>
+
+struct KestrelSettings {
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    QString odaFullName;
+    QString topDir;
+    QString subDir;
+    bool dispFlag = false;
+    QString lspName;
+    bool clip = true;
+};
+
+// The LISP file offered when none is stored.
+inline QString defaultLspName() { return QStringLiteral("Voltmere.lsp"); }
+
+// Reads the settings; absent keys take their defaults: the designed size,
+// a window centred on screen (with the size just read), the program folder
+// as topDir, "Voltmere.lsp" also for an empty lspName, Clip on.
+KestrelSettings readKestrelSettings(const platform::IniFile& ini, QSize designedSize,
+                                    QSize screenSize, const QString& defaultTopDir);
+
+// Writes every key of the settings into ini (not yet saved).
+void writeKestrelSettings(platform::IniFile& ini, const KestrelSettings& settings);
