@@ -1,0 +1,188 @@
+#include "app/hintfile.h"
+#include "support/dwgfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace app;
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    QString line;
+    QStringList fields;
+};
+
+class HintLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(HintLine, SplitsIntoFields)
+{
+    EXPECT_EQ(splitHintLine(GetParam().line), GetParam().fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HintLine,
+    testing::Values(
+        LineCase{"quoted_with_comma", R"(valve01,"Gate valve, DN50")", {"valve01", "Gate valve, DN50"}},
+        LineCase{"unquoted_cut_at_blanks", "valve01,Gate valve DN50", {"valve01", "Gate", "valve", "DN50"}},
+        LineCase{"no_comma", "valve01", {"valve01"}},
+        LineCase{"trailing_comma", "valve01,", {"valve01", ""}},
+        LineCase{"comma_then_blank_at_end", "valve01, ", {"valve01"}},
+        LineCase{"empty_middle_field", "a,,b", {"a", "", "b"}},
+        LineCase{"leading_comma", ",a", {"", "a"}},
+        LineCase{"blanks_and_tabs_around", " \t a \t,\t b ", {"a", "b"}},
+        LineCase{"doubled_quotes", R"(k,"say ""hi"" now")", {"k", R"(say "hi" now)"}},
+        LineCase{"unclosed_quote_runs_to_end", R"(k,"open, end)", {"k", "open, end"}},
+        LineCase{"text_after_quote_is_a_field", R"("ab"cd,e)", {"ab", "cd", "e"}},
+        LineCase{"full_width_space_does_not_split", u"k,仕切\u3000弁"_qs, {"k", u"仕切\u3000弁"_qs}},
+        LineCase{"control_characters_split", QString("a\x01" "b\x1f" "c"), {"a", "b", "c"}},
+        LineCase{"nul_ends_the_line", QString::fromUtf16(u"a,b\0c,d", 7), {"a", "b"}},
+        LineCase{"blank_line", "   ", {}},
+        LineCase{"comment", "//C,old", {"//C", "old"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HintKeys, UpperCaseOnlyAsciiLettersAndDropTheLastExtension)
+{
+    EXPECT_EQ(asciiUpper(u"valve-ä_ｂ01"), u"VALVE-ä_ｂ01"_qs);
+    EXPECT_EQ(drawingKey("valve01.dwg"), "VALVE01");
+    EXPECT_EQ(drawingKey("VALVE01.DWG"), "VALVE01");
+    EXPECT_EQ(drawingKey("a.b.dwg"), "A.B");
+    EXPECT_EQ(drawingKey(".dwg"), "");
+    EXPECT_EQ(newHintLine("valve01.dwg"), "VALVE01,valve01.dwg");
+}
+
+struct LookupCase {
+    const char* name;
+    QStringList lines;
+    std::optional<QString> expected;
+};
+
+class HintLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(HintLookup, FindsTheFirstDescribingLine)
+{
+    EXPECT_EQ(findDescription(GetParam().lines, drawingKey("valve01.dwg")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HintLookup,
+    testing::Values(
+        LookupCase{"quoted", {R"(valve01,"Gate valve, DN50")"}, "Gate valve, DN50"},
+        LookupCase{"key_case_ignored", {R"(VaLvE01,x)"}, "x"},
+        LookupCase{"first_word_only", {"valve01,Gate valve DN50"}, "Gate"},
+        LookupCase{"no_comma_describes_nothing", {"valve01"}, std::nullopt},
+        LookupCase{"empty_description", {"valve01,"}, ""},
+        LookupCase{"first_match_wins", {"other,x", "valve01,one", "valve01,two"}, "one"},
+        LookupCase{"one_field_line_skipped", {"valve01", "valve01,second"}, "second"},
+        LookupCase{"commented_out", {"//valve01,old"}, std::nullopt},
+        LookupCase{"non_ascii_not_folded", {u"ｖalve01,x"_qs}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UpdateCase {
+    const char* name;
+    QStringList lines;
+    QStringList drawings;
+    QStringList expected;
+};
+
+class HintUpdate : public testing::TestWithParam<UpdateCase> {};
+
+TEST_P(HintUpdate, CommentsOutGoneDrawingsAndAppendsNewOnes)
+{
+    QStringList lines = GetParam().lines;
+    const bool changed = updateHintLines(lines, GetParam().drawings);
+    EXPECT_EQ(lines, GetParam().expected);
+    EXPECT_EQ(changed, lines != GetParam().lines);
+    // A second run changes nothing.
+    QStringList again = lines;
+    EXPECT_FALSE(updateHintLines(again, GetParam().drawings));
+    EXPECT_EQ(again, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HintUpdate,
+    testing::Values(
+        UpdateCase{"a_c_b", {"A,first", "C,old"}, {"A.dwg", "B.dwg"}, {"A,first", "//C,old", "B,B.dwg"}},
+        UpdateCase{"returning_drawing", {"A,first", "//C,old"}, {"A.dwg", "C.dwg"},
+                   {"A,first", "//C,old", "C,C.dwg"}},
+        UpdateCase{"case_of_keys_ignored", {"valve01,x"}, {"VALVE01.DWG"}, {"valve01,x"}},
+        UpdateCase{"one_field_line_names_a_drawing", {"A"}, {"A.dwg"}, {"A"}},
+        UpdateCase{"blank_lines_stay", {"", "A,x", "  "}, {"A.dwg"}, {"", "A,x", "  "}},
+        UpdateCase{"one_field_line_of_gone_drawing", {"Z"}, {}, {"//Z"}},
+        UpdateCase{"same_key_twice", {}, {"a.dwg", "A.DWG", "b.dwg"}, {"A,a.dwg", "B,b.dwg"}},
+        UpdateCase{"blank_key_skipped", {}, {".dwg", "x.dwg"}, {"X,x.dwg"}},
+        UpdateCase{"list_order_kept", {}, {"b.dwg", "a.dwg"}, {"B,b.dwg", "A,a.dwg"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class HintFile : public testing::Test {
+protected:
+    QByteArray bytes() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    HintFileOutcome run(const QStringList& drawings, bool answer = true)
+    {
+        asked = 0;
+        return makeOrUpdateHintFile(path, drawings, [&] {
+            ++asked;
+            return answer;
+        });
+    }
+    QTemporaryDir dir;
+    QString path = hintFilePath(dir.path());
+    int asked = 0;
+};
+
+TEST_F(HintFile, NewFileOnlyAfterYes)
+{
+    EXPECT_EQ(run({"A.dwg", "b.dwg"}, false), HintFileOutcome::Declined);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(run({"A.dwg", "b.dwg"}, true), HintFileOutcome::Created);
+    EXPECT_EQ(bytes(), "A,A.dwg\nB,b.dwg\n");
+}
+
+TEST_F(HintFile, NoFileAndNoDrawingsDoesNothing)
+{
+    EXPECT_EQ(run({}), HintFileOutcome::NoDrawings);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(HintFile, ExistingFileKeepsItsEncodingAndLineBreaks)
+{
+    // UTF-16 LE with its mark and CR LF line breaks.
+    const QString text = u"A,\"仕切弁, DN50\"\r\nC,old\r\n"_qs;
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    ASSERT_TRUE(dwgfixture::writeFile(path, utf16));
+    EXPECT_EQ(run({"A.dwg", "B.dwg"}), HintFileOutcome::Updated);
+    EXPECT_EQ(asked, 0);
+    const QString expected = u"A,\"仕切弁, DN50\"\r\n//C,old\r\nB,B.dwg\r\n"_qs;
+    QByteArray want("\xFF\xFE");
+    want.append(reinterpret_cast<const char*>(expected.utf16()), expected.size() * 2);
+    EXPECT_EQ(bytes(), want);
+    const QByteArray first = bytes();
+    EXPECT_EQ(run({"A.dwg", "B.dwg"}), HintFileOutcome::Updated);
+    EXPECT_EQ(bytes(), first);
+}
+
+TEST_F(HintFile, UnreadableAndUnwritableFilesAreReported)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("KestrelHint.txt")));
+    EXPECT_EQ(run({"A.dwg"}), HintFileOutcome::ReadFailed);
+    path = hintFilePath(dir.filePath(QStringLiteral("gone")));
+    EXPECT_EQ(run({"A.dwg"}), HintFileOutcome::WriteFailed);
+}
+
+TEST(HintStamp, FourDigitYearAndTwentyFourHourClock)
+{
+    const QDateTime t(QDate(2024, 3, 7), QTime(21, 5, 9));
+    EXPECT_EQ(statusTimeStamp(t), "[2024/03/07 21:05:09] ");
+}
+
+} // namespace
