@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -109,9 +111,21 @@ std::optional<QString> findDescription(const QStringList& lines, const QString& 
     return std::nullopt;
 }
 
+QString quoteHintField(const QString& text)
+{
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return isBlank(c) || c == kComma || c == kQuote || c == QChar();
+    });
+    if (plain)
+        return text;
+    QString quoted = text;
+    quoted.replace(kQuote, QStringLiteral("\"\""));
+    return kQuote + quoted + kQuote;
+}
+
 QString newHintLine(const QString& fileName)
 {
-    return drawingKey(fileName) + kComma + fileName;
+    return quoteHintField(drawingKey(fileName)) + kComma + quoteHintField(fileName);
 }
 
 bool updateHintLines(QStringList& lines, const QStringList& drawings)

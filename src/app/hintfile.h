@@ -37,7 +37,13 @@ QString drawingKey(const QString& fileName);
 // described with an empty text.
 std::optional<QString> findDescription(const QStringList& lines, const QString& key);
 
-// The line the program writes for a drawing: key, ",", file name.
+// text as one field of a line: as it is, or in double quotes (inner quotes
+// doubled) when it holds a blank, a control character, a comma or a quote,
+// so that a name with blanks reads back as one field.
+QString quoteHintField(const QString& text);
+
+// The line the program writes for a drawing: key, ",", file name, each
+// quoted when it needs to be.
 QString newHintLine(const QString& fileName);
 
 // Brings lines up to date with the drawings (file names) of a folder: lines

@@ -52,6 +52,8 @@ TEST(HintKeys, UpperCaseOnlyAsciiLettersAndDropTheLastExtension)
     EXPECT_EQ(drawingKey("a.b.dwg"), "A.B");
     EXPECT_EQ(drawingKey(".dwg"), "");
     EXPECT_EQ(newHintLine("valve01.dwg"), "VALVE01,valve01.dwg");
+    const QString line = newHintLine("gate valve.dwg");
+    EXPECT_EQ(findDescription({line}, drawingKey("gate valve.dwg")), "gate valve.dwg");
 }
 
 struct LookupCase {
@@ -114,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"one_field_line_of_gone_drawing", {"Z"}, {}, {"//Z"}},
         UpdateCase{"same_key_twice", {}, {"a.dwg", "A.DWG", "b.dwg"}, {"A,a.dwg", "B,b.dwg"}},
         UpdateCase{"blank_key_skipped", {}, {".dwg", "x.dwg"}, {"X,x.dwg"}},
+        // Names with blanks, commas or quotes are written quoted so that they read
+        // back as one field.
+        UpdateCase{"blank_in_name", {}, {"gate valve.dwg"}, {R"("GATE VALVE","gate valve.dwg")"}},
+        UpdateCase{"comma_and_quote_in_name", {}, {R"(a,"b.dwg)"}, {R"("A,""B","a,""b.dwg")"}},
         UpdateCase{"list_order_kept", {}, {"b.dwg", "a.dwg"}, {"B,b.dwg", "A,a.dwg"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
