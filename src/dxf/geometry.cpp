@@ -173,9 +173,12 @@ TAcadPoint PointScale(const TAcadPoint& P, const TAcadPoint& S)
 TAcadPoint RotateZ(const TAcadPoint& P, double T)
 {
     const long double t = T;
-    const long double c = std::cos(t);
-    const long double s = std::sin(t);
-    return AcadPoint(P.X * c - P.Y * s, P.X * s + P.Y * c, P.Z);
+    return RotateZ(P, std::cos(t), std::sin(t));
+}
+
+TAcadPoint RotateZ(const TAcadPoint& P, long double CosT, long double SinT)
+{
+    return AcadPoint(P.X * CosT - P.Y * SinT, P.X * SinT + P.Y * CosT, P.Z);
 }
 
 } // namespace dxf

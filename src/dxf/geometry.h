@@ -60,5 +60,7 @@ TAcadPoint PointSub(const TAcadPoint& A, const TAcadPoint& B);
 TAcadPoint PointScale(const TAcadPoint& P, const TAcadPoint& S);
 // P turned counter-clockwise about the Z axis by T radians; Z kept.
 TAcadPoint RotateZ(const TAcadPoint& P, double T);
+// The same turn given by its cosine and sine, for callers that turn many points.
+TAcadPoint RotateZ(const TAcadPoint& P, long double CosT, long double SinT);
 
 } // namespace dxf

@@ -1,0 +1,328 @@
+#include "dxf/expand.h"
+
+#include "dxf/flatten.h"
+#include "dxf/geometry.h"
+#include "dxf/layers.h"
+
+#include <cmath>
+#include <optional>
+
+namespace dxf {
+
+namespace {
+
+const QString& layerZero()
+{
+    static const QString name = QStringLiteral("0");
+    return name;
+}
+
+bool isAnonymous(const QString& blockName) { return blockName.startsWith(QLatin1Char('*')); }
+
+// Makes room for the copies a step is about to append.
+template <class T>
+void lengthen(std::vector<T>& array)
+{
+    array.reserve(array.size() + kGrowthChunk);
+}
+
+// The layer rule: a record on layer "0" or of colour BYBLOCK takes the layer
+// (and linetype) of its owner, and that layer's colour. The colour is looked
+// up once per owner.
+class LayerRule {
+public:
+    LayerRule(DxfStore& s, const QString& layer, const QString& ltype)
+        : s_(s), layer_(layer), ltype_(ltype)
+    {
+    }
+
+    template <class Record>
+    void apply(Record& r)
+    {
+        if (r.layer != layerZero() && r.color != kColorByBlock)
+            return;
+        if constexpr (requires { r.ltype; })
+            r.ltype = ltype_;
+        r.layer = layer_;
+        if (!color_)
+            color_ = LayerColor(s_, layer_);
+        r.color = *color_;
+    }
+
+private:
+    DxfStore& s_;
+    const QString& layer_;
+    const QString& ltype_;
+    std::optional<SmallInt> color_;
+};
+
+// Places the points of one block under one INSERT: relative to the block's
+// base, scaled, turned about Z by the INSERT's rotation, moved to its point.
+class Placement {
+public:
+    Placement(const TInsertBlk& insert, const TAcadPoint& blockBase)
+        : insert_(insert), base_(blockBase)
+    {
+        const long double turn = insert.rotate * kDegToRad;
+        cos_ = std::cos(turn);
+        sin_ = std::sin(turn);
+    }
+
+    TAcadPoint place(const TAcadPoint& p) const
+    {
+        return PointAdd(RotateZ(PointScale(PointSub(p, base_), insert_.scale), cos_, sin_),
+                        insert_.base);
+    }
+
+private:
+    const TInsertBlk& insert_;
+    TAcadPoint base_;
+    long double cos_ = 1, sin_ = 0;
+};
+
+// Copies one block's lines, circles, arcs and texts under one INSERT.
+class BlockCopier {
+public:
+    BlockCopier(DxfStore& s, const BlockIndex& index, bool placeMTextDirection)
+        : s_(s), index_(index), placeMTextDirection_(placeMTextDirection)
+    {
+    }
+
+    void copy(const TInsertBlk& insert)
+    {
+        const TBlockBlk* block = index_.firstBlock(s_, insert.name);
+        if (!block)
+            return;
+        const Placement placement(insert, block->base);
+        LayerRule rule(s_, insert.layer, insert.ltype);
+        const double radiusScale = std::fabs(static_cast<double>(insert.scale.X));
+        for (uint32_t i : index_.lines(insert.name)) {
+            TAcadLineBlk line = s_.BlockLines[i];
+            line.st = placement.place(line.st);
+            line.ed = placement.place(line.ed);
+            finish(line, insert, rule, s_.DrawLines);
+        }
+        for (uint32_t i : index_.circles(insert.name)) {
+            TCircleBlk circle = s_.BlockCircles[i];
+            circle.center = placement.place(circle.center);
+            circle.hankei *= radiusScale;
+            finish(circle, insert, rule, s_.DrawCircles);
+        }
+        for (uint32_t i : index_.arcs(insert.name)) {
+            TArcBlk arc = s_.BlockArcs[i];
+            arc.center = placement.place(arc.center);
+            arc.hankei *= radiusScale;
+            arc.st += insert.rotate;
+            arc.ed += insert.rotate;
+            finish(arc, insert, rule, s_.DrawArcs);
+        }
+        for (uint32_t i : index_.texts(insert.name)) {
+            TTextBlk text = s_.BlockTexts[i];
+            text.pt10 = placement.place(text.pt10);
+            if (placeMTextDirection_ || !text.mtflag)
+                text.pt11 = placement.place(text.pt11);
+            text.code40 *= radiusScale;
+            finish(text, insert, rule, s_.DrawTexts);
+        }
+    }
+
+private:
+    template <class Record>
+    static void finish(Record& copy, const TInsertBlk& insert, LayerRule& rule,
+                       std::vector<Record>& target)
+    {
+        copy.code67 = insert.code67;
+        copy.code210 = insert.code210;
+        rule.apply(copy);
+        appendInChunks(target, kGrowthChunk) = std::move(copy);
+    }
+
+    DxfStore& s_;
+    const BlockIndex& index_;
+    bool placeMTextDirection_;
+};
+
+// Lengthens the drawable arrays whose block arrays have records, runs the
+// copies, and cuts the arrays to their counts.
+template <class Copies>
+void expandInto(DxfStore& s, Copies&& copies)
+{
+    const bool lines = !s.BlockLines.empty(), circles = !s.BlockCircles.empty();
+    const bool arcs = !s.BlockArcs.empty(), texts = !s.BlockTexts.empty();
+    if (lines)
+        lengthen(s.DrawLines);
+    if (circles)
+        lengthen(s.DrawCircles);
+    if (arcs)
+        lengthen(s.DrawArcs);
+    if (texts)
+        lengthen(s.DrawTexts);
+    copies();
+    cutToCount(s.DrawLines);
+    cutToCount(s.DrawCircles);
+    cutToCount(s.DrawArcs);
+    cutToCount(s.DrawTexts);
+}
+
+// A dimension picture is copied as it stands: lines, arcs, solids as triangle
+// outlines, texts; circles are left out.
+void copyDimensionPicture(DxfStore& s, const BlockIndex& index, const QString& name)
+{
+    for (uint32_t i : index.lines(name))
+        appendInChunks(s.DrawLines, kGrowthChunk) = s.BlockLines[i];
+    for (uint32_t i : index.arcs(name))
+        appendInChunks(s.DrawArcs, kGrowthChunk) = s.BlockArcs[i];
+    for (uint32_t i : index.solids(name)) {
+        const TSolidBlk& solid = s.BlockSolids[i];
+        const TAcadPoint* corners[] = {&solid.p1, &solid.p2, &solid.p3};
+        for (int k = 0; k < 3; ++k) {
+            TAcadLineBlk& edge = appendInChunks(s.DrawLines, kGrowthChunk);
+            edge.bname = solid.bname;
+            edge.layer = solid.layer;
+            edge.color = solid.color;
+            edge.ltype = solid.ltype;
+            edge.code210 = TAcadPoint{};
+            edge.st = *corners[k];
+            edge.ed = *corners[(k + 1) % 3];
+        }
+    }
+    for (uint32_t i : index.texts(name))
+        appendInChunks(s.DrawTexts, kGrowthChunk) = s.BlockTexts[i];
+}
+
+// The INSERTs inside block B, placed by a drawing INSERT I of B: the nested
+// point taken relative to B's base, scaled and turned by I and moved to I's
+// point; rotations add, scales multiply.
+void liftNestedInserts(DxfStore& s, const TBlockBlk& block, const TInsertBlk& insert)
+{
+    const Placement placement(insert, block.base);
+    LayerRule rule(s, insert.layer, insert.ltype);
+    for (const TInsertBlk& nested : block.InsertAry) {
+        TInsertBlk lifted = nested;
+        lifted.code67 = insert.code67;
+        lifted.code210 = insert.code210;
+        rule.apply(lifted);
+        lifted.rotate = nested.rotate + insert.rotate;
+        lifted.scale = PointScale(nested.scale, insert.scale);
+        lifted.base = placement.place(nested.base);
+        s.NestedInserts.push_back(std::move(lifted));
+    }
+}
+
+// The INSERTs inside an anonymous block, already in drawing coordinates, with
+// the layer rule against the block itself.
+void handOnAnonymousInserts(DxfStore& s, const TBlockBlk& block)
+{
+    LayerRule rule(s, block.layer, block.ltype);
+    for (const TInsertBlk& nested : block.InsertAry) {
+        TInsertBlk copy = nested;
+        rule.apply(copy);
+        s.NestedInserts.push_back(std::move(copy));
+    }
+}
+
+bool admitsNested(const DxfStore& s, const BlockIndex& index, const TInsertBlk& nested)
+{
+    return !isAnonymous(nested.dimBlkName) || s.DrawDimensions.empty()
+           || index.isDimensionPicture(nested.dimBlkName);
+}
+
+} // namespace
+
+BlockIndex::BlockIndex(const DxfStore& s)
+{
+    for (std::size_t i = 0; i < s.Blocks.size(); ++i) {
+        Entry& e = entry(s.Blocks[i].name);
+        if (e.firstBlock < 0)
+            e.firstBlock = static_cast<int>(i);
+    }
+    auto collect = [this](const auto& records, std::vector<uint32_t> Entry::*list) {
+        for (std::size_t i = 0; i < records.size(); ++i)
+            (entry(records[i].bname).*list).push_back(static_cast<uint32_t>(i));
+    };
+    collect(s.BlockLines, &Entry::lines);
+    collect(s.BlockCircles, &Entry::circles);
+    collect(s.BlockArcs, &Entry::arcs);
+    collect(s.BlockTexts, &Entry::texts);
+    collect(s.BlockSolids, &Entry::solids);
+    for (std::size_t i = 0; i < s.DrawInserts.size(); ++i)
+        entry(s.DrawInserts[i].name).drawInserts.push_back(static_cast<uint32_t>(i));
+    for (const TDimensionBlk& d : s.DrawDimensions)
+        dimensionBlocks_.insert(d.dimblkName);
+}
+
+const BlockIndex::Entry* BlockIndex::find(const QString& name) const
+{
+    const auto it = entries_.constFind(name);
+    return it == entries_.constEnd() ? nullptr : &it.value();
+}
+
+const TBlockBlk* BlockIndex::firstBlock(const DxfStore& s, const QString& name) const
+{
+    const Entry* e = find(name);
+    return e && e->firstBlock >= 0 ? &s.Blocks[static_cast<std::size_t>(e->firstBlock)] : nullptr;
+}
+
+std::span<const uint32_t> BlockIndex::listOf(const QString& name,
+                                             std::vector<uint32_t> Entry::*list) const
+{
+    const Entry* e = find(name);
+    return e ? std::span<const uint32_t>(e->*list) : std::span<const uint32_t>();
+}
+
+void ExpandDrawInserts(DxfStore& s, const BlockIndex& index)
+{
+    expandInto(s, [&] {
+        BlockCopier copier(s, index, false);
+        for (const TInsertBlk& insert : s.DrawInserts)
+            if (insert.code60 == 0)
+                copier.copy(insert);
+    });
+}
+
+void ExpandDimensionBlocks(DxfStore& s, const BlockIndex& index)
+{
+    const bool lines = !s.BlockLines.empty() || !s.BlockSolids.empty();
+    const bool texts = !s.BlockTexts.empty(), arcs = !s.BlockArcs.empty();
+    if (lines)
+        lengthen(s.DrawLines);
+    if (texts)
+        lengthen(s.DrawTexts);
+    if (arcs)
+        lengthen(s.DrawArcs);
+    for (const TBlockBlk& block : s.Blocks) {
+        if (block.code60 != 0)
+            continue;
+        if (index.isDimensionPicture(block.name))
+            copyDimensionPicture(s, index, block.name);
+        if (block.InsertAry.empty())
+            continue;
+        for (uint32_t i : index.drawInserts(block.name))
+            liftNestedInserts(s, block, s.DrawInserts[i]);
+        if (isAnonymous(block.name))
+            handOnAnonymousInserts(s, block);
+    }
+    cutToCount(s.DrawLines);
+    cutToCount(s.DrawTexts);
+    cutToCount(s.DrawArcs);
+    if (!s.NestedInserts.empty())
+        ExpandNestedInserts(s, index);
+}
+
+void ExpandNestedInserts(DxfStore& s, const BlockIndex& index)
+{
+    expandInto(s, [&] {
+        BlockCopier copier(s, index, true);
+        for (const TInsertBlk& nested : s.NestedInserts)
+            if (admitsNested(s, index, nested))
+                copier.copy(nested);
+    });
+}
+
+void ExpandDrawInserts(DxfStore& s) { ExpandDrawInserts(s, BlockIndex(s)); }
+
+void ExpandDimensionBlocks(DxfStore& s) { ExpandDimensionBlocks(s, BlockIndex(s)); }
+
+void ExpandNestedInserts(DxfStore& s) { ExpandNestedInserts(s, BlockIndex(s)); }
+
+} // namespace dxf

@@ -1,0 +1,80 @@
+#pragma once
+// Block expansion: copies the content of referenced blocks into the drawable
+// arrays (DrawLines, DrawCircles, DrawArcs, DrawTexts), placed in drawing
+// coordinates. Nesting is followed one level deep: a drawing INSERT, its
+// block, an INSERT inside that block (lifted into NestedInserts, placed by
+// the drawing INSERT) and that second block's content.
+//
+// Nested INSERTs of a named block (a name not beginning with "*") enter
+// NestedInserts only through the drawing INSERTs that reference that block,
+// placed by each of them. A named block that no drawing INSERT references
+// contributes nothing: its nested INSERTs are in block coordinates, and
+// taking them unplaced would draw them at the wrong place (the block's own
+// content is not drawn either). Only anonymous blocks ("*" names, whose
+// content - dimension pictures and the like - is already in drawing
+// coordinates) hand their nested INSERTs on unchanged.
+#include "dxf/store.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace dxf {
+
+// Where each block's definition and records stand, built once per load after
+// the block polylines have been flattened, so that an INSERT finds its block
+// content without scanning the Block arrays. Lists keep array order. Valid
+// while Blocks, the Block arrays, DrawInserts and DrawDimensions stay as they
+// were when it was built (expansion only appends to the drawable arrays and
+// NestedInserts).
+class BlockIndex {
+public:
+    explicit BlockIndex(const DxfStore& s);
+
+    // The first block of that name, or null.
+    const TBlockBlk* firstBlock(const DxfStore& s, const QString& name) const;
+    // Indexes of the block's records in the Block array of each kind.
+    std::span<const uint32_t> lines(const QString& name) const { return listOf(name, &Entry::lines); }
+    std::span<const uint32_t> circles(const QString& name) const { return listOf(name, &Entry::circles); }
+    std::span<const uint32_t> arcs(const QString& name) const { return listOf(name, &Entry::arcs); }
+    std::span<const uint32_t> texts(const QString& name) const { return listOf(name, &Entry::texts); }
+    std::span<const uint32_t> solids(const QString& name) const { return listOf(name, &Entry::solids); }
+    // Indexes of the DrawInserts that reference the block of that name.
+    std::span<const uint32_t> drawInserts(const QString& name) const
+    {
+        return listOf(name, &Entry::drawInserts);
+    }
+    // Whether some DIMENSION names that block as its picture.
+    bool isDimensionPicture(const QString& name) const { return dimensionBlocks_.contains(name); }
+
+private:
+    struct Entry {
+        int firstBlock = -1;
+        std::vector<uint32_t> lines, circles, arcs, texts, solids, drawInserts;
+    };
+    const Entry* find(const QString& name) const;
+    std::span<const uint32_t> listOf(const QString& name, std::vector<uint32_t> Entry::*list) const;
+    Entry& entry(const QString& name) { return entries_[name]; }
+
+    QHash<QString, Entry> entries_;
+    QSet<QString> dimensionBlocks_;
+};
+
+// Copies the block content of every visible drawing INSERT.
+void ExpandDrawInserts(DxfStore& s, const BlockIndex& index);
+// Copies dimension pictures unchanged, lifts the INSERTs inside blocks into
+// NestedInserts and expands them with ExpandNestedInserts.
+void ExpandDimensionBlocks(DxfStore& s, const BlockIndex& index);
+// Copies the block content of every admitted record of NestedInserts.
+void ExpandNestedInserts(DxfStore& s, const BlockIndex& index);
+
+// The same, each with an index of its own.
+void ExpandDrawInserts(DxfStore& s);
+void ExpandDimensionBlocks(DxfStore& s);
+void ExpandNestedInserts(DxfStore& s);
+
+} // namespace dxf
