@@ -62,6 +62,12 @@ qreal ellipseParameter(qreal cx, qreal cy, qreal rx, qreal ry, int x, int y)
     return t * 180 / std::numbers::pi;
 }
 
+// n / d rounded to the nearest integer, halves away from zero; d > 0.
+qint64 roundedQuotient(__int128 n, __int128 d)
+{
+    return qint64(n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)));
+}
+
 bool assign(auto& field, const auto& value, int& counter)
 {
     if (field == value)
@@ -251,11 +257,81 @@ void Canvas::MoveTo(int x, int y) { m_penPos = QPoint(x, y); }
 void Canvas::LineTo(int x, int y)
 {
     const QPoint to(x, y);
-    if (to != m_penPos) {
-        applyPen();
-        m_painter.drawLine(m_penPos, to);
-    }
+    drawLine(m_penPos, to);
     m_penPos = to;
+}
+
+void Canvas::drawLine(QPoint from, QPoint to)
+{
+    if (from == to)
+        return;
+    if (m_penWidth > 1) {
+        applyPen();
+        m_painter.drawLine(from, to);
+        return;
+    }
+    plotLine(from, to);
+}
+
+// A one-pixel line from a up to b (b left out), stepped along its major axis:
+// every step sets one pixel, the minor coordinate rounded from the exact
+// line. Only the steps that fall inside the image are visited, so lines of
+// any length cost at most the image's size.
+void Canvas::plotLine(QPoint a, QPoint b)
+{
+    const qint64 dx = qint64(b.x()) - a.x();
+    const qint64 dy = qint64(b.y()) - a.y();
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const qint64 steps = xMajor ? std::llabs(dx) : std::llabs(dy);
+    const qint64 major0 = xMajor ? a.x() : a.y();
+    const qint64 minor0 = xMajor ? a.y() : a.x();
+    const qint64 minorDelta = xMajor ? dy : dx;
+    const qint64 direction = (xMajor ? dx : dy) > 0 ? 1 : -1;
+    const qint64 majorLimit = xMajor ? m_image.width() : m_image.height();
+    const qint64 minorLimit = xMajor ? m_image.height() : m_image.width();
+    qint64 first = 0;
+    qint64 last = steps - 1;
+    if (direction > 0) {
+        first = std::max<qint64>(first, -major0);
+        last = std::min<qint64>(last, majorLimit - 1 - major0);
+    } else {
+        first = std::max<qint64>(first, major0 - (majorLimit - 1));
+        last = std::min<qint64>(last, major0);
+    }
+    const QList<qreal> pattern = dashPattern(m_penStyle);
+    qint64 period = 0;
+    for (qreal part : pattern)
+        period += qint64(part);
+    const QRgb color = toQColor(m_penColor).rgb() & 0xFFFFFF;
+    uchar* const bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    for (qint64 i = first; i <= last; ++i) {
+        if (period > 0) {
+            qint64 at = i % period;
+            bool on = true;
+            for (qreal part : pattern) {
+                if (at < qint64(part))
+                    break;
+                at -= qint64(part);
+                on = !on;
+            }
+            if (!on)
+                continue;
+        }
+        const qint64 minor = minor0 + roundedQuotient(__int128(i) * minorDelta, steps);
+        if (minor < 0 || minor >= minorLimit)
+            continue;
+        const qint64 major = major0 + direction * i;
+        const int px = int(xMajor ? major : minor);
+        const int py = int(xMajor ? minor : major);
+        QRgb& pixel = reinterpret_cast<QRgb*>(bits + py * stride)[px];
+        switch (m_penMode) {
+        case PenMode::Copy: pixel = 0xFF000000 | color; break;
+        case PenMode::Xor: pixel = 0xFF000000 | ((pixel ^ color) & 0xFFFFFF); break;
+        case PenMode::NotXor: pixel = 0xFF000000 | (~(pixel ^ color) & 0xFFFFFF); break;
+        case PenMode::Not: pixel = 0xFF000000 | (~pixel & 0xFFFFFF); break;
+        }
+    }
 }
 
 void Canvas::Rectangle(int left, int top, int right, int bottom)
@@ -282,12 +358,11 @@ void Canvas::Rectangle(int left, int top, int right, int bottom)
     const QPoint corners[] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1},
                               {left, bottom - 1}};
     if (right - left == 1 || bottom - top == 1) {
-        m_painter.drawLine(corners[0], corners[2]);
-        m_painter.drawPoint(corners[2]);
+        drawLine(corners[0], corners[2] + (right - left == 1 ? QPoint(0, 1) : QPoint(1, 0)));
         return;
     }
     for (int i = 0; i < 4; ++i)
-        m_painter.drawLine(corners[i], corners[(i + 1) % 4]);
+        drawLine(corners[i], corners[(i + 1) % 4]);
 }
 
 void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
@@ -296,7 +371,9 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
-    const QRectF box(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
+    // Pixel centres: the ellipse runs through the middle of the pixels left
+    // and right - 1, top and bottom - 1.
+    const QRectF box(left + 0.5, top + 0.5, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
     const qreal cx = box.center().x();
     const qreal cy = box.center().y();
     const qreal rx = box.width() / 2;

@@ -117,6 +117,8 @@ public:
 private:
     struct FontEngine;
     void applyPen();
+    void drawLine(QPoint from, QPoint to);
+    void plotLine(QPoint from, QPoint to);
     void applyMode();
     FontEngine& fontEngine();
 

@@ -1,0 +1,310 @@
+#include "render.h"
+
+#include "dxf/extents.h"
+#include "dxf/geometry.h"
+#include "dxf/layers.h"
+#include "dxf/textdecode.h"
+#include "dxf/textdraw.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace dxf {
+
+namespace {
+
+// One hundredth of a degree in radians: a longer arc whose ends fall on one
+// pixel is a dot, a shorter one a full circle.
+constexpr double kDotSweep = 0.00017453292519943296;
+
+bool Inside(const TAcadPoint& P, const TAcadPoint& Min, const TAcadPoint& Max)
+{
+    return P.X >= Min.X && P.X <= Max.X && P.Y >= Min.Y && P.Y <= Max.Y;
+}
+
+// Corners in outline order: lower-left, upper-left, upper-right, lower-right.
+std::array<TAcadPoint, 4> Outline(const TAcadPoint& Min, const TAcadPoint& Max)
+{
+    return {AcadPoint(Min.X, Min.Y), AcadPoint(Min.X, Max.Y), AcadPoint(Max.X, Max.Y),
+            AcadPoint(Max.X, Min.Y)};
+}
+
+bool SidesCross(const TAcadPoint& A, const TAcadPoint& B, const std::array<TAcadPoint, 4>& sides)
+{
+    TAcadPoint hit;
+    for (int k = 0; k < 4; ++k) {
+        if (SegIntersect(A, B, sides[k], sides[(k + 1) % 4], true, hit))
+            return true;
+    }
+    return false;
+}
+
+// The window lies wholly inside the circle: no part of its outline shows.
+bool WindowInsideCircle(const TAcadPoint& C, double R, const TAcadPoint& Min, const TAcadPoint& Max)
+{
+    for (const TAcadPoint& corner : Outline(Min, Max)) {
+        if (PointDist(C, corner) > R)
+            return false;
+    }
+    return true;
+}
+
+// An angle above 2 pi brought down by whole turns into (0, 2 pi].
+double ReducedAngle(double a)
+{
+    constexpr double turn = 2 * std::numbers::pi;
+    if (!(a > turn))
+        return a;
+    const double reduced = std::fmod(a, turn);
+    return reduced == 0 ? turn : reduced;
+}
+
+// The turn and scale of an item routine applied to a view-relative point.
+TAcadPoint Placed(const TAcadPoint& P, double XScale, double YScale, double Rotation)
+{
+    TAcadPoint Q = Rotation != 0 ? RotatePoint(P, Rotation) : P;
+    if (XScale != 1)
+        Q.X *= XScale;
+    if (YScale != 1)
+        Q.Y *= YScale;
+    return Q;
+}
+
+void SetPen(platform::Canvas& Canvas, TColor Color, int PenWidth, TPenStyle PenStyle)
+{
+    Canvas.setPenWidth(PenWidth);
+    Canvas.setPenColor(Color);
+    Canvas.setPenStyle(static_cast<platform::PenStyle>(PenStyle));
+}
+
+// Everything a record needs to be drawn in the current view.
+struct View {
+    platform::Canvas& canvas;
+    const TAcadPoint& center;
+    QPoint pixCenter;
+    double unit;
+    int penWidth;
+};
+
+void DrawLineRecord(const View& v, const TAcadLineBlk& r, TColor color)
+{
+    DrawLineItem(v.canvas, v.pixCenter, ViewRelative(r.st, v.center), v.unit,
+                 ViewRelative(r.ed, v.center), 1, 1, 0, color, v.penWidth, r.PenStyle);
+}
+
+void DrawCircleRecord(const View& v, const TCircleBlk& r, TColor color)
+{
+    DrawArcItem(v.canvas, v.pixCenter, ViewRelative(r.center, v.center), v.unit, r.hankei, 0, 0, 1,
+                1, 0, color, v.penWidth, r.PenStyle);
+}
+
+void DrawArcRecord(const View& v, const TArcBlk& r, TColor color)
+{
+    const TAcadPoint rc = ViewRelative(r.center, v.center);
+    const double startRad = r.st * kDegToRad;
+    const double endRad = r.ed * kDegToRad;
+    if (std::abs(r.ed - r.st) <= 1) {
+        DrawLineItem(v.canvas, v.pixCenter, PolarPoint(rc, startRad, r.hankei), v.unit,
+                     PolarPoint(rc, endRad, r.hankei), 1, 1, 0, color, v.penWidth, r.PenStyle);
+    } else {
+        DrawArcItem(v.canvas, v.pixCenter, rc, v.unit, r.hankei, startRad, endRad, 1, 1, 0, color,
+                    v.penWidth, r.PenStyle);
+    }
+}
+
+void DrawTextRecord(const View& v, const TTextBlk& r, TColor color)
+{
+    DrawTextItem(v.canvas, v.pixCenter, DecodePercentCodes(r.str), v.unit,
+                 ViewRelative(r.pt10, v.center), ViewRelative(r.pt11, v.center), r.code72, r.code73,
+                 r.code40, r.code41, r.code50, r.code44, 1, 1, 0, color, r.code71, r.mtflag, r.pt11);
+}
+
+bool Hidden(const TAcadLineBlk& r) { return r.code60 != 0 || r.code67 != 0; }
+bool Hidden(const TCircleBlk& r) { return r.code60 != 0 || r.code67 != 0; }
+bool Hidden(const TArcBlk& r) { return r.code60 != 0 || r.code67 != 0; }
+bool Hidden(const TTextBlk& r) { return r.code60 != 0 || (r.code70 & 1) != 0 || r.code67 != 0; }
+
+bool InView(const TAcadLineBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return LineInView(r, Min, Max); }
+bool InView(const TCircleBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return CircleInView(r, Min, Max); }
+bool InView(const TArcBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return ArcInView(r, Min, Max); }
+bool InView(const TTextBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return TextInView(r, Min, Max); }
+
+} // namespace
+
+TColor InvertColor(TColor C) { return 0xFFFFFF - (C & 0xFFFFFF); }
+
+TColor ItemColor(int ColorMode, TColor P, TColor B)
+{
+    if (ColorMode == 1 || P == B)
+        return InvertColor(B);
+    return ColorMode == 2 ? InvertColor(P) : P;
+}
+
+int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
+            double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
+            QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
+            bool NoCull, bool Coarse)
+{
+    const int onlyLayer = LayerName.isEmpty() ? -1 : LayerIndex(s, LayerName);
+    int count = 0;
+    if ((DrawWidth == 0 && DrawHeight == 0) || DispScale == 0 || WidthPx <= 0 || HeightPx <= 0)
+        return 0;
+    const double unit = ViewUnit(DrawWidth, DrawHeight, WidthPx, HeightPx, DispScale);
+    if (!(std::isfinite(unit) && unit > 0))
+        return 0;
+    const TAcadPoint windowMin = AcadPoint(Center.X - WidthPx * unit / 2, Center.Y - HeightPx * unit / 2);
+    const TAcadPoint windowMax = AcadPoint(Center.X + WidthPx * unit / 2, Center.Y + HeightPx * unit / 2);
+    const View view{Canvas, Center, PixCenter, unit, PenWidth};
+
+    auto drawAll = [&](auto& records, auto&& drawOne) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (Coarse && i % 2 == 1)
+                continue;
+            auto& r = records[i];
+            if (Hidden(r))
+                continue;
+            if (onlyLayer >= 0) {
+                if (r.layindex != onlyLayer)
+                    continue;
+            } else if (!LayerVisibleAt(s, r.layindex)
+                       || (!NoCull && !InView(r, windowMin, windowMax))) {
+                continue;
+            }
+            ++count;
+            drawOne(view, r, ItemColor(ColorMode, r.PenColor, BackColor));
+        }
+    };
+
+    drawAll(s.DrawLines, DrawLineRecord);
+    drawAll(s.DrawCircles, DrawCircleRecord);
+    drawAll(s.DrawArcs, [](const View& v, TArcBlk& r, TColor color) {
+        if (r.st > r.ed)
+            r.ed += 360;
+        DrawArcRecord(v, r, color);
+    });
+    if (!Coarse)
+        drawAll(s.DrawTexts, DrawTextRecord);
+    return count;
+}
+
+void DrawLineItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelStart,
+                  double Unit, const TAcadPoint& RelEnd, double XScale, double YScale,
+                  double Rotation, TColor Color, int PenWidth, TPenStyle PenStyle)
+{
+    const QPoint p1 = ViewToPixel(Placed(RelStart, XScale, YScale, Rotation), PixCenter, Unit);
+    const QPoint p2 = ViewToPixel(Placed(RelEnd, XScale, YScale, Rotation), PixCenter, Unit);
+    SetPen(Canvas, Color, PenWidth, PenStyle);
+    Canvas.MoveTo(p1.x(), p1.y());
+    Canvas.LineTo(p2.x(), p2.y());
+}
+
+void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelCenter,
+                 double Unit, double Radius, double StartRad, double EndRad, double XScale,
+                 double YScale, double Rotation, TColor Color, int PenWidth, TPenStyle PenStyle)
+{
+    const TAcadPoint rc = Placed(RelCenter, XScale, YScale, Rotation);
+    const double rp = std::nearbyint(Radius / Unit);
+    if (!(rp > 0)) {
+        const QPoint c = ViewToPixel(rc, PixCenter, Unit);
+        Canvas.SetPixel(c.x(), c.y(), Color);
+        return;
+    }
+    double S = StartRad;
+    double E = EndRad;
+    if (Rotation != 0) {
+        S += Rotation;
+        E += Rotation;
+    }
+    if (XScale < 0) {
+        const double mirroredS = 3 * std::numbers::pi - E;
+        const double mirroredE = 3 * std::numbers::pi - S;
+        S = mirroredS;
+        E = mirroredE;
+        S = ReducedAngle(S);
+        E = ReducedAngle(E);
+    }
+    if (YScale < 0) {
+        const double mirroredS = 2 * std::numbers::pi - E;
+        const double mirroredE = 2 * std::numbers::pi - S;
+        S = mirroredS;
+        E = mirroredE;
+    }
+    const QPoint ps = ViewToPixel(PolarPoint(rc, S, Radius), PixCenter, Unit);
+    const QPoint pe = ViewToPixel(PolarPoint(rc, E, Radius), PixCenter, Unit);
+    if (E < S)
+        E += 2 * std::numbers::pi;
+    if (ps == pe && std::abs(E - S) > kDotSweep) {
+        const QPoint c = ViewToPixel(rc, PixCenter, Unit);
+        Canvas.SetPixel(c.x(), c.y(), Color);
+        return;
+    }
+    const QPoint topLeft = ViewToPixel(AcadPoint(rc.X - Radius, rc.Y + Radius), PixCenter, Unit);
+    const QPoint bottomRight = ViewToPixel(AcadPoint(rc.X + Radius, rc.Y - Radius), PixCenter, Unit);
+    SetPen(Canvas, Color, PenWidth, PenStyle);
+    Canvas.Arc(topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y(), ps.x(), ps.y(), pe.x(),
+               pe.y());
+}
+
+bool BoxInView(const TAcadPoint& BoxMin, const TAcadPoint& BoxMax, const TAcadPoint& Min,
+               const TAcadPoint& Max)
+{
+    const auto box = Outline(BoxMin, BoxMax);
+    const auto window = Outline(Min, Max);
+    for (int k = 0; k < 4; ++k) {
+        if (SidesCross(box[k], box[(k + 1) % 4], window))
+            return true;
+    }
+    return BoxMin.X <= Min.X && BoxMin.Y <= Min.Y && BoxMax.X >= Max.X && BoxMax.Y >= Max.Y;
+}
+
+bool LineInView(const TAcadLineBlk& line, const TAcadPoint& Min, const TAcadPoint& Max)
+{
+    if (Inside(line.st, Min, Max) && Inside(line.ed, Min, Max))
+        return true;
+    const std::array<TAcadPoint, 4> sides{AcadPoint(Min.X, Min.Y), AcadPoint(Min.X, Max.Y),
+                                          AcadPoint(Max.X, Max.Y), AcadPoint(Max.X, Min.Y)};
+    TAcadPoint hit;
+    return SegIntersect(line.st, line.ed, sides[0], sides[1], true, hit)
+        || SegIntersect(line.st, line.ed, sides[0], sides[3], true, hit)
+        || SegIntersect(line.st, line.ed, sides[2], sides[1], true, hit)
+        || SegIntersect(line.st, line.ed, sides[2], sides[3], true, hit);
+}
+
+bool CircleInView(const TCircleBlk& circle, const TAcadPoint& Min, const TAcadPoint& Max)
+{
+    if (Inside(circle.center, Min, Max))
+        return true;
+    if (WindowInsideCircle(circle.center, circle.hankei, Min, Max))
+        return false;
+    TAcadPoint boxMin, boxMax;
+    CircleBox(circle.center, circle.hankei, boxMin, boxMax);
+    return BoxInView(boxMin, boxMax, Min, Max);
+}
+
+bool ArcInView(const TArcBlk& arc, const TAcadPoint& Min, const TAcadPoint& Max)
+{
+    if (Inside(arc.center, Min, Max))
+        return true;
+    const double startRad = arc.st * kDegToRad;
+    const double endRad = arc.ed * kDegToRad;
+    if (Inside(PolarPoint(arc.center, startRad, arc.hankei), Min, Max)
+        || Inside(PolarPoint(arc.center, endRad, arc.hankei), Min, Max))
+        return true;
+    if (WindowInsideCircle(arc.center, arc.hankei, Min, Max))
+        return false;
+    TAcadPoint boxMin, boxMax;
+    ArcBox(arc.center, arc.hankei, startRad, endRad, boxMin, boxMax);
+    return BoxInView(boxMin, boxMax, Min, Max);
+}
+
+bool TextInView(const TTextBlk& text, const TAcadPoint& Min, const TAcadPoint& Max)
+{
+    if (Inside(text.pt10, Min, Max))
+        return true;
+    TAcadPoint boxMin, boxMax;
+    TextBox(text, boxMin, boxMax);
+    return BoxInView(boxMin, boxMax, Min, Max);
+}
+
+} // namespace dxf

@@ -1,0 +1,57 @@
+#pragma once
+// The renderer: draws the prepared drawing (lines, circles, arcs, then texts,
+// each in array order) onto a canvas for one view, with a layer filter,
+// colour modes, cull tests that skip what lies outside the visible window,
+// and a coarse mode for dragging.
+#include "dxf/store.h"
+#include "platform/canvas.h"
+
+#include <QPoint>
+#include <QString>
+
+namespace dxf {
+
+// The RGB complement of a colour.
+TColor InvertColor(TColor C);
+
+// The colour a record of pen colour P is drawn in on background B:
+// mode 1 the inverted background for everything; mode 2 every colour
+// inverted; other modes the record's own colour. A colour equal to the
+// background is drawn in the inverted background in modes 0 and 2 alike.
+TColor ItemColor(int ColorMode, TColor P, TColor B);
+
+// Draws the drawing for the view (Center, DrawWidth, DrawHeight, DispScale,
+// PixCenter, WidthPx x HeightPx) and returns how many records were drawn.
+// A non-empty LayerName that names a layer draws that layer alone, hidden or
+// not and without culling. NoCull skips the cull tests; Coarse draws every
+// second line, circle and arc and no texts. Arcs whose start exceeds their
+// end get their end raised by 360 in the store.
+int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
+            double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
+            QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
+            bool NoCull, bool Coarse);
+
+// One line between two view-relative points. Rotation in radians.
+void DrawLineItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelStart,
+                  double Unit, const TAcadPoint& RelEnd, double XScale, double YScale,
+                  double Rotation, TColor Color, int PenWidth, TPenStyle PenStyle);
+
+// One arc counter-clockwise from StartRad to EndRad about a view-relative
+// centre (StartRad = EndRad = 0: the full circle). A radius under half a
+// pixel, or a short arc whose ends meet in one pixel, sets the centre pixel.
+void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelCenter,
+                 double Unit, double Radius, double StartRad, double EndRad, double XScale,
+                 double YScale, double Rotation, TColor Color, int PenWidth, TPenStyle PenStyle);
+
+// Cull tests against the visible window Min-Max (border included).
+bool LineInView(const TAcadLineBlk& line, const TAcadPoint& Min, const TAcadPoint& Max);
+bool CircleInView(const TCircleBlk& circle, const TAcadPoint& Min, const TAcadPoint& Max);
+bool ArcInView(const TArcBlk& arc, const TAcadPoint& Min, const TAcadPoint& Max);
+bool TextInView(const TTextBlk& text, const TAcadPoint& Min, const TAcadPoint& Max);
+
+// Whether the box BoxMin-BoxMax reaches into the window: a side of the one
+// crosses a side of the other, or the box encloses the whole window.
+bool BoxInView(const TAcadPoint& BoxMin, const TAcadPoint& BoxMax, const TAcadPoint& Min,
+               const TAcadPoint& Max);
+
+} // namespace dxf
