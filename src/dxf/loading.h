@@ -1,0 +1,34 @@
+#pragma once
+// Loading and preparing a drawing: the one sequence that both the viewer and
+// the thumbnail builder run to turn a DXF path into a drawing that can be
+// drawn. LoadDxfFile checks and probes the file and reads it; PrepareDrawing
+// flattens, expands, measures and colours the store until only DrawLines,
+// DrawCircles, DrawArcs and DrawTexts hold what is drawn and ExtMin / ExtMax
+// hold its extents.
+#include "dxf/store.h"
+
+#include <QString>
+
+class QElapsedTimer;
+class QWidget;
+
+namespace dxf {
+
+class DxfProgress;
+
+// Reads the DXF file at Path into s. False, with the store untouched, when the
+// file is missing, its extension is not ".dxf" (any case), it is a DWG or a
+// binary DXF under a .dxf name, or its header probe cannot open it. True once
+// the reader has run, whatever ResultText it left (empty after a good read).
+// The text encoding follows the version in the header. ReadTimer, when given,
+// is started right after the signature test.
+bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar, QWidget* OwnerWindow,
+                 QString& ResultText, QElapsedTimer* ReadTimer = nullptr);
+
+// Flattening, block expansion, extents and drawing attributes, in their fixed
+// order. An error inside the expansion of dimension pictures and nested
+// INSERTs is discarded (what was appended stays); errors of the other steps
+// reach the caller.
+void PrepareDrawing(DxfStore& s);
+
+} // namespace dxf

@@ -1,0 +1,211 @@
+#include "dxf/loading.h"
+
+#include "dxf/probes.h"
+#include "support/scripteddialogs.h"
+#include "support/paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace dxf;
+
+// DXF text from "code\nvalue\n" pairs written one pair per line as "code value".
+QByteArray dxfText(std::initializer_list<const char*> pairs)
+{
+    QByteArray out;
+    for (const char* pair : pairs) {
+        const QByteArray p(pair);
+        const qsizetype space = p.indexOf(' ');
+        out += p.left(space) + "\r\n" + (space < 0 ? QByteArray() : p.mid(space + 1)) + "\r\n";
+    }
+    return out;
+}
+
+QByteArray header(const char* version)
+{
+    return dxfText({"0 SECTION", "2 HEADER", "9 $ACADVER"}) + "1\r\n" + version + "\r\n"
+           + dxfText({"0 ENDSEC"});
+}
+
+class LoadingTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+};
+
+const QByteArray kOneLine = header("AC1015")
+                            + dxfText({"0 SECTION", "2 ENTITIES", "0 LINE", "8 0", "10 0", "20 0",
+                                       "11 2", "21 1", "0 ENDSEC", "0 EOF"});
+
+TEST_F(LoadingTest, WhichFilesAreRead)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"drawing.Dxf", kOneLine, true},
+        {"DRAWING.DXF", kOneLine, true},
+        {"drawing.dxf.bak", kOneLine, false},
+        {"drawing.dwg", kOneLine, false},
+        {"dwg-bytes.dxf", QByteArray("AC1018\0\0\0\0", 10) + kOneLine, false},
+        {"binary.dxf", QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22), false},
+        {"short.dxf", QByteArray("0\r\n"), true},
+    };
+    for (const Case& c : cases) {
+        const QString path = write(c.name, c.bytes);
+        DxfStore s;
+        appendRecord(s.Layers).Name = "PREVIOUS";
+        QString result = "untouched";
+        EXPECT_EQ(LoadDxfFile(s, path, nullptr, nullptr, result), c.read) << c.name;
+        if (!c.read) {
+            ASSERT_EQ(s.Layers.size(), 1u) << c.name << ": the previous drawing stays";
+            EXPECT_EQ(result, "untouched") << c.name;
+        }
+    }
+    DxfStore s;
+    QString result;
+    EXPECT_FALSE(LoadDxfFile(s, dir.filePath("missing.dxf"), nullptr, nullptr, result));
+    QDir(dir.path()).mkdir("folder.dxf");
+    EXPECT_FALSE(LoadDxfFile(s, dir.filePath("folder.dxf"), nullptr, nullptr, result));
+}
+
+TEST_F(LoadingTest, EncodingFollowsTheVersion)
+{
+    auto text = [](const char* version) {
+        return header(version)
+               + dxfText({"0 SECTION", "2 ENTITIES", "0 TEXT", "8 0", "40 1", "1 \xC2\xB0", "0 ENDSEC",
+                          "0 EOF"});
+    };
+    DxfStore s;
+    QString result;
+    ASSERT_TRUE(LoadDxfFile(s, write("new.dxf", text("AC1024")), nullptr, nullptr, result));
+    ASSERT_EQ(s.DrawTexts.size(), 1u);
+    EXPECT_EQ(s.DrawTexts[0].str, QString::fromUtf8("\xC2\xB0")) << "UTF-8 from AC1021 on";
+    ASSERT_TRUE(LoadDxfFile(s, write("old.dxf", text("AC1015")), nullptr, nullptr, result));
+    ASSERT_EQ(s.DrawTexts.size(), 1u);
+    EXPECT_EQ(s.DrawTexts[0].str.size(), 2) << "two ANSI characters before AC1021";
+}
+
+TEST_F(LoadingTest, BadNumberStillCountsAsRead)
+{
+    const QByteArray bytes = header("AC1015")
+                             + dxfText({"0 SECTION", "2 ENTITIES", "0 LINE", "8 0", "11 1", "0 LINE",
+                                        "8 0", "62 abc", "0 ENDSEC", "0 EOF"});
+    DxfStore s;
+    QString result;
+    EXPECT_TRUE(LoadDxfFile(s, write("bad.dxf", bytes), nullptr, nullptr, result));
+    EXPECT_FALSE(result.isEmpty());
+    PrepareDrawing(s);
+    EXPECT_GE(s.DrawLines.size(), 1u) << "what was read before the bad pair is prepared";
+}
+
+TEST_F(LoadingTest, PreparationLeavesOnlyTheDrawableArrays)
+{
+    const QByteArray bytes =
+        header("AC1015")
+        + dxfText({"0 SECTION", "2 BLOCKS",
+                   "0 BLOCK", "8 0", "2 SQ", "10 0", "20 0", "30 0",
+                   "0 LWPOLYLINE", "8 0", "90 4", "70 1", "10 0", "20 0", "10 1", "20 0", "10 1",
+                   "20 1", "10 0", "20 1",
+                   "0 CIRCLE", "8 0", "10 0", "20 0", "40 1",
+                   "0 TEXT", "8 0", "10 0", "20 0", "40 1", "1 T",
+                   "0 ENDBLK", "0 ENDSEC",
+                   "0 SECTION", "2 ENTITIES",
+                   "0 INSERT", "8 0", "2 SQ", "10 10", "20 0",
+                   "0 3DFACE", "8 0", "10 0", "20 0", "11 1", "21 0", "12 1", "22 1",
+                   "0 ELLIPSE", "8 0", "10 0", "20 0", "11 1", "21 0", "40 0.5", "41 0", "42 6.283185307179586",
+                   "0 LEADER", "8 0", "76 2", "10 0", "20 0", "30 0", "10 1", "20 1", "30 0",
+                   "0 SOLID", "8 0", "10 0", "20 0", "11 1", "21 0", "12 1", "22 1",
+                   "0 SPLINE", "8 0", "70 8", "10 0", "20 0", "10 3", "20 3",
+                   "0 LWPOLYLINE", "8 0", "10 0", "20 5", "10 1", "20 5",
+                   "0 ENDSEC", "0 EOF"});
+    DxfStore s;
+    QString result;
+    ASSERT_TRUE(LoadDxfFile(s, write("all.dxf", bytes), nullptr, nullptr, result));
+    ASSERT_TRUE(result.isEmpty()) << result.toStdString();
+    PrepareDrawing(s);
+
+    // polyline 1 + ellipse 36 before expansion, square 4, then face 3, leader 1, solid 3, spline 1
+    ASSERT_EQ(s.DrawLines.size(), 1u + 36 + 4 + 3 + 1 + 3 + 1);
+    EXPECT_EQ(s.DrawLines[37].bname, "SQ") << "expansion copies come after the earlier flattening";
+    EXPECT_EQ(s.DrawLines[37].st.X, 10);
+    EXPECT_TRUE(s.DrawLines[41].bname.isEmpty()) << "face outlines after all expansion copies";
+    EXPECT_EQ(s.DrawCircles.size(), 1u);
+    EXPECT_EQ(s.DrawTexts.size(), 1u);
+    const std::set<std::string> kept = {"Layers", "Views", "BlockLines", "BlockCircles", "BlockArcs",
+                                        "BlockTexts", "BlockSolids", "BlockEllipses", "DrawLines",
+                                        "DrawCircles", "DrawArcs", "DrawTexts", "DrawDimensions"};
+    s.forEachArray([&](const char* name, const auto& array) {
+        if (!kept.count(name))
+            EXPECT_TRUE(array.empty()) << name;
+    });
+    EXPECT_EQ(s.ExtMax.X, 11);
+    EXPECT_NE(s.DrawLines[0].PenColor, 0u) << "drawing attributes filled last";
+}
+
+// Every ASCII DXF of the corpus loads and prepares; afterwards only the kept
+// arrays hold records and the extents are finite.
+TEST_F(LoadingTest, CorpusDrawingsPrepare)
+{
+    const QString corpus = testpaths::corpusDir() + "/dxf";
+    if (!QDir(corpus).exists())
+        GTEST_SKIP() << "no corpus at " << corpus.toStdString();
+    const std::set<std::string> kept = {"Layers", "Views", "BlockLines", "BlockCircles", "BlockArcs",
+                                        "BlockTexts", "BlockSolids", "BlockEllipses", "DrawLines",
+                                        "DrawCircles", "DrawArcs", "DrawTexts", "DrawDimensions"};
+    int prepared = 0;
+    QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(".dxf", Qt::CaseInsensitive))
+            continue;
+        QString signature;
+        const bool binary = ReadFileSignature(path, signature) && SignatureRefused(signature);
+        DxfStore s;
+        QString result;
+        const bool read = LoadDxfFile(s, path, nullptr, nullptr, result);
+        const std::string name = QDir(corpus).relativeFilePath(path).toStdString();
+        EXPECT_EQ(read, !binary) << name;
+        if (!read)
+            continue;
+        EXPECT_TRUE(result.isEmpty()) << name << ": " << result.toStdString();
+        PrepareDrawing(s);
+        ++prepared;
+        s.forEachArray([&](const char* array, const auto& records) {
+            if (!kept.count(array))
+                EXPECT_TRUE(records.empty()) << name << ": " << array;
+        });
+        for (const TAcadPoint& p : {s.ExtMin, s.ExtMax}) {
+            EXPECT_TRUE(std::isfinite(static_cast<double>(p.X))) << name;
+            EXPECT_TRUE(std::isfinite(static_cast<double>(p.Y))) << name;
+            EXPECT_EQ(p.Z, 0) << name;
+        }
+        EXPECT_LE(s.ExtMin.X, s.ExtMax.X) << name;
+        EXPECT_LE(s.ExtMin.Y, s.ExtMax.Y) << name;
+    }
+    EXPECT_GE(prepared, 70);
+    EXPECT_TRUE(dialogs.records().isEmpty()) << "no reader errors";
+}
+
+} // namespace
