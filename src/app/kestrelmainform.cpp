@@ -47,8 +47,9 @@ TKestrelMainForm::TKestrelMainForm(QWidget* parent)
     setObjectName(QStringLiteral("KestrelMainForm"));
     setWindowTitle(appinfo::mainCaption());
     setFont(platform::designFont(QStringLiteral("Tahoma"), 11));
-    setFixedSize(kDesignedClientWidth, kDesignedClientHeight);
+    resize(kDesignedClientWidth, kDesignedClientHeight);
     buildControls();
+    setClientSize(size());
     buildPopupMenu();
     connectHandlers();
     watchWheelOf(this);
@@ -309,7 +310,13 @@ void TKestrelMainForm::WidthWidth11Click(QObject* sender)
         size.rheight() -= 1;
     else
         return;
+    setClientSize(size);
+}
+
+void TKestrelMainForm::setClientSize(QSize size)
+{
     setFixedSize(size.expandedTo(QSize(1, 1)));
+    layOutGrid();
 }
 
 void TKestrelMainForm::resizeEvent(QResizeEvent* event)

@@ -177,6 +177,7 @@ private:
     void buildControls();
     void buildPopupMenu();
     void layOutGrid();
+    void setClientSize(QSize size);
     void connectHandlers();
     void watchWheelOf(QWidget* widget);
     void setTopmost(bool on);

@@ -64,7 +64,7 @@ void TKestrelMainForm::readSettings()
     const KestrelSettings s =
         readKestrelSettings(ini, QSize(kDesignedClientWidth, kDesignedClientHeight), screenSize(),
                             platform::programFolder());
-    setFixedSize(qMax(1, s.width), qMax(1, s.height));
+    setClientSize(QSize(s.width, s.height));
     move(s.left, s.top);
     odaFullName = s.odaFullName;
     ODAFileConverter2->setChecked(s.dispFlag);

@@ -1,0 +1,356 @@
+// The main window's start and end: settings, the list of top folders, the
+// popup menu, the About box, the size items and the topmost state.
+#include "app/folderscan.h"
+#include "app/ospreystartform.h"
+#include "support/mainformfixture.h"
+#include "platform/folders.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+class MainFormStart : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void firstRunInAnEmptyProgramFolder();
+    void storedSettingsAreApplied_data();
+    void storedSettingsAreApplied();
+    void sizeItemsAreKeptInTheSettings();
+    void popupMenuHoldsEveryItem_data();
+    void popupMenuHoldsEveryItem();
+    void aboutBox();
+    void topmostIsDroppedWhileTheFolderDialogIsOpen();
+    void closingRunsTheEndOnce();
+    void storedTopAndSubFolderAreShown();
+    void topFolderListIsWrittenInTheEncodingItWasRead_data();
+    void topFolderListIsWrittenInTheEncodingItWasRead();
+    void vanishedTopFolderShowsAnErrorAndNothingElseBreaks();
+    void splash();
+};
+
+void MainFormStart::initTestCase()
+{
+    qputenv("TESSALINE_ANSI_CODEPAGE", "932");
+}
+
+void MainFormStart::firstRunInAnEmptyProgramFolder()
+{
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    const QString convert = platform::conversionFolder();
+    writeFixtureFile(convert + QStringLiteral("/left-from-a-crash.dxf"));
+    writeFixtureFile(home.file(QStringLiteral("users-own.dxf")));  // in the registered top folder
+    {
+        auto form = makeMainForm();
+        QCOMPARE(comboItems(form->ComboBox1), QStringList{home.path()});
+        QCOMPARE(form->ComboBox1->currentText(), home.path());
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QCOMPARE(form->size(), QSize(274, 316));
+        QCOMPARE(form->pos(), QPoint((screen.width() - 274) / 2, (screen.height() - 316) / 2));
+        QVERIFY(form->g_ClipFlag);
+        QCOMPARE(form->N10->text(), QStringLiteral("プレビューイメージ=拡大"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Kestrel 1.4 [ nanoCAD 5.0 ]"));
+        QCOMPARE(form->Label1->text(), QStringLiteral("1 / 0"));
+        QCOMPARE(form->g_dxfExt, QStringLiteral(".dwg"));
+        QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        writeFixtureFile(convert + QStringLiteral("/this-run.DXF"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(slotsLookBlack(*form, 0, 29));
+    }
+    QVERIFY(dialogs.records().isEmpty());
+    QCOMPARE(storedSetting("Image", "Clip"), QStringLiteral("1"));
+    QCOMPARE(storedSetting("Form", "Width"), QStringLiteral("274"));
+    QCOMPARE(storedSetting("Form", "Height"), QStringLiteral("316"));
+    QCOMPARE(storedSetting("DWG", "topDir"), home.path());
+    QCOMPARE(storedSetting("Cad", "lspName"), QStringLiteral("Voltmere.lsp"));
+    QCOMPARE(storedSetting("ODA", "dispFlag"), QStringLiteral("0"));
+    QCOMPARE(readFixtureFile(TKestrelMainForm::topDirsFilePath()), home.path().toUtf8() + "\n");
+    QCOMPARE(QDir(convert).entryList(QDir::Files), QStringList());
+    QVERIFY(QFile::exists(home.file(QStringLiteral("users-own.dxf"))));
+}
+
+void MainFormStart::storedSettingsAreApplied_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("n10");
+    QTest::addColumn<QString>("lisp");
+    QTest::addColumn<QPoint>("pos");
+    QTest::addRow("clip off")
+        << QByteArray("[Image]\nClip=0\n[Form]\nLeft=10\nTop=20\n")
+        << QStringLiteral("プレビューイメージ=そのまま") << QStringLiteral("■ロード Voltmere.lsp")
+        << QPoint(10, 20);
+    QTest::addRow("empty lspName")
+        << QByteArray("[Cad]\nlspName=\n[Form]\nLeft=0\nTop=0\n")
+        << QStringLiteral("プレビューイメージ=拡大") << QStringLiteral("■ロード Voltmere.lsp") << QPoint(0, 0);
+    QTest::addRow("lspName with folders, window off the screen")
+        << QByteArray("[cad]\nLSPNAME=/opt/lisp/Tools.lsp\n[Form]\nLeft=-2000\nTop=5\n")
+        << QStringLiteral("プレビューイメージ=拡大") << QStringLiteral("■ロード Tools.lsp")
+        << QPoint(-2000, 5);
+}
+
+void MainFormStart::storedSettingsAreApplied()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, n10);
+    QFETCH(QString, lisp);
+    QFETCH(QPoint, pos);
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    writeSettingsFile(ini);
+    {
+        auto form = makeMainForm();
+        QCOMPARE(form->N10->text(), n10);
+        QCOMPARE(form->g_ClipFlag, n10.endsWith(QStringLiteral("拡大")));
+        QCOMPARE(form->LISP1->text(), lisp);
+        QCOMPARE(form->pos(), pos);
+    }
+    QCOMPARE(storedSetting("Form", "Left"), QString::number(pos.x()));
+    QCOMPARE(storedSetting("Form", "Top"), QString::number(pos.y()));
+}
+
+void MainFormStart::sizeItemsAreKeptInTheSettings()
+{
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    {
+        auto form = makeMainForm();
+        for (int i = 0; i < 3; ++i)
+            form->WidthWidth12->trigger();
+        form->HeightHeight11->trigger();
+        form->WidthWidth11Click(form->N5);  // any other sender does nothing
+        QCOMPARE(form->size(), QSize(271, 317));
+        // The grid keeps its place; the bottom panel follows the new height.
+        QCOMPARE(form->PnlAry[29]->geometry(), QRect(5 * 45 + 2, 4 * 45 + 2, 45, 45));
+        QCOMPARE(form->Panel103->geometry().bottom(), 316);
+    }
+    QCOMPARE(storedSetting("Form", "Width"), QStringLiteral("271"));
+    QCOMPARE(storedSetting("Form", "Height"), QStringLiteral("317"));
+    auto again = makeMainForm();
+    QCOMPARE(again->size(), QSize(271, 317));
+}
+
+void MainFormStart::popupMenuHoldsEveryItem_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("separator");
+    const struct {
+        const char* name;
+        const char* caption;
+        bool visible;
+    } items[] = {
+        {"N10", "プレビューイメージ=拡大", true},
+        {"N11", "拡大", true},
+        {"N12", "そのまま", true},
+        {"N13", "", true},
+        {"ODAFileConverter1", "ODAFileConverter.exe を登録 ...", true},
+        {"ODAFileConverter2", "変換中 ODAFileConverter を表示", true},
+        {"N2", "", true},
+        {"DWGDXF1", "■ DWG->DXF 変換 -> 表示 ...", true},
+        {"DWGDXFBMP1", "■ すべて DWG->DXF 変換 -> BMP 作成", true},
+        {"DWGDXFBMP2", "■ トップフォルダ以下のすべて DWG->DXF 変換 -> BMP 作成", true},
+        {"N1", "", true},
+        {"CAD1", "ターゲットCAD", false},
+        {"AntoCAD1", "AutoCAD", true},
+        {"BricsCAD1", "BricsCAD", true},
+        {"IJCAD1", "IJCAD", true},
+        {"N6", "挿入設定 ...", false},
+        {"N9", "", true},
+        {"N8", "■ 説明ファイル作成、編集（メモ帳起動）", true},
+        {"N7", "", true},
+        {"LISP1", "■ロード Voltmere.lsp", true},
+        {"N3", "", true},
+        {"CAD2", "■ CAD へ挿入（コマンド）", false},
+        {"CAD3", "■ CAD へ挿入（分解＋パージ）", false},
+        {"CAD4", "■ CAD へ挿入（配線カット＋繰り返し）", false},
+        {"N4", "", true},
+        {"N14", "フォームサイズ", true},
+        {"WidthWidth11", "Width = Width +1", true},
+        {"WidthWidth12", "Width = Width - 1", true},
+        {"HeightHeight11", "Height = Height +1", true},
+        {"HeightHeight12", "Height = Height -1", true},
+        {"N5", "■ バージョン情報 ...", true},
+    };
+    for (const auto& item : items)
+        QTest::newRow(item.name) << QString::fromUtf8(item.caption) << item.visible
+                                 << (*item.caption == 0);
+}
+
+void MainFormStart::popupMenuHoldsEveryItem()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, visible);
+    QFETCH(bool, separator);
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    auto form = makeMainForm();
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    const QAction* action = form->findChild<QAction*>(name);
+    QVERIFY2(action, qPrintable(name));
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->isVisible(), visible);
+    QCOMPARE(action->isSeparator(), separator);
+    if (name == QLatin1String("N10")) {  // top-level order of the menu
+        QStringList order;
+        for (const QAction* a : form->PopupMenu1->actions())
+            order.append(a->objectName());
+        QCOMPARE(order, (QStringList{"N10", "N13", "ODAFileConverter1", "ODAFileConverter2", "N2",
+                                     "DWGDXF1", "DWGDXFBMP1", "DWGDXFBMP2", "N1", "CAD1", "N6",
+                                     "N9", "N8", "N7", "LISP1", "N3", "CAD2", "CAD3", "CAD4",
+                                     "N4", "N14", "N5"}));
+        QVERIFY(form->ODAFileConverter2->isCheckable());
+    }
+}
+
+void MainFormStart::aboutBox()
+{
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    auto form = makeMainForm();
+    form->N5->trigger();
+    QCOMPARE(dialogs.records().size(), 1);
+    const DialogRecord box = dialogs.records().first();
+    QCOMPARE(box.kind, QStringLiteral("information"));
+    QCOMPARE(box.title, QStringLiteral("Kestrel 1.2"));
+    QCOMPARE(box.text.split(QLatin1Char('\n')).size(), 2);
+    QVERIFY(box.text.startsWith(QStringLiteral("Kestrel 1.4 [ nanoCAD 5.0 ]\n")));
+}
+
+void MainFormStart::topmostIsDroppedWhileTheFolderDialogIsOpen()
+{
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    auto form = makeMainForm();
+    form->show();
+    bool topmostDuringDialog = true;
+    dialogs.onShow = [&](const DialogRecord& record) {
+        QCOMPARE(record.title, QStringLiteral("フォルダの指定"));
+        topmostDuringDialog = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QCOMPARE(dialogs.records().size(), 1);
+    QVERIFY(!topmostDuringDialog);
+    QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form->isVisible());
+}
+
+void MainFormStart::closingRunsTheEndOnce()
+{
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    auto form = makeMainForm();
+    form->show();
+    QVERIFY(form->close());  // as the window manager closes it
+    QVERIFY(QFile::exists(settingsFile()));
+    QVERIFY(QFile::exists(TKestrelMainForm::topDirsFilePath()));
+    QFile::remove(settingsFile());
+    form.reset();
+    QVERIFY(!QFile::exists(settingsFile()));
+}
+
+void MainFormStart::storedTopAndSubFolderAreShown()
+{
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    QTemporaryDir lib;
+    const QString a = lib.filePath(QStringLiteral("Alpha"));
+    const QString b = lib.filePath(QStringLiteral("Beta"));
+    makeDrawings(a + QStringLiteral("/one"), 2);
+    makeDrawings(b, 1);
+    makeDrawings(b + QStringLiteral("/Parts"), 3, QStringLiteral("p"));
+    makeDrawings(b + QStringLiteral("/Valves"), 4, QStringLiteral("v"));
+    writeTopDirs({b, a});
+    // Both stored names are found with letter case ignored.
+    writeSettingsFile("[DWG]\ntopDir=" + b.toUpper().toUtf8() + "\nsubDir=valves\n");
+    auto form = makeMainForm();
+    QCOMPARE(comboItems(form->ComboBox1), (QStringList{a, b}));
+    QCOMPARE(form->ComboBox1->currentText(), b);
+    QCOMPARE(comboItems(form->ComboBox2), (QStringList{".", "Parts", "Valves"}));
+    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("Valves"));
+    QCOMPARE(form->g_dxfPath, b + QStringLiteral("/Valves/"));
+    QCOMPARE(comboItems(form->ComboBox3), (QStringList{"v001.dwg", "v002.dwg", "v003.dwg", "v004.dwg"}));
+    form.reset();
+
+    // A topDir no longer registered shows the first folder; a subDir without
+    // drawings leaves the first sub folder shown.
+    writeSettingsFile("[DWG]\ntopDir=/nowhere\nsubDir=gone\n");
+    form = makeMainForm();
+    QCOMPARE(form->ComboBox1->currentText(), a);
+    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("one"));
+    QCOMPARE(form->dxfNameSL, (QStringList{"d001.dwg", "d002.dwg"}));
+}
+
+void MainFormStart::topFolderListIsWrittenInTheEncodingItWasRead_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::addRow("utf-16 le") << int(platform::TextEncoding::Utf16LE);
+    QTest::addRow("utf-16 be") << int(platform::TextEncoding::Utf16BE);
+    QTest::addRow("utf-8 with mark") << int(platform::TextEncoding::Utf8Bom);
+    QTest::addRow("ansi code page 932") << int(platform::TextEncoding::Ansi);
+}
+
+void MainFormStart::topFolderListIsWrittenInTheEncodingItWasRead()
+{
+    QFETCH(int, encoding);
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    QTemporaryDir lib;
+    QStringList folders{lib.filePath(QStringLiteral("Ｃ図面")), lib.filePath(QStringLiteral("部品")),
+                        lib.filePath(QStringLiteral("ａｂ"))};
+    sortNames(folders);  // the list is kept in the window's order
+    for (const QString& f : folders)
+        QDir().mkpath(f);
+    const auto enc = static_cast<platform::TextEncoding>(encoding);
+    QVERIFY(platform::writeTextFile(TKestrelMainForm::topDirsFilePath(), folders, enc,
+                                    QStringLiteral("\r\n")));
+    const QByteArray before = readFixtureFile(TKestrelMainForm::topDirsFilePath());
+    makeMainForm().reset();
+    QCOMPARE(readFixtureFile(TKestrelMainForm::topDirsFilePath()).toHex(' '), before.toHex(' '));
+}
+
+void MainFormStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
+{
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    QTemporaryDir lib;
+    const QString gone = lib.filePath(QStringLiteral("removed-drive"));
+    writeTopDirs({gone});
+    auto form = makeMainForm();
+    QCOMPARE(dialogs.records().size(), 1);
+    QCOMPARE(dialogs.records().first().kind, QStringLiteral("error"));
+    QVERIFY(dialogs.records().first().text.contains(QStringLiteral("指定されたパスが見つかりません")));
+    QVERIFY(dialogs.records().first().text.contains(gone));
+    QCOMPARE(comboItems(form->ComboBox1), QStringList{gone});
+    QCOMPARE(form->ComboBox2->count(), 0);
+    QCOMPARE(form->ComboBox3->count(), 0);
+    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 0"));
+    QVERIFY(form->g_ImgUpNG && form->g_ImgDnNG);
+    QCOMPARE(slotHints(*form), QStringList(30));
+
+    // The window goes on working: another folder can be registered and shown.
+    const QString other = lib.filePath(QStringLiteral("other"));
+    makeDrawings(other, 2);
+    dialogs.answer(other);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QCOMPARE(form->ComboBox1->currentText(), other);
+    QCOMPARE(form->dxfNameSL, (QStringList{"d001.dwg", "d002.dwg"}));
+    QCOMPARE(dialogs.records().size(), 2);
+}
+
+void MainFormStart::splash()
+{
+    TOspreyStartForm splash;
+    QCOMPARE(splash.size(), QSize(281, 75));
+    QCOMPARE(splash.Label2->text(), QStringLiteral("データ読み込み中 ..."));
+    QCOMPARE(splash.Shape1->brushColor(), QColor(58, 192, 237));
+    QCOMPARE(splash.Shape1->geometry(), QRect(16, 15, 17, 44));
+    QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+QTEST_MAIN(MainFormStart)
+#include "mainform_start_qtest.moc"
