@@ -1,0 +1,116 @@
+#include "dxfimage.h"
+
+#include "dxf/loading.h"
+#include "dxf/render.h"
+#include "platform/canvas.h"
+
+#include <QElapsedTimer>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace app {
+
+namespace {
+
+// Largest side of a bitmap this builder makes: keeps a caller's mistake from
+// allocating without bound.
+constexpr int kLargestSide = 16384;
+
+double secondsOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+} // namespace
+
+bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, QWidget* owner,
+                 DxfRenderTimes* times)
+{
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        QString result;
+        if (!dxf::LoadDxfFile(store, dxfName, nullptr, owner, result) || !result.isEmpty())
+            return false;
+        if (times)
+            times->loadSeconds = secondsOf(timer);
+        timer.restart();
+        dxf::PrepareDrawing(store);
+        if (times)
+            times->prepareSeconds = secondsOf(timer);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+int drawWholeDrawing(dxf::DxfStore& store, QImage& picture, int colorMode, const QString& layerName)
+{
+    platform::Canvas canvas(picture);
+    const int width = picture.width();
+    const int height = picture.height();
+    platform::ClearCanvas(canvas, width, height, platform::clBlack);
+    const dxf::TAcadPoint center{(store.ExtMin.X + store.ExtMax.X) / 2,
+                                 (store.ExtMin.Y + store.ExtMax.Y) / 2, 0};
+    return dxf::DrawDxf(store, layerName, center, platform::clBlack,
+                        double(store.ExtMax.X - store.ExtMin.X),
+                        double(store.ExtMax.Y - store.ExtMin.Y), 1, canvas,
+                        QPoint(width / 2, height / 2), width, height, kWholeDrawingScale, colorMode,
+                        true, false);
+}
+
+QImage toGrayBitmap8(const QImage& picture)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+    QImage bitmap(source.size(), QImage::Format_Indexed8);
+    QList<QRgb> palette;
+    palette.reserve(256);
+    for (int level = 0; level < 256; ++level)
+        palette.append(qRgb(level, level, level));
+    bitmap.setColorTable(palette);
+    for (int y = 0; y < source.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        uchar* out = bitmap.scanLine(y);
+        for (int x = 0; x < source.width(); ++x)
+            out[x] = uchar(qGray(in[x]));
+    }
+    return bitmap;
+}
+
+bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp, QWidget* owner)
+{
+    const int width = resbmp.width();
+    const int height = resbmp.height();
+    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
+        return false;
+    try {
+        if (!loadDrawing(store, dxfName, owner))
+            return false;
+        QImage work(width, height, QImage::Format_RGB32);
+        if (work.isNull())
+            return false;
+        drawWholeDrawing(store, work, 1);
+        QImage bitmap = toGrayBitmap8(work);
+        if (bitmap.isNull())
+            return false;
+        resbmp = std::move(bitmap);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool saveBitmap8(const QImage& bitmap, const QString& fileName)
+{
+    const QImage image = bitmap.format() == QImage::Format_Indexed8 && bitmap.colorCount() > 16
+        ? bitmap
+        : toGrayBitmap8(bitmap);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image.save(&file, "BMP"))
+        return false;
+    return file.commit();
+}
+
+} // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// The DXF thumbnail builder: a DXF file loaded into the drawing store and the
+// whole drawing rendered white on black into an 8-bit bitmap, saved as an
+// 8-bit BMP file. The main window's makeDxfImage method and tessaline-tool
+// call these plain routines.
+#include "dxf/store.h"
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+// Zoom of a whole-drawing picture: the drawing fills 95 % of the bitmap in
+// its limiting direction.
+inline constexpr double kWholeDrawingScale = 0.95;
+
+// Seconds spent in each step of turning a DXF file into a picture.
+struct DxfRenderTimes {
+    double loadSeconds = 0;
+    double prepareSeconds = 0;
+    double drawSeconds = 0;
+};
+
+// Loads the DXF file into store and prepares it for drawing. False when the
+// file is refused (missing, not ".dxf", a DWG or a binary DXF, a failed
+// header probe) or the reader reported an error. owner owns the reader's
+// "DxfReport" boxes (nullptr: none shown). Never throws.
+bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, QWidget* owner,
+                 DxfRenderTimes* times = nullptr);
+
+// Clears picture (32 bits per pixel) black and draws the whole prepared
+// drawing fitted into it, centred on its extents, without culling. Returns
+// the number of records drawn.
+int drawWholeDrawing(dxf::DxfStore& store, QImage& picture, int colorMode,
+                     const QString& layerName = {});
+
+// The 8-bit bitmap of a black-and-white picture: a 256-entry grey palette,
+// each pixel the grey level of the picture's pixel.
+QImage toGrayBitmap8(const QImage& picture);
+
+// Renders the DXF file white on black into resbmp at resbmp's size, as an
+// 8-bit palettised image. False (resbmp unchanged) when the file cannot be
+// loaded, the reader reports an error, resbmp has no pixels, or any step
+// fails. The store keeps the drawing afterwards.
+bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp, QWidget* owner);
+
+// Writes an 8-bit BMP file whole or not at all (a temporary file beside it,
+// renamed over it).
+bool saveBitmap8(const QImage& bitmap, const QString& fileName);
+
+} // namespace app

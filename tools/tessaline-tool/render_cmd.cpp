@@ -1,0 +1,111 @@
+// tessaline-tool render INPUT.dxf OUTPUT.png [--size WxH] [--color-mode 0|1|2]
+// [--layer NAME]: the whole drawing fitted as the viewer's first picture
+// shows it, black background, then one JSON line with the number of records
+// drawn and the seconds of loading, preparing and drawing.
+#include "command.h"
+#include "imagefile.h"
+
+#include "app/dxfimage.h"
+#include "dxf/store.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace {
+
+constexpr int kDefaultWidth = 1024;
+constexpr int kDefaultHeight = 768;
+constexpr int kLargestSide = 16384;
+
+struct RenderOptions {
+    QString input;
+    QString output;
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+    int colorMode = 0;
+    QString layer;
+};
+
+// Reads the arguments; an empty text when they are fine, else what is wrong.
+QString parseOptions(const QStringList& args, RenderOptions& options)
+{
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--size") || arg == QLatin1String("--color-mode")
+            || arg == QLatin1String("--layer")) {
+            if (i + 1 >= args.size())
+                return QStringLiteral("%1 needs a value").arg(arg);
+            const QString value = args[++i];
+            if (arg == QLatin1String("--size")) {
+                static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+                const auto match = pattern.match(value);
+                if (!match.hasMatch())
+                    return QStringLiteral("--size must be WIDTHxHEIGHT");
+                options.width = match.captured(1).toInt();
+                options.height = match.captured(2).toInt();
+                if (options.width < 1 || options.height < 1 || options.width > kLargestSide
+                    || options.height > kLargestSide)
+                    return QStringLiteral("--size: each side from 1 to %1").arg(kLargestSide);
+            } else if (arg == QLatin1String("--color-mode")) {
+                bool ok = false;
+                options.colorMode = value.toInt(&ok);
+                if (!ok || options.colorMode < 0 || options.colorMode > 2)
+                    return QStringLiteral("--color-mode must be 0, 1 or 2");
+            } else {
+                options.layer = value;
+            }
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return QStringLiteral("unknown option %1").arg(arg);
+        } else {
+            positional.append(arg);
+        }
+    }
+    if (positional.size() != 2)
+        return QStringLiteral("usage: render INPUT.dxf OUTPUT.png [--size WxH] "
+                              "[--color-mode 0|1|2] [--layer NAME]");
+    options.input = positional[0];
+    options.output = positional[1];
+    if (!hasImageExtension(options.output, {QStringLiteral(".png")}))
+        return QStringLiteral("%1: the output must end in .png").arg(options.output);
+    return {};
+}
+
+int runRender(const QStringList& args)
+{
+    RenderOptions options;
+    const QString problem = parseOptions(args, options);
+    if (!problem.isEmpty())
+        return toolError(problem);
+
+    dxf::DxfStore store;
+    app::DxfRenderTimes times;
+    if (!app::loadDrawing(store, options.input, nullptr, &times))
+        return toolError(QStringLiteral("%1: not a DXF drawing that can be read").arg(options.input));
+
+    QImage picture(options.width, options.height, QImage::Format_RGB32);
+    QElapsedTimer timer;
+    timer.start();
+    const int drawn = app::drawWholeDrawing(store, picture, options.colorMode, options.layer);
+    times.drawSeconds = double(timer.nsecsElapsed()) / 1e9;
+
+    QString error;
+    if (!writeImageFile(picture, options.output, &error))
+        return toolError(QStringLiteral("%1: %2").arg(options.output, error));
+    QTextStream(stdout) << QStringLiteral(
+                               "{\"drawn\": %1, \"load_seconds\": %2, \"prepare_seconds\": %3, "
+                               "\"draw_seconds\": %4}\n")
+                               .arg(drawn)
+                               .arg(times.loadSeconds, 0, 'f', 6)
+                               .arg(times.prepareSeconds, 0, 'f', 6)
+                               .arg(times.drawSeconds, 0, 'f', 6);
+    return 0;
+}
+
+const ToolCommand render{"render",
+                         "render INPUT.dxf OUTPUT.png [--size WxH] [--color-mode 0|1|2] [--layer NAME]",
+                         runRender};
+
+} // namespace
