@@ -1,19 +1,36 @@
 // tessaline-tool thumbnail [-s SIZE] INPUT OUTPUT.png: the picture a grid slot
-// of SIZE x SIZE shows for a drawing (cropping on). The argument order is the
-// one desktop thumbnailers are called with.
+// of SIZE x SIZE shows for a drawing (cropping on). A DXF drawing is rendered
+// as a thumbnail bitmap of SIZE x round(SIZE x 220 / 256) first. The argument
+// order is the one desktop thumbnailers are called with.
 #include "command.h"
 #include "imagefile.h"
 
+#include "app/dxfimage.h"
 #include "app/thumbfit.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kDefaultSize = 128;
 constexpr int kMaxSize = 4096;
+
+// The slot picture of a DXF drawing: its thumbnail bitmap fitted into slot.
+bool fillSlotFromDxf(const QString& input, QImage& slot)
+{
+    const int height = std::max(1, int(std::nearbyint(slot.width() * 220.0 / 256.0)));
+    QImage bitmap(slot.width(), height, QImage::Format_Indexed8);
+    dxf::DxfStore store;
+    if (!app::makeDxfImage(store, input, bitmap, nullptr))
+        return false;
+    app::clearSlot(slot, qRgb(0, 0, 0));
+    app::fitPictureIntoSlot(bitmap.convertToFormat(QImage::Format_RGB32), slot, true);
+    return true;
+}
 
 int runThumbnail(QStringList args)
 {
@@ -35,7 +52,9 @@ int runThumbnail(QStringList args)
     if (!QFileInfo(input).isFile())
         return toolError(QStringLiteral("%1: no such file").arg(input));
     QImage slot(size, size, QImage::Format_RGB32);
-    if (app::fillSlotPicture(input, slot, true) == app::SlotPicture::None) {
+    const bool dxf = input.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive);
+    if (dxf ? !fillSlotFromDxf(input, slot)
+            : app::fillSlotPicture(input, slot, true) == app::SlotPicture::None) {
         QTextStream(stderr) << "tessaline-tool: " << input << ": no picture\n";
         return 1;
     }
