@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace platform {
@@ -23,6 +25,10 @@ const char* const kWindowsFaces[] = {
     "\xef\xbc\xad\xef\xbc\xb3 \xe6\x98\x8e\xe6\x9c\x9d", // ＭＳ 明朝
     "\xe3\x83\xa1\xe3\x82\xa4\xe3\x83\xaa\xe3\x82\xaa", // メイリオ
 };
+
+// Arcs of a larger radius in pixels are drawn as lines by the canvas itself
+// (the painter leaves out curves with coordinates that far out).
+constexpr qreal kLargestPaintedRadius = 16384;
 
 // Dash patterns of one-pixel styled pens, in pixels on and off.
 QList<qreal> dashPattern(PenStyle style)
@@ -373,11 +379,13 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
         std::swap(top, bottom);
     // Pixel centres: the ellipse runs through the middle of the pixels left
     // and right - 1, top and bottom - 1.
-    const QRectF box(left + 0.5, top + 0.5, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
+    const qreal width = std::max<qreal>(0, qreal(right) - left - 1);
+    const qreal height = std::max<qreal>(0, qreal(bottom) - top - 1);
+    const QRectF box(left + 0.5, top + 0.5, width, height);
     const qreal cx = box.center().x();
     const qreal cy = box.center().y();
-    const qreal rx = box.width() / 2;
-    const qreal ry = box.height() / 2;
+    const qreal rx = width / 2;
+    const qreal ry = height / 2;
     const qreal start = ellipseParameter(cx, cy, rx, ry, x3, y3);
     qreal span = ellipseParameter(cx, cy, rx, ry, x4, y4) - start;
     if (std::abs(span) < 1e-9)
@@ -385,14 +393,42 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
     else if (span < 0)
         span += 360;
     applyPen();
-    if (box.width() < 1 && box.height() < 1) {
+    if (width < 1 && height < 1) {
         m_painter.drawPoint(QPointF(left, top));
+        return;
+    }
+    if (std::max(rx, ry) > kLargestPaintedRadius) {
+        arcAsLines(cx, cy, rx, ry, start, span);
         return;
     }
     QPainterPath path;
     path.arcMoveTo(box, start);
     path.arcTo(box, start, span);
     m_painter.drawPath(path);
+}
+
+// An arc too large for the painter, as a run of lines whose middles stray at
+// most half a pixel from the curve; lines outside the image cost little.
+void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, qreal spanDeg)
+{
+    const qreal radius = std::max(rx, ry);
+    const qreal step = 2 * std::acos(1 - 0.5 / radius);
+    const qreal start = startDeg * std::numbers::pi / 180;
+    const qreal span = spanDeg * std::numbers::pi / 180;
+    const int segments = int(std::clamp<qreal>(std::ceil(span / step), 1, 1 << 21));
+    const auto pointAt = [&](qreal t) {
+        const auto toPixel = [](qreal v) {
+            return int(std::clamp<qreal>(std::floor(v), std::numeric_limits<int>::min(),
+                                         std::numeric_limits<int>::max()));
+        };
+        return QPoint(toPixel(cx + rx * std::cos(t)), toPixel(cy - ry * std::sin(t)));
+    };
+    QPoint from = pointAt(start);
+    for (int i = 1; i <= segments; ++i) {
+        const QPoint to = pointAt(start + span * i / segments);
+        drawLine(from, to);
+        from = to;
+    }
 }
 
 void Canvas::SetPixel(int x, int y, TColor color)

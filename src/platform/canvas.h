@@ -119,6 +119,7 @@ private:
     void applyPen();
     void drawLine(QPoint from, QPoint to);
     void plotLine(QPoint from, QPoint to);
+    void arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, qreal spanDeg);
     void applyMode();
     FontEngine& fontEngine();
 

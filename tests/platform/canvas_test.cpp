@@ -156,6 +156,21 @@ TEST(Canvas, ArcWithEqualRadialsIsTheWholeEllipse)
     EXPECT_EQ(inkBox(canvas), QRect(0, 0, 41, 41));
 }
 
+TEST(Canvas, HugeArcThroughTheImageIsDrawn)
+{
+    // A circle of a billion pixels whose right edge runs down the middle.
+    QImage image = blankImage(100, 100);
+    Canvas canvas(image);
+    canvas.setPenColor(clWhite);
+    const int radius = 1000000000;
+    canvas.Arc(50 - 2 * radius, 50 - radius, 50, 50 + radius, 50, 50, 50, 50);
+    const QRect ink = inkBox(canvas);
+    EXPECT_EQ(ink.top(), 0);
+    EXPECT_EQ(ink.bottom(), 99);
+    EXPECT_GE(ink.left(), 47);
+    EXPECT_LE(ink.right(), 50);
+}
+
 TEST(Canvas, StyledPensLeaveGapsAndWidePensDrawSolid)
 {
     QImage image = blankImage(100, 20);
