@@ -19,12 +19,26 @@ const QString& layerZero()
 
 bool isAnonymous(const QString& blockName) { return blockName.startsWith(QLatin1Char('*')); }
 
-// Makes room for the copies a step is about to append.
-template <class T>
-void lengthen(std::vector<T>& array)
-{
-    array.reserve(array.size() + kGrowthChunk);
-}
+// The number of records a step is about to append to each drawable array,
+// counted before it starts so that each array is enlarged once.
+struct Room {
+    std::size_t lines = 0, circles = 0, arcs = 0, texts = 0;
+
+    void addBlock(const BlockIndex& index, const QString& name)
+    {
+        lines += index.lines(name).size();
+        circles += index.circles(name).size();
+        arcs += index.arcs(name).size();
+        texts += index.texts(name).size();
+    }
+    void make(DxfStore& s) const
+    {
+        makeRoom(s.DrawLines, lines);
+        makeRoom(s.DrawCircles, circles);
+        makeRoom(s.DrawArcs, arcs);
+        makeRoom(s.DrawTexts, texts);
+    }
+};
 
 // The layer rule: a record on layer "0" or of colour BYBLOCK takes the layer
 // (and linetype) of its owner, and that layer's colour. The colour is looked
@@ -142,26 +156,21 @@ private:
     bool placeMTextDirection_;
 };
 
-// Lengthens the drawable arrays whose block arrays have records, runs the
-// copies, and cuts the arrays to their counts.
-template <class Copies>
-void expandInto(DxfStore& s, Copies&& copies)
+// Copies the block content of every insert that `admitted` lets through,
+// with room made for all the copies first.
+template <class Inserts, class Admitted>
+void copyUnderInserts(DxfStore& s, const BlockIndex& index, const Inserts& inserts,
+                      Admitted admitted, bool placeMTextDirection)
 {
-    const bool lines = !s.BlockLines.empty(), circles = !s.BlockCircles.empty();
-    const bool arcs = !s.BlockArcs.empty(), texts = !s.BlockTexts.empty();
-    if (lines)
-        lengthen(s.DrawLines);
-    if (circles)
-        lengthen(s.DrawCircles);
-    if (arcs)
-        lengthen(s.DrawArcs);
-    if (texts)
-        lengthen(s.DrawTexts);
-    copies();
-    cutToCount(s.DrawLines);
-    cutToCount(s.DrawCircles);
-    cutToCount(s.DrawArcs);
-    cutToCount(s.DrawTexts);
+    Room room;
+    for (const TInsertBlk& insert : inserts)
+        if (admitted(insert) && index.firstBlock(s, insert.name))
+            room.addBlock(index, insert.name);
+    room.make(s);
+    BlockCopier copier(s, index, placeMTextDirection);
+    for (const TInsertBlk& insert : inserts)
+        if (admitted(insert))
+            copier.copy(insert);
 }
 
 // A dimension picture is copied as it stands: lines, arcs, solids as triangle
@@ -272,24 +281,20 @@ std::span<const uint32_t> BlockIndex::listOf(const QString& name,
 
 void ExpandDrawInserts(DxfStore& s, const BlockIndex& index)
 {
-    expandInto(s, [&] {
-        BlockCopier copier(s, index, false);
-        for (const TInsertBlk& insert : s.DrawInserts)
-            if (insert.code60 == 0)
-                copier.copy(insert);
-    });
+    copyUnderInserts(
+        s, index, s.DrawInserts, [](const TInsertBlk& insert) { return insert.code60 == 0; }, false);
 }
 
 void ExpandDimensionBlocks(DxfStore& s, const BlockIndex& index)
 {
-    const bool lines = !s.BlockLines.empty() || !s.BlockSolids.empty();
-    const bool texts = !s.BlockTexts.empty(), arcs = !s.BlockArcs.empty();
-    if (lines)
-        lengthen(s.DrawLines);
-    if (texts)
-        lengthen(s.DrawTexts);
-    if (arcs)
-        lengthen(s.DrawArcs);
+    Room room;
+    for (const TBlockBlk& block : s.Blocks)
+        if (block.code60 == 0 && index.isDimensionPicture(block.name)) {
+            room.lines += index.lines(block.name).size() + 3 * index.solids(block.name).size();
+            room.arcs += index.arcs(block.name).size();
+            room.texts += index.texts(block.name).size();
+        }
+    room.make(s);
     for (const TBlockBlk& block : s.Blocks) {
         if (block.code60 != 0)
             continue;
@@ -302,21 +307,15 @@ void ExpandDimensionBlocks(DxfStore& s, const BlockIndex& index)
         if (isAnonymous(block.name))
             handOnAnonymousInserts(s, block);
     }
-    cutToCount(s.DrawLines);
-    cutToCount(s.DrawTexts);
-    cutToCount(s.DrawArcs);
     if (!s.NestedInserts.empty())
         ExpandNestedInserts(s, index);
 }
 
 void ExpandNestedInserts(DxfStore& s, const BlockIndex& index)
 {
-    expandInto(s, [&] {
-        BlockCopier copier(s, index, true);
-        for (const TInsertBlk& nested : s.NestedInserts)
-            if (admitsNested(s, index, nested))
-                copier.copy(nested);
-    });
+    copyUnderInserts(
+        s, index, s.NestedInserts,
+        [&](const TInsertBlk& nested) { return admitsNested(s, index, nested); }, true);
 }
 
 void ExpandDrawInserts(DxfStore& s) { ExpandDrawInserts(s, BlockIndex(s)); }

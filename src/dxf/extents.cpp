@@ -4,6 +4,7 @@
 #include "dxf/layers.h"
 #include "dxf/textdecode.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <climits>
@@ -61,11 +62,27 @@ private:
     TAcadPoint min_, max_;
 };
 
-template <class Record>
-bool contributes(const DxfStore& s, const Record& r)
-{
-    return r.code60 == 0 && r.code67 == 0 && LayerVisible(s, r.layer);
-}
+// Which records count: visible, in model space, on a visible layer (a layer
+// missing from Layers counts as visible). Layers are looked up once per name.
+class Contribution {
+public:
+    explicit Contribution(const DxfStore& s) : s_(s) {}
+
+    template <class Record>
+    bool operator()(const Record& r)
+    {
+        if (r.code60 != 0 || r.code67 != 0)
+            return false;
+        auto it = visible_.constFind(r.layer);
+        if (it == visible_.constEnd())
+            it = visible_.insert(r.layer, LayerVisible(s_, r.layer));
+        return *it;
+    }
+
+private:
+    const DxfStore& s_;
+    QHash<QString, bool> visible_;
+};
 
 double textHorizontalOffset(SmallInt code72, double w)
 {
@@ -196,26 +213,27 @@ void CalcExtents(DxfStore& s)
     s.ExtMin = TAcadPoint{};
     s.ExtMax = TAcadPoint{};
     ExtentsBox box;
+    Contribution contributes(s);
     TAcadPoint lo, hi;
     for (const TAcadLineBlk& line : s.DrawLines)
-        if (contributes(s, line)) {
+        if (contributes(line)) {
             SegmentBox(line.st, line.ed, lo, hi);
             box.add(lo, hi);
         }
     for (const TCircleBlk& circle : s.DrawCircles)
-        if (contributes(s, circle)) {
+        if (contributes(circle)) {
             CircleBox(circle.center, circle.hankei, lo, hi);
             box.add(lo, hi);
         }
     for (const TArcBlk& arc : s.DrawArcs)
-        if (contributes(s, arc)) {
+        if (contributes(arc)) {
             ArcBox(arc.center, arc.hankei, arc.st * kDegToRad, arc.ed * kDegToRad, lo, hi);
             box.add(lo, hi);
         }
     // Texts only measure a drawing that has nothing else to show.
     if (!box.any())
         for (const TTextBlk& text : s.DrawTexts)
-            if (contributes(s, text)) {
+            if (contributes(text)) {
                 TextBox(text, lo, hi);
                 box.add(lo, hi);
             }

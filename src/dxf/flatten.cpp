@@ -178,8 +178,6 @@ void flattenPolylines(const std::vector<TLwpBlk>& polys, const std::vector<TLwpV
         else if (polygonMesh && !target.inBlock)
             flattenPolygonMesh(target, poly, gathered);
     }
-    cutToCount(target.lines);
-    cutToCount(target.arcs);
 }
 
 // Lines of a chain over `sweep` radians at `step` radians: the sweep divided
@@ -265,7 +263,6 @@ void FlattenEllipses(DxfStore& s, double StepDeg)
     for (const TEllipseBlk& e : s.DrawEllipses)
         if (e.code60 == 0)
             flattenEllipse(s.DrawLines, e, step);
-    cutToCount(s.DrawLines);
 }
 
 void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
@@ -291,7 +288,6 @@ void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
         }
         appendCurveLine(s.DrawLines, arc, prev, at(arc.ed));
     }
-    cutToCount(s.DrawLines);
 }
 
 void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg)
@@ -316,7 +312,6 @@ void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg)
         }
         appendCurveLine(s.DrawLines, circle, prev, first);
     }
-    cutToCount(s.DrawLines);
 }
 
 void LinesToWorld(DxfStore& s)
@@ -351,7 +346,6 @@ void FlattenFaces(DxfStore& s)
         for (int k = 0; k < count; ++k)
             appendLine(s.DrawLines, face, face.pt[k], face.pt[(k + 1) % count]).code67 = face.code67;
     }
-    cutToCount(s.DrawLines);
 }
 
 void FlattenLeaders(DxfStore& s)
@@ -369,7 +363,6 @@ void FlattenLeaders(DxfStore& s)
             appendLine(s.DrawLines, leader, last, PolarPoint(last, 0, leader.code41)).bname =
                 leader.bname;
     }
-    cutToCount(s.DrawLines);
 }
 
 void FlattenSolids(DxfStore& s)
@@ -382,7 +375,6 @@ void FlattenSolids(DxfStore& s)
             appendLine(s.DrawLines, solid, *corners[k], *corners[(k + 1) % 3], kSmallGrowthChunk)
                 .bname = solid.bname;
     }
-    cutToCount(s.DrawLines);
 }
 
 void FlattenSplines(DxfStore& s)
@@ -395,7 +387,6 @@ void FlattenSplines(DxfStore& s)
                        kSmallGrowthChunk)
                 .bname = spline.bname;
     }
-    cutToCount(s.DrawLines);
 }
 
 } // namespace dxf

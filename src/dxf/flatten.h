@@ -16,17 +16,27 @@
 
 namespace dxf {
 
-// Room made in a target array when an appended record would not fit.
+// Target arrays grow with room for at least this many more records, and by
+// their own size once they are large, so that long runs of appends stay
+// linear. The spare room is given back once, when preparation ends.
 inline constexpr std::size_t kGrowthChunk = 1000;
 inline constexpr std::size_t kSmallGrowthChunk = 250; // solids and splines
 
-// Appends a default record, making room by at least `chunk` records (and by
-// half the array once it is large, so that long runs of appends stay linear).
+// Makes room for `count` more records (a step that knows how many it will add).
+template <class T>
+void makeRoom(std::vector<T>& array, std::size_t count)
+{
+    if (array.capacity() - array.size() < count)
+        array.reserve(array.size() + count);
+}
+
+// Appends a default record; a full array first grows by `chunk` records, or
+// by its own size once that is larger.
 template <class T>
 T& appendInChunks(std::vector<T>& array, std::size_t chunk)
 {
     if (array.size() == array.capacity())
-        array.reserve(array.size() + std::max(chunk, array.size() / 2));
+        array.reserve(array.size() + std::max(chunk, array.size()));
     return array.emplace_back();
 }
 

@@ -105,6 +105,7 @@ void PrepareDrawing(DxfStore& s)
     }
     CalcExtents(s);
     ApplyDrawAttributes(s);
+    s.cutToCount();
 }
 
 } // namespace dxf

@@ -26,7 +26,7 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar, QWi
                  QString& ResultText, QElapsedTimer* ReadTimer = nullptr);
 
 // Flattening, block expansion, extents and drawing attributes, in their fixed
-// order. An error inside the expansion of dimension pictures and nested
+// order; at the end every array is cut to its count. An error inside the expansion of dimension pictures and nested
 // INSERTs is discarded (what was appended stays); errors of the other steps
 // reach the caller.
 void PrepareDrawing(DxfStore& s);

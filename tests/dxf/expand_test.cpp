@@ -84,7 +84,6 @@ TEST(ExpandDrawInserts, PlacesPointsScaledAndTurned)
     expectPoint(d.s.DrawLines[0].st, P(10, 20), "start");
     expectPoint(d.s.DrawLines[0].ed, P(10, 22), "end");
     EXPECT_EQ(d.s.DrawLines[0].bname, "B") << "a copy keeps its block name";
-    EXPECT_EQ(d.s.DrawLines.capacity(), d.s.DrawLines.size()) << "cut to the count";
 }
 
 TEST(ExpandDrawInserts, CirclesArcsAndTexts)

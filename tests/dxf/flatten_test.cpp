@@ -55,7 +55,6 @@ TEST(FlattenPolylines, ClosedSquareGivesFourLinesBackToTheStart)
     ASSERT_EQ(s.DrawLines.size(), 4u);
     expectPoint(s.DrawLines[3].st, P(0, 1), 0, "last start");
     expectPoint(s.DrawLines[3].ed, P(0, 0), 0, "closing end");
-    EXPECT_EQ(s.DrawLines.capacity(), s.DrawLines.size()) << "cut to the count";
 }
 
 TEST(FlattenPolylines, SmallBulgeIsALineInTheDrawingButAnArcInABlock)

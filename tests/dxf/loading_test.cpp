@@ -160,6 +160,7 @@ TEST_F(LoadingTest, PreparationLeavesOnlyTheDrawableArrays)
         if (!kept.count(name))
             EXPECT_TRUE(array.empty()) << name;
     });
+    EXPECT_EQ(s.DrawLines.capacity(), s.DrawLines.size()) << "spare room given back";
     EXPECT_EQ(s.ExtMax.X, 11);
     EXPECT_NE(s.DrawLines[0].PenColor, 0u) << "drawing attributes filled last";
 }
