@@ -319,6 +319,13 @@ void TKestrelMainForm::setClientSize(QSize size)
     layOutGrid();
 }
 
+void TKestrelMainForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
 void TKestrelMainForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

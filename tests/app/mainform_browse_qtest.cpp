@@ -376,8 +376,14 @@ void MainFormBrowse::choosingADrawingInComboBox3()
     QCursor::setPos(form->mapToGlobal(QPoint(-50, -50)));  // away from the combo box
 
     form->Edit1->setText(QStringLiteral("old"));
+    QColor whileSwitching;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] { whileSwitching = form->Shape1->brushColor(); });
+    watcher.start(0);
     form->ComboBox3->setCurrentIndex(44);
     emit form->ComboBox3->activated(44);
+    watcher.stop();
+    QCOMPARE(whileSwitching, QColor(Qt::yellow));  // the grid shows yellow while the page switches
     QCOMPARE(form->Edit1->text(), QString());
     for (int i = 0; i < 30; ++i)
         QCOMPARE(form->PnlAry[i]->bevelOuter(), i == 14 ? platform::BevelPanel::Bevel::None
