@@ -1,11 +1,15 @@
 // The picture of one thumbnail slot and the preview-mode items.
 #include "kestrelmainform.h"
 
+#include "app/thumbfit.h"
+
 void TKestrelMainForm::setDwgImage(const QString& path, platform::ImageBox* image)
 {
-    Q_UNUSED(path);
-    if (image)
-        image->fill(Qt::black);
+    if (!image)
+        return;
+    QImage slot(qMax(1, image->width()), qMax(1, image->height()), QImage::Format_RGB32);
+    app::fillSlotPicture(path, slot, g_ClipFlag);
+    image->setPicture(slot);
 }
 
 void TKestrelMainForm::N11Click()
