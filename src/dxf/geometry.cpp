@@ -11,20 +11,6 @@ constexpr long double kTwoPi = kPiExt * 2;
 
 } // namespace
 
-void SetAcadPoint(TAcadPoint& P, long double X, long double Y, long double Z)
-{
-    P.X = X;
-    P.Y = Y;
-    P.Z = Z;
-}
-
-TAcadPoint AcadPoint(long double X, long double Y, long double Z)
-{
-    TAcadPoint p;
-    SetAcadPoint(p, X, Y, Z);
-    return p;
-}
-
 TAcadPoint PolarPoint(const TAcadPoint& B, double A, double D)
 {
     const long double a = A;
@@ -155,30 +141,10 @@ bool IsOcsExtrusion(const TAcadPoint& N)
     return !SamePoint(N, kDefaultExtrusion, kSameExtrusion);
 }
 
-TAcadPoint PointAdd(const TAcadPoint& A, const TAcadPoint& B)
-{
-    return AcadPoint(A.X + B.X, A.Y + B.Y, A.Z + B.Z);
-}
-
-TAcadPoint PointSub(const TAcadPoint& A, const TAcadPoint& B)
-{
-    return AcadPoint(A.X - B.X, A.Y - B.Y, A.Z - B.Z);
-}
-
-TAcadPoint PointScale(const TAcadPoint& P, const TAcadPoint& S)
-{
-    return AcadPoint(P.X * S.X, P.Y * S.Y, P.Z * S.Z);
-}
-
 TAcadPoint RotateZ(const TAcadPoint& P, double T)
 {
     const long double t = T;
     return RotateZ(P, std::cos(t), std::sin(t));
-}
-
-TAcadPoint RotateZ(const TAcadPoint& P, long double CosT, long double SinT)
-{
-    return AcadPoint(P.X * CosT - P.Y * SinT, P.X * SinT + P.Y * CosT, P.Z);
 }
 
 } // namespace dxf

@@ -19,8 +19,16 @@ inline constexpr double kDegToRad = 0.017453292519943295; // pi / 180
 inline constexpr double kRadToDeg = 57.29577951308232;    // 180 / pi
 
 // P = (X, Y, Z).
-void SetAcadPoint(TAcadPoint& P, long double X, long double Y, long double Z);
-TAcadPoint AcadPoint(long double X, long double Y, long double Z = 0);
+inline void SetAcadPoint(TAcadPoint& P, long double X, long double Y, long double Z)
+{
+    P.X = X;
+    P.Y = Y;
+    P.Z = Z;
+}
+inline TAcadPoint AcadPoint(long double X, long double Y, long double Z = 0)
+{
+    return TAcadPoint{X, Y, Z};
+}
 
 // (B.X + D cos A, B.Y + D sin A, B.Z); a negative D gives the opposite side.
 TAcadPoint PolarPoint(const TAcadPoint& B, double A, double D);
@@ -54,13 +62,25 @@ bool SamePoint(const TAcadPoint& A, const TAcadPoint& B, double T);
 bool IsOcsExtrusion(const TAcadPoint& N);
 
 // Point arithmetic of block placement.
-TAcadPoint PointAdd(const TAcadPoint& A, const TAcadPoint& B);
-TAcadPoint PointSub(const TAcadPoint& A, const TAcadPoint& B);
+inline TAcadPoint PointAdd(const TAcadPoint& A, const TAcadPoint& B)
+{
+    return TAcadPoint{A.X + B.X, A.Y + B.Y, A.Z + B.Z};
+}
+inline TAcadPoint PointSub(const TAcadPoint& A, const TAcadPoint& B)
+{
+    return TAcadPoint{A.X - B.X, A.Y - B.Y, A.Z - B.Z};
+}
 // Component-wise product of a point and a scale vector.
-TAcadPoint PointScale(const TAcadPoint& P, const TAcadPoint& S);
+inline TAcadPoint PointScale(const TAcadPoint& P, const TAcadPoint& S)
+{
+    return TAcadPoint{P.X * S.X, P.Y * S.Y, P.Z * S.Z};
+}
 // P turned counter-clockwise about the Z axis by T radians; Z kept.
 TAcadPoint RotateZ(const TAcadPoint& P, double T);
 // The same turn given by its cosine and sine, for callers that turn many points.
-TAcadPoint RotateZ(const TAcadPoint& P, long double CosT, long double SinT);
+inline TAcadPoint RotateZ(const TAcadPoint& P, long double CosT, long double SinT)
+{
+    return TAcadPoint{P.X * CosT - P.Y * SinT, P.X * SinT + P.Y * CosT, P.Z};
+}
 
 } // namespace dxf
