@@ -183,6 +183,8 @@ private:
     void watchWheelOf(QWidget* widget);
     void setTopmost(bool on);
     void clearSlots();
+    void startAutoRepeat(int mode);
+    void stopAutoRepeat();
     void fillSlots();
     void updatePageState();
     void readSettings();

@@ -94,51 +94,36 @@ void TKestrelMainForm::dwgImageUp(bool upFlag)
     platform::pumpEvents();
 }
 
-void TKestrelMainForm::SpeedButton3MouseDown()
+void TKestrelMainForm::startAutoRepeat(int mode)
 {
     Edit1->clear();
-    CMDMODE = CMDMODE_BACKWARD;
+    CMDMODE = mode;
     Timer1->start();
 }
 
-void TKestrelMainForm::SpeedButton3MouseUp()
+void TKestrelMainForm::stopAutoRepeat()
 {
     CMDMODE = CMDMODE_IDLE;
     Timer1->stop();
 }
 
-void TKestrelMainForm::SpeedButton4MouseDown()
-{
-    Edit1->clear();
-    CMDMODE = CMDMODE_FORWARD;
-    Timer1->start();
-}
-
-void TKestrelMainForm::SpeedButton4MouseUp()
-{
-    CMDMODE = CMDMODE_IDLE;
-    Timer1->stop();
-}
+void TKestrelMainForm::SpeedButton3MouseDown() { startAutoRepeat(CMDMODE_BACKWARD); }
+void TKestrelMainForm::SpeedButton3MouseUp() { stopAutoRepeat(); }
+void TKestrelMainForm::SpeedButton4MouseDown() { startAutoRepeat(CMDMODE_FORWARD); }
+void TKestrelMainForm::SpeedButton4MouseUp() { stopAutoRepeat(); }
 
 // One page per tick while a paging button is held; the repeat ends by itself
 // at the end of the list.
 void TKestrelMainForm::Timer1Timer()
 {
-    if (CMDMODE == CMDMODE_FORWARD) {
-        if (!g_ImgUpNG && !g_ImgBusy)
-            dwgImageUp(true);
-        if (g_ImgUpNG) {
-            CMDMODE = CMDMODE_IDLE;
-            Timer1->stop();
-        }
-    } else if (CMDMODE == CMDMODE_BACKWARD) {
-        if (!g_ImgDnNG && !g_ImgBusy)
-            dwgImageUp(false);
-        if (g_ImgDnNG) {
-            CMDMODE = CMDMODE_IDLE;
-            Timer1->stop();
-        }
-    }
+    if (CMDMODE != CMDMODE_FORWARD && CMDMODE != CMDMODE_BACKWARD)
+        return;
+    const bool forward = CMDMODE == CMDMODE_FORWARD;
+    const bool& atEnd = forward ? g_ImgUpNG : g_ImgDnNG;
+    if (!atEnd && !g_ImgBusy)
+        dwgImageUp(forward);
+    if (atEnd)
+        stopAutoRepeat();
 }
 
 bool TKestrelMainForm::FormMouseWheel(const QPoint& globalPos, bool down)

@@ -123,8 +123,7 @@ void TKestrelMainForm::FormDestroy()
         return;
     m_destroyed = true;
     ++m_scanGeneration;
-    Timer1->stop();
-    CMDMODE = CMDMODE_IDLE;
+    stopAutoRepeat();
 
     saveTopDirs();
     dxfNameSL.clear();
