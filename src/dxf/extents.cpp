@@ -264,7 +264,8 @@ namespace {
 
 int clampedPixel(int centre, long double offset)
 {
-    const long double value = centre + std::nearbyint(offset);
+    // rint rounds like nearbyint (halves to even) without saving the FPU state.
+    const long double value = centre + std::rint(offset);
     if (std::isnan(value))
         return centre;
     if (value >= static_cast<long double>(INT_MAX))

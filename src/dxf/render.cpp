@@ -204,7 +204,7 @@ void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& R
                  double YScale, double Rotation, TColor Color, int PenWidth, TPenStyle PenStyle)
 {
     const TAcadPoint rc = Placed(RelCenter, XScale, YScale, Rotation);
-    const double rp = std::nearbyint(Radius / Unit);
+    const double rp = std::rint(Radius / Unit);
     if (!(rp > 0)) {
         const QPoint c = ViewToPixel(rc, PixCenter, Unit);
         Canvas.SetPixel(c.x(), c.y(), Color);

@@ -7,13 +7,20 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dxf {
 
 namespace {
 
-int roundHalfEven(double value) { return int(std::nearbyint(value)); }
+// Round to nearest, halves to even, held inside the int range.
+int roundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return int(std::clamp(std::rint(value), -2147483648.0, 2147483647.0));
+}
 
 // Offset from the anchor up to the top of the font cell, in the cell's
 // hundredths of a pixel (hc = cell height x 100).
@@ -113,7 +120,7 @@ void DrawTextItem(platform::Canvas& Canvas, QPoint PixCenter, const QString& Tex
     if (cell <= 1)
         return;
     const int width = characterWidth(Text, m, Unit, RelPt10, RelPt11, code72, code41, mtflag);
-    if (width < 0)
+    if (width < 0 || width > kLargestTextCell)
         return;
 
     const double angle = theta + Rotation;
@@ -144,7 +151,7 @@ void DrawTextItem(platform::Canvas& Canvas, QPoint PixCenter, const QString& Tex
         anchor.Y += lift * std::cos(phi);
         for (const QString& line : lines) {
             const QString plain = StripMTextFormat(line);
-            const double wt = std::nearbyint(Canvas.TextWidth(plain) * 100.0);
+            const double wt = std::rint(Canvas.TextWidth(plain) * 100.0);
             placeString(Canvas, PixCenter, Unit, anchor, mtextLeft(code71, wt),
                         mtextCellTop(code71, hc), angle, plain);
             anchor.X += pitch * std::sin(phi);

@@ -10,7 +10,7 @@
 
 namespace dxf {
 
-// Cells above this many pixels are not drawn: such a text covers the screen
+// Cells (or character widths) above this many pixels are not drawn: such a text covers the screen
 // many times over, and its font would cost memory without bound.
 inline constexpr int kLargestTextCell = 16384;
 
