@@ -23,7 +23,7 @@ bool LineScanner::open(const QString& path)
     }
     if (fileSize_ < 0)
         fileSize_ = 0;
-    block_.resize(kBlockSize);
+    block_.resize(blockSize_);
     data_ = block_.data();
     return true;
 }

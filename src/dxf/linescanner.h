@@ -16,7 +16,7 @@ class LineScanner {
 public:
     static constexpr size_t kBlockSize = 1 << 20;
 
-    LineScanner() = default;
+    explicit LineScanner(size_t blockSize = kBlockSize) : blockSize_(blockSize ? blockSize : 1) {}
     LineScanner(const LineScanner&) = delete;
     LineScanner& operator=(const LineScanner&) = delete;
     ~LineScanner();
@@ -36,6 +36,7 @@ public:
 private:
     bool fill();
 
+    size_t blockSize_;
     std::FILE* file_ = nullptr;
     std::vector<char> block_;
     const char* data_ = nullptr;

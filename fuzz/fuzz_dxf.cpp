@@ -1,0 +1,14 @@
+// libFuzzer target: the DXF probes and reader on arbitrary bytes.
+#include "dxf_exercise.h"
+
+#include <QDir>
+
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QString path =
+        QDir::tempPath() + QStringLiteral("/fuzz_dxf_%1.dxf").arg(qint64(getpid()));
+    dxffuzz::exercise(data, size, path);
+    return 0;
+}

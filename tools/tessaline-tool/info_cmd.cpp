@@ -1,0 +1,137 @@
+// tessaline-tool info [--texts] INPUT.dxf: probes and reads a DXF file as the
+// program loads a drawing, then prints one JSON object: the probes' findings,
+// the reader's result, the count of every array of the drawing store, the
+// layers, the seconds taken and, with --texts, every text read.
+#include "command.h"
+
+#include "dxf/loading.h"
+#include "dxf/probes.h"
+#include "dxf/store.h"
+#include "platform/dialogs.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+namespace {
+
+// Message boxes of the reader go to stderr: the tool never waits for a click.
+class StderrDialogs : public platform::DialogService {
+public:
+    StderrDialogs() { platform::setDialogs(this); }
+    ~StderrDialogs() override { platform::setDialogs(nullptr); }
+
+    void information(QWidget*, const QString& title, const QString& text) override
+    {
+        print(title, text);
+    }
+    bool question(QWidget*, const QString& title, const QString& text) override
+    {
+        print(title, text);
+        return false;
+    }
+    void error(QWidget*, const QString& title, const QString& text) override { print(title, text); }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    QString chooseFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+
+private:
+    static void print(const QString& title, const QString& text)
+    {
+        QTextStream(stderr) << title << ": " << QString(text).replace(u'\n', u' ') << "\n";
+    }
+};
+
+struct InfoOptions {
+    bool texts = false;
+    QString input;
+};
+
+bool parseOptions(const QStringList& args, InfoOptions& options)
+{
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--texts"))
+            options.texts = true;
+        else if (arg.startsWith(QLatin1String("--")) || !options.input.isEmpty())
+            return false;
+        else
+            options.input = arg;
+    }
+    return !options.input.isEmpty();
+}
+
+// The number of records of every array of the store, keyed by its name.
+QJsonObject arrayCounts(dxf::DxfStore& s)
+{
+    QJsonObject counts;
+    s.forEachArray([&counts](const char* name, const auto& array) {
+        counts.insert(QLatin1String(name), qint64(array.size()));
+    });
+    return counts;
+}
+
+QJsonArray layerList(const dxf::DxfStore& s)
+{
+    QJsonArray layers;
+    for (const dxf::TLayer& l : s.Layers)
+        layers.append(QJsonObject{{"name", l.Name}, {"color", l.color}, {"ltype", l.ltype},
+                                  {"visible", l.visible}});
+    return layers;
+}
+
+QJsonArray textList(const dxf::DxfStore& s)
+{
+    QJsonArray texts;
+    for (const auto* array : {&s.DrawTexts, &s.BlockTexts})
+        for (const dxf::TTextBlk& t : *array)
+            texts.append(t.str);
+    return texts;
+}
+
+int runInfo(const QStringList& args)
+{
+    InfoOptions options;
+    if (!parseOptions(args, options))
+        return toolError(QStringLiteral("usage: info [--texts] INPUT.dxf"));
+    StderrDialogs dialogs;
+
+    // What the probes find, for the report; LoadDxfFile probes again and
+    // decides whether the file is read.
+    QString signature, version;
+    dxf::ReadFileSignature(options.input, signature);
+    dxf::ReadDxfVersion(options.input, version);
+
+    dxf::DxfStore s;
+    QString result;
+    QElapsedTimer readTimer;
+    const bool loaded = dxf::LoadDxfFile(s, options.input, nullptr, nullptr, result, &readTimer);
+    const double readSeconds = loaded ? readTimer.nsecsElapsed() / 1e9 : 0.0;
+
+    QJsonObject info{
+        {"file", QFileInfo(options.input).absoluteFilePath()},
+        {"loaded", loaded},
+        {"signature", signature},
+        {"version", version},
+        {"encoding", QString::fromLatin1(dxf::EncodingForVersion(version))},
+        {"result", result},
+    };
+    QJsonObject seconds{{"read", readSeconds}};
+    if (loaded) {
+        info.insert("read", arrayCounts(s));
+        info.insert("layers", layerList(s));
+        if (options.texts)
+            info.insert("texts", textList(s));
+    }
+    info.insert("seconds", seconds);
+    QTextStream(stdout) << QJsonDocument(info).toJson(QJsonDocument::Compact) << "\n";
+    return loaded ? 0 : 1;
+}
+
+ToolCommand infoCommand{"info", "info [--texts] INPUT.dxf", runInfo};
+
+} // namespace
