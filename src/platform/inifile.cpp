@@ -41,6 +41,15 @@ IniFile::IniFile(const QString& path)
     }
 }
 
+IniFile IniFile::fromBytes(const QString& path, QByteArrayView bytes)
+{
+    IniFile ini;
+    ini.m_path = path;
+    ini.m_encoding = detectEncoding(bytes);
+    ini.parse(splitLines(decodeText(bytes, ini.m_encoding), &ini.m_lineBreak));
+    return ini;
+}
+
 void IniFile::parse(const QStringList& lines)
 {
     m_sections.push_back(Section{});

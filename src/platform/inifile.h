@@ -17,6 +17,9 @@ public:
     // Reads path when it exists (a missing or unreadable file reads as empty).
     explicit IniFile(const QString& path);
 
+    // An ini file of the given bytes, to be saved to path.
+    static IniFile fromBytes(const QString& path, QByteArrayView bytes);
+
     const QString& path() const { return m_path; }
 
     bool hasKey(const QString& section, const QString& key) const;
@@ -50,6 +53,7 @@ private:
     const Section* findSection(const QString& name) const;
     const Entry* findEntry(const QString& section, const QString& key) const;
     void parse(const QStringList& lines);
+    IniFile() = default;
 
     QString m_path;
     TextEncoding m_encoding = TextEncoding::Ansi;
