@@ -1,0 +1,10 @@
+// Inputs the description-line fuzz target once failed on, replayed.
+#include "../../fuzz/fuzz_hintline.cpp"
+#include "support/fuzzreplay.h"
+
+#include <gtest/gtest.h>
+
+TEST(HintLineFuzzRegressions, ReplayWithoutFailure)
+{
+    EXPECT_GE(fuzzreplay::replay(QStringLiteral("fuzz_hintline"), LLVMFuzzerTestOneInput), 1);
+}
