@@ -786,6 +786,11 @@ void ReaderPass::dimensionGroup(TDimensionBlk& r)
 
 QString ReaderPass::finish()
 {
+    // A text still open when the pass stops (a pair error, or no pair with
+    // code 0 after it) is dropped like at completion when it has no text.
+    if (kind_ == Kind::Text && texts()[index_].str.isEmpty())
+        texts().pop_back();
+    kind_ = Kind::None;
     if (s_.Layers.empty())
         appendRecord(s_.Layers).Name = QStringLiteral("0");
     s_.cutToCount();
