@@ -1,5 +1,7 @@
-// libFuzzer target: the DXF probes and reader on arbitrary bytes.
+// libFuzzer target: the DXF probes and reader on arbitrary bytes, then the
+// whole loading sequence (LoadDxfFile and PrepareDrawing) on the same file.
 #include "dxf_exercise.h"
+#include "dxf_prepare_exercise.h"
 
 #include <QDir>
 
@@ -10,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QString path =
         QDir::tempPath() + QStringLiteral("/fuzz_dxf_%1.dxf").arg(qint64(getpid()));
     dxffuzz::exercise(data, size, path);
+    dxffuzz::prepareExercise(path);
     return 0;
 }

@@ -192,6 +192,14 @@ long long chainSteps(double sweep, double step)
     return static_cast<long long>(std::min(steps, fullTurn));
 }
 
+// The step in radians; false for a step that is not positive or so small
+// that a turn would not have a countable number of steps.
+bool curveStep(double stepDeg, double& step)
+{
+    step = stepDeg * kDegToRad;
+    return step > 0 && kTwoPi / step < 1e9;
+}
+
 // The step applies to circles and arcs that are selected and visible.
 template <class Curve>
 bool selectedForFlattening(const Curve& curve, bool all)
@@ -257,8 +265,8 @@ void FlattenDrawPolylines(DxfStore& s)
 
 void FlattenEllipses(DxfStore& s, double StepDeg)
 {
-    const double step = StepDeg * kDegToRad;
-    if (!(step > 0))
+    double step = 0;
+    if (!curveStep(StepDeg, step))
         return;
     for (const TEllipseBlk& e : s.DrawEllipses)
         if (e.code60 == 0)
@@ -267,8 +275,8 @@ void FlattenEllipses(DxfStore& s, double StepDeg)
 
 void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
 {
-    const double step = StepDeg * kDegToRad;
-    if (!(step > 0))
+    double step = 0;
+    if (!curveStep(StepDeg, step))
         return;
     for (TArcBlk& arc : s.DrawArcs) {
         if (!selectedForFlattening(arc, AllArcs))
@@ -292,8 +300,8 @@ void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
 
 void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg)
 {
-    const double step = StepDeg * kDegToRad;
-    if (!(step > 0))
+    double step = 0;
+    if (!curveStep(StepDeg, step))
         return;
     const long long n = chainSteps(kTwoPi, step);
     for (TCircleBlk& circle : s.DrawCircles) {

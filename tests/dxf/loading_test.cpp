@@ -1,5 +1,6 @@
 #include "dxf/loading.h"
 
+#include "../fuzz/dxf_prepare_exercise.h"
 #include "dxf/probes.h"
 #include "support/scripteddialogs.h"
 #include "support/paths.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <string>
 
 namespace {
@@ -153,13 +153,7 @@ TEST_F(LoadingTest, PreparationLeavesOnlyTheDrawableArrays)
     EXPECT_TRUE(s.DrawLines[41].bname.isEmpty()) << "face outlines after all expansion copies";
     EXPECT_EQ(s.DrawCircles.size(), 1u);
     EXPECT_EQ(s.DrawTexts.size(), 1u);
-    const std::set<std::string> kept = {"Layers", "Views", "BlockLines", "BlockCircles", "BlockArcs",
-                                        "BlockTexts", "BlockSolids", "BlockEllipses", "DrawLines",
-                                        "DrawCircles", "DrawArcs", "DrawTexts", "DrawDimensions"};
-    s.forEachArray([&](const char* name, const auto& array) {
-        if (!kept.count(name))
-            EXPECT_TRUE(array.empty()) << name;
-    });
+    EXPECT_EQ(dxffuzz::preparedStoreFault(s).toStdString(), "");
     EXPECT_EQ(s.DrawLines.capacity(), s.DrawLines.size()) << "spare room given back";
     EXPECT_EQ(s.ExtMax.X, 11);
     EXPECT_NE(s.DrawLines[0].PenColor, 0u) << "drawing attributes filled last";
@@ -172,9 +166,6 @@ TEST_F(LoadingTest, CorpusDrawingsPrepare)
     const QString corpus = testpaths::corpusDir() + "/dxf";
     if (!QDir(corpus).exists())
         GTEST_SKIP() << "no corpus at " << corpus.toStdString();
-    const std::set<std::string> kept = {"Layers", "Views", "BlockLines", "BlockCircles", "BlockArcs",
-                                        "BlockTexts", "BlockSolids", "BlockEllipses", "DrawLines",
-                                        "DrawCircles", "DrawArcs", "DrawTexts", "DrawDimensions"};
     int prepared = 0;
     QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -193,20 +184,26 @@ TEST_F(LoadingTest, CorpusDrawingsPrepare)
         EXPECT_TRUE(result.isEmpty()) << name << ": " << result.toStdString();
         PrepareDrawing(s);
         ++prepared;
-        s.forEachArray([&](const char* array, const auto& records) {
-            if (!kept.count(array))
-                EXPECT_TRUE(records.empty()) << name << ": " << array;
-        });
-        for (const TAcadPoint& p : {s.ExtMin, s.ExtMax}) {
-            EXPECT_TRUE(std::isfinite(static_cast<double>(p.X))) << name;
-            EXPECT_TRUE(std::isfinite(static_cast<double>(p.Y))) << name;
-            EXPECT_EQ(p.Z, 0) << name;
-        }
-        EXPECT_LE(s.ExtMin.X, s.ExtMax.X) << name;
-        EXPECT_LE(s.ExtMin.Y, s.ExtMax.Y) << name;
+        EXPECT_EQ(dxffuzz::preparedStoreFault(s).toStdString(), "") << name;
     }
     EXPECT_GE(prepared, 70);
     EXPECT_TRUE(dialogs.records().isEmpty()) << "no reader errors";
+}
+
+// Inputs the fuzzer once found go through the whole sequence again.
+TEST_F(LoadingTest, FuzzFindingsPrepare)
+{
+    const QDir found(testpaths::sourceDir() + "/fuzz/regressions/fuzz_dxf");
+    for (const QFileInfo& input : found.entryInfoList(QDir::Files)) {
+        const QString path = dir.filePath(input.fileName() + ".dxf");
+        ASSERT_TRUE(QFile::copy(input.filePath(), path));
+        DxfStore s;
+        QString result;
+        if (!LoadDxfFile(s, path, nullptr, nullptr, result))
+            continue;
+        PrepareDrawing(s);
+        EXPECT_EQ(dxffuzz::preparedStoreFault(s).toStdString(), "") << input.fileName().toStdString();
+    }
 }
 
 } // namespace

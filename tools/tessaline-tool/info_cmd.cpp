@@ -1,7 +1,8 @@
 // tessaline-tool info [--texts] INPUT.dxf: probes and reads a DXF file as the
 // program loads a drawing, then prints one JSON object: the probes' findings,
-// the reader's result, the count of every array of the drawing store, the
-// layers, the seconds taken and, with --texts, every text read.
+// the reader's result, the count of every array of the drawing store as read
+// and as prepared, the extents, the layers, the seconds taken and, with
+// --texts, every text read.
 #include "command.h"
 
 #include "dxf/loading.h"
@@ -126,6 +127,15 @@ int runInfo(const QStringList& args)
         info.insert("layers", layerList(s));
         if (options.texts)
             info.insert("texts", textList(s));
+        QElapsedTimer prepareTimer;
+        prepareTimer.start();
+        dxf::PrepareDrawing(s);
+        seconds.insert("prepare", prepareTimer.nsecsElapsed() / 1e9);
+        info.insert("prepared", arrayCounts(s));
+        auto corner = [](const dxf::TAcadPoint& p) {
+            return QJsonArray{double(p.X), double(p.Y)};
+        };
+        info.insert("extents", QJsonObject{{"min", corner(s.ExtMin)}, {"max", corner(s.ExtMax)}});
     }
     info.insert("seconds", seconds);
     QTextStream(stdout) << QJsonDocument(info).toJson(QJsonDocument::Compact) << "\n";
