@@ -105,13 +105,19 @@ QString defaultFontFace()
 
 QString resolveFontFace(const QString& name)
 {
+    static QHash<QString, QString> resolved;
     if (name.isEmpty())
         return defaultFontFace();
+    if (const auto it = resolved.constFind(name); it != resolved.constEnd())
+        return *it;
+    QString face = QFontDatabase::families().contains(name) ? name : defaultFontFace();
     for (const char* windowsFace : kWindowsFaces) {
         if (name.compare(QString::fromUtf8(windowsFace), Qt::CaseInsensitive) == 0)
-            return defaultFontFace();
+            face = defaultFontFace();
     }
-    return QFontDatabase::families().contains(name) ? name : defaultFontFace();
+    if (resolved.size() < 256)
+        resolved.insert(name, face);
+    return face;
 }
 
 QColor toQColor(TColor color)
@@ -128,19 +134,21 @@ TColor fromQRgb(QRgb rgb)
 // ascent + descent comes near the cell height, and a scale that makes the
 // cell exact and stretches the characters to the average width.
 struct Canvas::FontEngine {
+    LogicalFont logical;
     QFont font;
+    QFontMetricsF metrics{QFont()};
     qreal ascent = 0;
     qreal scaleX = 1;
     qreal scaleY = 1;
     qreal angle = 0; // degrees, counter-clockwise
 
-    FontEngine(const LogicalFont& logical, QPaintDevice* device)
+    FontEngine(const LogicalFont& logicalFont, QPaintDevice* device) : logical(logicalFont)
     {
         font.setFamily(resolveFontFace(logical.Name));
         font.setStyleStrategy(QFontStrategy());
         const int cell = std::max(1, std::abs(logical.Height));
         font.setPixelSize(std::max(1, int(std::lround(cell / cellRatio(font.family())))));
-        const QFontMetricsF metrics(font, device);
+        metrics = QFontMetricsF(font, device);
         ascent = metrics.ascent();
         const qreal natural = metrics.ascent() + metrics.descent();
         scaleY = natural > 0 ? cell / natural : 1;
@@ -216,13 +224,26 @@ void Canvas::setFontColor(TColor color) { assign(m_fontColor, color & 0xFFFFFF, 
 void Canvas::setFont(const LogicalFont& font)
 {
     if (assign(m_font, font, m_assignments))
-        m_fontEngine.reset();
+        m_fontEngine = nullptr;
 }
 
+// The Qt font of the current logical font. The last few are kept, since a
+// drawing sets the same few fonts over and over.
 Canvas::FontEngine& Canvas::fontEngine()
 {
-    if (!m_fontEngine)
-        m_fontEngine = std::make_unique<FontEngine>(m_font, &m_image);
+    if (m_fontEngine)
+        return *m_fontEngine;
+    for (auto it = m_fontEngines.begin(); it != m_fontEngines.end(); ++it) {
+        if ((*it)->logical == m_font) {
+            std::rotate(m_fontEngines.begin(), it, it + 1);
+            m_fontEngine = m_fontEngines.front().get();
+            return *m_fontEngine;
+        }
+    }
+    if (m_fontEngines.size() >= kKeptFonts)
+        m_fontEngines.pop_back();
+    m_fontEngines.insert(m_fontEngines.begin(), std::make_unique<FontEngine>(m_font, &m_image));
+    m_fontEngine = m_fontEngines.front().get();
     return *m_fontEngine;
 }
 
@@ -457,7 +478,7 @@ void Canvas::TextOut(int x, int y, const QString& text)
     m_painter.scale(engine.scaleX, engine.scaleY);
     m_painter.setFont(engine.font);
     if (m_brushStyle == BrushStyle::Solid) {
-        const QFontMetricsF metrics(engine.font, &m_image);
+        const QFontMetricsF& metrics = engine.metrics;
         m_painter.fillRect(QRectF(0, 0, metrics.horizontalAdvance(text),
                                   metrics.ascent() + metrics.descent()),
                            toQColor(m_brushColor));
@@ -473,8 +494,7 @@ int Canvas::TextWidth(const QString& text)
     if (text.isEmpty())
         return 0;
     FontEngine& engine = fontEngine();
-    const QFontMetricsF metrics(engine.font, &m_image);
-    return int(std::lround(metrics.horizontalAdvance(text) * engine.scaleX));
+    return int(std::lround(engine.metrics.horizontalAdvance(text) * engine.scaleX));
 }
 
 void ClearCanvas(Canvas& canvas, int width, int height, TColor color)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -139,7 +140,9 @@ private:
     QPainter::CompositionMode m_activeMode = QPainter::CompositionMode_SourceOver;
     QPoint m_penPos;
     int m_assignments = 0;
-    std::unique_ptr<FontEngine> m_fontEngine;
+    static constexpr std::size_t kKeptFonts = 16;
+    std::vector<std::unique_ptr<FontEngine>> m_fontEngines; // most recent first
+    FontEngine* m_fontEngine = nullptr;                      // of m_font, once made
 };
 
 // Fills (0, 0)-(width, height) with color (brush solid in that colour, pen of
