@@ -54,7 +54,7 @@ bool pictureFileToSlot(const QString& fileName, const char* format, QImage& slot
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     QImage picture;
-    if (!preview::decodeImage(file, format, picture))
+    if (!preview::decodeImage(file, format, picture, preview::kMaxPicturePixels))
         return false;
     fitPictureIntoSlot(std::move(picture), slot, clip);
     return true;

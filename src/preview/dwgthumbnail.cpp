@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <charconv>
+#include <cstdlib>
 
 namespace preview {
 
@@ -58,7 +59,7 @@ bool decode(const QByteArray& data, const char* format, QImage& bitmap)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    return decodeImage(buffer, format, bitmap);
+    return decodeImage(buffer, format, bitmap, kMaxPreviewPixels);
 }
 
 QByteArray bmpFileHeader(QByteArrayView dib)
@@ -73,10 +74,13 @@ QByteArray bmpFileHeader(QByteArrayView dib)
 
 } // namespace
 
-bool decodeImage(QIODevice& device, const char* format, QImage& image)
+bool decodeImage(QIODevice& device, const char* format, QImage& image, qint64 maxPixels)
 {
     QImageReader reader(&device, format);
     reader.setDecideFormatFromContent(false);
+    const QSize announced = reader.size();
+    if (announced.isValid() && qint64(announced.width()) * announced.height() > maxPixels)
+        return false;
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
         return false;
@@ -117,6 +121,30 @@ quint32 bitmapPixelOffset(QByteArrayView dib)
                                                             : quint32(offset);
 }
 
+bool dibHoldsItsPixels(QByteArrayView dib)
+{
+    constexpr quint32 kInfoHeaderSize = 40;
+    constexpr quint32 kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
+    if (dib.size() < qsizetype(kInfoHeaderSize))
+        return false;
+    const quint32 headerSize = qFromLittleEndian<quint32>(dib.data());
+    if (headerSize < kInfoHeaderSize)
+        return true; // the old core header: left to the decoder
+    const qint64 width = qFromLittleEndian<qint32>(dib.data() + 4);
+    const qint64 height = qFromLittleEndian<qint32>(dib.data() + 8);
+    const quint16 bits = qFromLittleEndian<quint16>(dib.data() + 14);
+    const quint32 compression = qFromLittleEndian<quint32>(dib.data() + 16);
+    if (compression != kRgb && compression != kBitfields && compression != kAlphaBitfields)
+        return true;
+    if (width <= 0 || height == 0 || bits == 0)
+        return false;
+    const qint64 stride = ((width * bits + 31) / 32) * 4;
+    if (stride > dib.size())
+        return false;
+    const qint64 pixelsAt = qint64(bitmapPixelOffset(dib)) - kBmpFileHeaderSize;
+    return pixelsAt + stride * std::abs(height) <= dib.size();
+}
+
 bool LoadDwgThumbnail(QIODevice& file, QImage& bitmap)
 {
     QByteArray bytes;
@@ -138,6 +166,8 @@ bool LoadDwgThumbnail(QIODevice& file, QImage& bitmap)
         return false;
     if (code == kCodePng)
         return decode(data, "PNG", bitmap);
+    if (!dibHoldsItsPixels(data))
+        return false;
     return decode(bmpFileHeader(data) + data, "BMP", bitmap);
 }
 

@@ -85,6 +85,16 @@ TEST_P(PreviewRefused, GivesFalse)
 
 const QByteArray kBmp = makeDib(cornerPicture(), 8);
 
+// A 4-bit bitmap whose header claims 4194311 x 3 pixels, with 12 bytes of them.
+QByteArray wideDib()
+{
+    QByteArray dib = makeDib(cornerPicture(), 24).left(40);
+    qToLittleEndian<qint32>(4194311, dib.data() + 4);
+    qToLittleEndian<qint16>(4, dib.data() + 14);
+    qToLittleEndian<qint32>(16, dib.data() + 32);
+    return dib + QByteArray(64 + 12, '\0');
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, PreviewRefused,
     testing::Values(
@@ -105,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"png_as_bmp", makeDwg("AC1032", {2, makePng(cornerPicture())})},
         Refused{"directory_past_end", makeDwg("AC1015", {2, kBmp}).left(0x80 + 30)},
         Refused{"seeker_past_end", makeDwg("AC1015", {2, kBmp}).left(17)},
+        // A header that announces far more pixels than the entry holds.
+        Refused{"pixels_past_data", makeDwg("AC1015", {2, makeDib(cornerPicture(), 8).left(40 + 1024 + 10)})},
+        Refused{"wide_header_tiny_data", makeDwg("AC1015", {2, wideDib()})},
+        Refused{"png_too_many_pixels", makeDwg("AC1032", {6, makePng(QImage(3000, 2000, QImage::Format_Mono))})},
         Refused{"shorter_than_six_bytes", QByteArray("AC101")},
         Refused{"empty", QByteArray()}),
     [](const auto& info) { return std::string(info.param.name); });
