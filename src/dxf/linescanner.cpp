@@ -35,6 +35,7 @@ void LineScanner::openMemory(std::string_view bytes)
     pos_ = 0;
     end_ = bytes.size();
     lfKnown_ = false;
+    crKnown_ = false;
 }
 
 bool LineScanner::fill()
@@ -52,7 +53,14 @@ bool LineScanner::fill()
     pos_ = 0;
     end_ = got;
     lfKnown_ = false;
+    crKnown_ = false;
     return true;
+}
+
+size_t LineScanner::find(char c) const
+{
+    const void* at = std::memchr(data_ + pos_, c, end_ - pos_);
+    return at ? size_t(static_cast<const char*>(at) - data_) : end_;
 }
 
 bool LineScanner::next(std::string_view& line)
@@ -73,15 +81,17 @@ bool LineScanner::next(std::string_view& line)
                 continue;
             }
         }
-        // An LF ends most lines; look for a CR only before it.
+        // The next LF and the next CR are each searched for once and kept
+        // until the scan passes them, so every byte is looked at once.
         if (!lfKnown_ || nextLf_ < pos_) {
             lfKnown_ = true;
-            const void* lf = std::memchr(data_ + pos_, '\n', end_ - pos_);
-            nextLf_ = lf ? size_t(static_cast<const char*>(lf) - data_) : end_;
+            nextLf_ = find('\n');
         }
-        size_t stop = nextLf_;
-        if (const void* cr = std::memchr(data_ + pos_, '\r', stop - pos_))
-            stop = size_t(static_cast<const char*>(cr) - data_);
+        if (!crKnown_ || nextCr_ < pos_) {
+            crKnown_ = true;
+            nextCr_ = find('\r');
+        }
+        const size_t stop = nextLf_ < nextCr_ ? nextLf_ : nextCr_;
         if (stop == end_) {
             carry_.append(data_ + pos_, end_ - pos_);
             carrying = true;

@@ -35,6 +35,7 @@ public:
 
 private:
     bool fill();
+    size_t find(char c) const;
 
     size_t blockSize_;
     std::FILE* file_ = nullptr;
@@ -44,6 +45,8 @@ private:
     size_t end_ = 0;
     size_t nextLf_ = 0;       // position of the next LF at or after pos_, or end_
     bool lfKnown_ = false;    // nextLf_ belongs to the current block
+    size_t nextCr_ = 0;       // the same for CR
+    bool crKnown_ = false;
     bool memory_ = false;
     bool exhausted_ = false;
     bool skipLf_ = false;     // the last line ended with CR: an LF next belongs to it

@@ -4,6 +4,7 @@
 #include "dxf/linescanner.h"
 #include "dxf/numbers.h"
 #include "dxf/progress.h"
+#include "dxf/staging.h"
 #include "dxf/textdecode.h"
 #include "dxf/textvalues.h"
 #include "platform/dialogs.h"
@@ -135,16 +136,16 @@ private:
     void appendVertex(const TLwpBlk& poly, long double z);
 
     template <class T>
-    std::vector<T>& family(std::vector<T>& block, std::vector<T>& draw) const
+    Staging<T>& family(Staging<T> (&pair)[2]) const
     {
-        return openInBlock_ ? block : draw;
+        return pair[openInBlock_];
     }
-    std::vector<TLwpBlk>& polys() { return family(s_.BlockLwPolys, s_.DrawLwPolys); }
-    std::vector<TLwpVer>& verts(bool inBlock) { return inBlock ? s_.BlockLwVerts : s_.DrawLwVerts; }
-    std::vector<TTextBlk>& texts() { return family(s_.BlockTexts, s_.DrawTexts); }
-    std::vector<TInsertBlk>& inserts()
+    Staging<TLwpBlk>& polys() { return family(polys_); }
+    Staging<TLwpVer>& verts(bool inBlock) { return verts_[inBlock]; }
+    Staging<TTextBlk>& texts() { return family(texts_); }
+    TInsertBlk& insertRecord()
     {
-        return openInBlock_ ? s_.Blocks[insertBlock_].InsertAry : s_.DrawInserts;
+        return openInBlock_ ? s_.Blocks[insertBlock_].InsertAry[index_] : drawInserts_[index_];
     }
 
     DxfStore& s_;
@@ -152,6 +153,22 @@ private:
     NameInterner names_;
     NameInterner ltypes_;
     LayerColors layerColors_;
+
+    // Records are built in chunks and moved into the store once, at the end
+    // of the pass: [0] for ENTITIES, [1] for block definitions.
+    Staging<TAcadLineBlk> lines_[2];
+    Staging<TCircleBlk> circles_[2];
+    Staging<TArcBlk> arcs_[2];
+    Staging<TTextBlk> texts_[2];
+    Staging<TLwpBlk> polys_[2];
+    Staging<TLwpVer> verts_[2];
+    Staging<TSolidBlk> solids_[2];
+    Staging<TEllipseBlk> ellipses_[2];
+    Staging<TFaceBlk> faces_;
+    Staging<TLeaderBlk> leaders_;
+    Staging<TSplineBlk> splines_;
+    Staging<TDimensionBlk> dimensions_;
+    Staging<TInsertBlk> drawInserts_;
 
     // The current pair.
     int code_ = 0;
@@ -326,19 +343,19 @@ void ReaderPass::openEntity()
         return;
     }
     switch (kind_) {
-    case Kind::Line: lineGroup(family(s_.BlockLines, s_.DrawLines)[index_]); break;
-    case Kind::Circle: circleGroup(family(s_.BlockCircles, s_.DrawCircles)[index_]); break;
-    case Kind::Arc: arcGroup(family(s_.BlockArcs, s_.DrawArcs)[index_]); break;
+    case Kind::Line: lineGroup(family(lines_)[index_]); break;
+    case Kind::Circle: circleGroup(family(circles_)[index_]); break;
+    case Kind::Arc: arcGroup(family(arcs_)[index_]); break;
     case Kind::LwPoly: lwPolyGroup(polys()[index_]); break;
     case Kind::Poly: polyHeaderGroup(polys()[index_]); break;
     case Kind::Text: textGroup(texts()[index_]); break;
-    case Kind::Insert: insertGroup(inserts()[index_]); break;
-    case Kind::Face: faceGroup(s_.DrawFaces[index_]); break;
-    case Kind::Ellipse: ellipseGroup(family(s_.BlockEllipses, s_.DrawEllipses)[index_]); break;
-    case Kind::Solid: solidGroup(family(s_.BlockSolids, s_.DrawSolids)[index_]); break;
-    case Kind::Leader: leaderGroup(s_.DrawLeaders[index_]); break;
-    case Kind::Spline: splineGroup(s_.DrawSplines[index_]); break;
-    case Kind::Dimension: dimensionGroup(s_.DrawDimensions[index_]); break;
+    case Kind::Insert: insertGroup(insertRecord()); break;
+    case Kind::Face: faceGroup(faces_[index_]); break;
+    case Kind::Ellipse: ellipseGroup(family(ellipses_)[index_]); break;
+    case Kind::Solid: solidGroup(family(solids_)[index_]); break;
+    case Kind::Leader: leaderGroup(leaders_[index_]); break;
+    case Kind::Spline: splineGroup(splines_[index_]); break;
+    case Kind::Dimension: dimensionGroup(dimensions_[index_]); break;
     case Kind::None: break;
     }
 }
@@ -355,9 +372,9 @@ void ReaderPass::resolveColor(R& r)
 void ReaderPass::complete()
 {
     switch (kind_) {
-    case Kind::Line: resolveColor(family(s_.BlockLines, s_.DrawLines)[index_]); break;
-    case Kind::Circle: resolveColor(family(s_.BlockCircles, s_.DrawCircles)[index_]); break;
-    case Kind::Arc: resolveColor(family(s_.BlockArcs, s_.DrawArcs)[index_]); break;
+    case Kind::Line: resolveColor(family(lines_)[index_]); break;
+    case Kind::Circle: resolveColor(family(circles_)[index_]); break;
+    case Kind::Arc: resolveColor(family(arcs_)[index_]); break;
     case Kind::LwPoly: break; // resolved at each vertex
     case Kind::Poly: {
         TLwpBlk& poly = polys()[index_];
@@ -375,20 +392,20 @@ void ReaderPass::complete()
         break;
     }
     case Kind::Text: {
-        std::vector<TTextBlk>& array = texts();
+        Staging<TTextBlk>& array = texts();
         if (array[index_].str.isEmpty())
             array.pop_back();
         else
             resolveColor(array[index_]);
         break;
     }
-    case Kind::Insert: resolveColor(inserts()[index_]); break;
-    case Kind::Face: resolveColor(s_.DrawFaces[index_]); break;
-    case Kind::Ellipse: resolveColor(family(s_.BlockEllipses, s_.DrawEllipses)[index_]); break;
-    case Kind::Solid: resolveColor(family(s_.BlockSolids, s_.DrawSolids)[index_]); break;
-    case Kind::Leader: resolveColor(s_.DrawLeaders[index_]); break;
-    case Kind::Spline: resolveColor(s_.DrawSplines[index_]); break;
-    case Kind::Dimension: resolveColor(s_.DrawDimensions[index_]); break;
+    case Kind::Insert: resolveColor(insertRecord()); break;
+    case Kind::Face: resolveColor(faces_[index_]); break;
+    case Kind::Ellipse: resolveColor(family(ellipses_)[index_]); break;
+    case Kind::Solid: resolveColor(family(solids_)[index_]); break;
+    case Kind::Leader: resolveColor(leaders_[index_]); break;
+    case Kind::Spline: resolveColor(splines_[index_]); break;
+    case Kind::Dimension: resolveColor(dimensions_[index_]); break;
     case Kind::None: break;
     }
     kind_ = Kind::None;
@@ -401,9 +418,9 @@ void ReaderPass::vertices()
             inVertices_ = false;
         return;
     }
-    std::vector<TLwpVer>& array = verts(vertexInBlock_);
+    Staging<TLwpVer>& array = verts(vertexInBlock_);
     if (code_ == 10) {
-        TLwpVer& v = appendRecord(array);
+        TLwpVer& v = array.emplace_back();
         v.ihand = vertexOwner_;
         v.code10.X = num();
         ++ownerVertexCount_;
@@ -467,7 +484,7 @@ void ReaderPass::create()
     auto start = [&](auto& array, Kind kind) -> auto& {
         kind_ = kind;
         index_ = array.size();
-        return appendRecord(array);
+        return array.emplace_back();
     };
     auto inBlockName = [&](auto& record) {
         if (inBlock)
@@ -475,11 +492,11 @@ void ReaderPass::create()
     };
     const std::string_view v = value_;
     if (v == "LINE") {
-        inBlockName(start(family(s_.BlockLines, s_.DrawLines), Kind::Line));
+        inBlockName(start(family(lines_), Kind::Line));
     } else if (v == "CIRCLE") {
-        inBlockName(start(family(s_.BlockCircles, s_.DrawCircles), Kind::Circle));
+        inBlockName(start(family(circles_), Kind::Circle));
     } else if (v == "ARC") {
-        inBlockName(start(family(s_.BlockArcs, s_.DrawArcs), Kind::Arc));
+        inBlockName(start(family(arcs_), Kind::Arc));
     } else if (v == "LWPOLYLINE" || v == "POLYLINE") {
         TLwpBlk& poly = start(polys(), v == "POLYLINE" ? Kind::Poly : Kind::LwPoly);
         inBlockName(poly);
@@ -491,27 +508,27 @@ void ReaderPass::create()
         t.mtflag = v == "MTEXT";
         t.atflag = v == "ATTRIB";
     } else if (v == "INSERT") {
-        if (inBlock) {
-            if (s_.Blocks.empty())
-                return;
+        if (!inBlock) {
+            start(drawInserts_, Kind::Insert).dimBlkName = currentBlockName_;
+        } else if (!s_.Blocks.empty()) {
             insertBlock_ = s_.Blocks.size() - 1;
+            start(s_.Blocks[insertBlock_].InsertAry, Kind::Insert).dimBlkName = currentBlockName_;
         }
-        start(inserts(), Kind::Insert).dimBlkName = currentBlockName_;
     } else if (v == "ELLIPSE") {
-        start(family(s_.BlockEllipses, s_.DrawEllipses), Kind::Ellipse);
+        start(family(ellipses_), Kind::Ellipse);
     } else if (v == "SOLID") {
-        inBlockName(start(family(s_.BlockSolids, s_.DrawSolids), Kind::Solid));
+        inBlockName(start(family(solids_), Kind::Solid));
     } else if (inBlock) {
         return; // the kinds below are read only in ENTITIES
     } else if (v == "3DFACE") {
-        start(s_.DrawFaces, Kind::Face);
+        start(faces_, Kind::Face);
     } else if (v == "LEADER") {
-        start(s_.DrawLeaders, Kind::Leader);
+        start(leaders_, Kind::Leader);
         leaderVertex_ = -1;
     } else if (v == "SPLINE") {
-        start(s_.DrawSplines, Kind::Spline);
+        start(splines_, Kind::Spline);
     } else if (v == "DIMENSION") {
-        start(s_.DrawDimensions, Kind::Dimension);
+        start(dimensions_, Kind::Dimension);
     }
 }
 
@@ -566,7 +583,7 @@ void ReaderPass::lwPolyGroup(TLwpBlk& r)
     case 10: {
         resolveColor(r);
         const long double x = num();
-        TLwpVer& v = appendRecord(verts(openInBlock_));
+        TLwpVer& v = verts(openInBlock_).emplace_back();
         v.ihand = r.ihand;
         v.code10.X = x;
         v.code10.Z = r.code38;
@@ -791,6 +808,22 @@ QString ReaderPass::finish()
     if (kind_ == Kind::Text && texts()[index_].str.isEmpty())
         texts().pop_back();
     kind_ = Kind::None;
+    for (int family = 0; family < 2; ++family) {
+        lines_[family].moveInto(family ? s_.BlockLines : s_.DrawLines);
+        circles_[family].moveInto(family ? s_.BlockCircles : s_.DrawCircles);
+        arcs_[family].moveInto(family ? s_.BlockArcs : s_.DrawArcs);
+        texts_[family].moveInto(family ? s_.BlockTexts : s_.DrawTexts);
+        polys_[family].moveInto(family ? s_.BlockLwPolys : s_.DrawLwPolys);
+        verts_[family].moveInto(family ? s_.BlockLwVerts : s_.DrawLwVerts);
+        solids_[family].moveInto(family ? s_.BlockSolids : s_.DrawSolids);
+        ellipses_[family].moveInto(family ? s_.BlockEllipses : s_.DrawEllipses);
+    }
+    faces_.moveInto(s_.DrawFaces);
+    leaders_.moveInto(s_.DrawLeaders);
+    splines_.moveInto(s_.DrawSplines);
+    dimensions_.moveInto(s_.DrawDimensions);
+    drawInserts_.moveInto(s_.DrawInserts);
+
     if (s_.Layers.empty())
         appendRecord(s_.Layers).Name = QStringLiteral("0");
     s_.cutToCount();

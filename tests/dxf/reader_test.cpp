@@ -418,3 +418,20 @@ TEST(ReadDxf, FileThatCannotBeReadIsReported)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReadDxf, TextLeftOpenWithoutTextIsDroppedAtTheEnd)
+{
+    dxftest::RecordingDialogs dialogs;
+    for (const std::string& text :
+         {pairs({{2, "ENTITIES"}, {0, "TEXT"}, {40, "bad"}, {1, "never read"}}),
+          pairs({{2, "ENTITIES"}, {0, "TEXT"}, {1, "kept"}, {0, "TEXT"}, {40, "1"}})}) {
+        DxfStore s;
+        readDxf(s, text);
+        for (const TTextBlk& t : s.DrawTexts)
+            EXPECT_FALSE(t.str.isEmpty());
+    }
+}
+
+} // namespace
