@@ -216,6 +216,23 @@ TAcadLineBlk& appendCurveLine(std::vector<TAcadLineBlk>& lines, const Curve& cur
     return line;
 }
 
+// The chain of a circle or arc in its own coordinate system: from the point
+// at startDeg through the points n whole steps further on to the point at
+// endDeg, n + 1 lines in all.
+template <class Curve>
+void appendCurveChain(std::vector<TAcadLineBlk>& lines, const Curve& curve, double startDeg,
+                      double stepDeg, long long n, double endDeg)
+{
+    auto at = [&curve](double deg) { return PolarPoint(curve.center, deg * kDegToRad, curve.hankei); };
+    TAcadPoint prev = at(startDeg);
+    for (long long k = 1; k <= n; ++k) {
+        const TAcadPoint cur = at(startDeg + k * stepDeg);
+        appendCurveLine(lines, curve, prev, cur);
+        prev = cur;
+    }
+    appendCurveLine(lines, curve, prev, at(endDeg));
+}
+
 TAcadPoint pointOfEllipse(const TEllipseBlk& e, const TAcadPoint& u, const TAcadPoint& v,
                           long double length, long double t)
 {
@@ -286,15 +303,7 @@ void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
         double end = arc.ed * kDegToRad;
         if (end < start)
             end += kTwoPi;
-        const long long n = chainSteps(end - start, step);
-        auto at = [&arc](double deg) { return PolarPoint(arc.center, deg * kDegToRad, arc.hankei); };
-        TAcadPoint prev = at(arc.st);
-        for (long long k = 1; k <= n; ++k) {
-            const TAcadPoint cur = at(arc.st + k * StepDeg);
-            appendCurveLine(s.DrawLines, arc, prev, cur);
-            prev = cur;
-        }
-        appendCurveLine(s.DrawLines, arc, prev, at(arc.ed));
+        appendCurveChain(s.DrawLines, arc, arc.st, StepDeg, chainSteps(end - start, step), arc.ed);
     }
 }
 
@@ -308,17 +317,7 @@ void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg)
         if (!selectedForFlattening(circle, AllCircles))
             continue;
         circle.code67 = -1;
-        auto at = [&circle](double deg) {
-            return PolarPoint(circle.center, deg * kDegToRad, circle.hankei);
-        };
-        const TAcadPoint first = at(0);
-        TAcadPoint prev = first;
-        for (long long k = 1; k <= n; ++k) {
-            const TAcadPoint cur = at(k * StepDeg);
-            appendCurveLine(s.DrawLines, circle, prev, cur);
-            prev = cur;
-        }
-        appendCurveLine(s.DrawLines, circle, prev, first);
+        appendCurveChain(s.DrawLines, circle, 0, StepDeg, n, 0);
     }
 }
 

@@ -25,6 +25,16 @@ bool hasDxfExtension(const QString& path)
     return dot >= 0 && name.mid(dot).toUpper() == QLatin1String(".DXF");
 }
 
+// Runs a flattening step when its source array has records, then empties it.
+template <class T, class Step>
+void consume(std::vector<T>& source, Step step)
+{
+    if (source.empty())
+        return;
+    step();
+    emptyArray(source);
+}
+
 } // namespace
 
 bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar, QWidget* OwnerWindow,
@@ -47,20 +57,15 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar, QWi
 
 void PrepareDrawing(DxfStore& s)
 {
-    if (!s.BlockLwPolys.empty()) {
+    consume(s.BlockLwPolys, [&] {
         FlattenBlockPolylines(s);
-        emptyArray(s.BlockLwPolys);
         emptyArray(s.BlockLwVerts);
-    }
-    if (!s.DrawLwPolys.empty()) {
+    });
+    consume(s.DrawLwPolys, [&] {
         FlattenDrawPolylines(s);
-        emptyArray(s.DrawLwPolys);
         emptyArray(s.DrawLwVerts);
-    }
-    if (!s.DrawEllipses.empty()) {
-        FlattenEllipses(s, kCurveStepDeg);
-        emptyArray(s.DrawEllipses);
-    }
+    });
+    consume(s.DrawEllipses, [&] { FlattenEllipses(s, kCurveStepDeg); });
     if (!s.DrawArcs.empty())
         FlattenArcs(s, false, kCurveStepDeg);
     if (!s.DrawCircles.empty())
@@ -87,22 +92,10 @@ void PrepareDrawing(DxfStore& s)
     emptyArray(s.DrawInserts);
     emptyArray(s.Blocks);
 
-    if (!s.DrawFaces.empty()) {
-        FlattenFaces(s);
-        emptyArray(s.DrawFaces);
-    }
-    if (!s.DrawLeaders.empty()) {
-        FlattenLeaders(s);
-        emptyArray(s.DrawLeaders);
-    }
-    if (!s.DrawSolids.empty()) {
-        FlattenSolids(s);
-        emptyArray(s.DrawSolids);
-    }
-    if (!s.DrawSplines.empty()) {
-        FlattenSplines(s);
-        emptyArray(s.DrawSplines);
-    }
+    consume(s.DrawFaces, [&] { FlattenFaces(s); });
+    consume(s.DrawLeaders, [&] { FlattenLeaders(s); });
+    consume(s.DrawSolids, [&] { FlattenSolids(s); });
+    consume(s.DrawSplines, [&] { FlattenSplines(s); });
     CalcExtents(s);
     ApplyDrawAttributes(s);
     s.cutToCount();
