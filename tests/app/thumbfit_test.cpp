@@ -242,31 +242,33 @@ protected:
     QImage slot = filled(43, 43, kRed);
 };
 
-TEST_F(SlotSources, EmbeddedPreviewWinsOverBmpAndPng)
+struct SourceCase {
+    const char* name;
+    bool preview, bmp, png; // which sources the drawing has
+    SlotPicture expected;
+    QRgb colour;
+};
+
+class SourceOrder : public SlotSources, public testing::WithParamInterface<SourceCase> {};
+
+TEST_P(SourceOrder, PreviewThenBmpThenPng)
 {
-    const QString dwg = put("a.dwg", dwgWithPreview(kRed));
-    put("a.bmp", picture("BMP", kWhite));
-    put("a.png", picture("PNG", kAqua));
-    EXPECT_EQ(fillSlotPicture(dwg, slot, true), SlotPicture::Preview);
-    EXPECT_EQ(drawnColour(slot), kRed);
+    const SourceCase& c = GetParam();
+    const QString dwg = put("a.dwg", c.preview ? dwgWithPreview(kRed) : dwgWithout());
+    if (c.bmp)
+        put("a.bmp", picture("BMP", kWhite));
+    if (c.png)
+        put("a.png", picture("PNG", kAqua));
+    EXPECT_EQ(fillSlotPicture(dwg, slot, true), c.expected);
+    EXPECT_EQ(drawnColour(slot), c.colour);
 }
 
-TEST_F(SlotSources, BmpWinsOverPngWhenThePreviewIsMissing)
-{
-    const QString dwg = put("b.dwg", dwgWithout());
-    put("b.bmp", picture("BMP", kWhite));
-    put("b.png", picture("PNG", kAqua));
-    EXPECT_EQ(fillSlotPicture(dwg, slot, true), SlotPicture::Bmp);
-    EXPECT_EQ(drawnColour(slot), kWhite);
-}
-
-TEST_F(SlotSources, PngWhenThereIsNoBmp)
-{
-    const QString dwg = put("c.dwg", dwgWithout());
-    put("c.png", picture("PNG", kAqua));
-    EXPECT_EQ(fillSlotPicture(dwg, slot, true), SlotPicture::Png);
-    EXPECT_EQ(drawnColour(slot), kAqua);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceOrder,
+    testing::Values(SourceCase{"preview_wins", true, true, true, SlotPicture::Preview, kRed},
+                    SourceCase{"bmp_before_png", false, true, true, SlotPicture::Bmp, kWhite},
+                    SourceCase{"png_last", false, false, true, SlotPicture::Png, kAqua}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlotSources, NoPictureAnywhereLeavesTheAquaCross)
 {
