@@ -10,7 +10,6 @@
 #include "dxf/reader.h"
 #include "gen/dxfgen.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -21,15 +20,6 @@
 #include <string>
 
 namespace {
-
-QString benchFolder() { return QDir::tempPath() + QStringLiteral("/tessaline-bench"); }
-
-QString drawing(long long megabytes)
-{
-    benchgen::MixedDrawing d;
-    d.targetBytes = megabytes << 20;
-    return benchgen::mixedDxfFile(d, benchFolder());
-}
 
 // The process's resident high-water mark in MB; resetPeak() starts it anew.
 void resetPeak()
@@ -64,7 +54,7 @@ void report(benchmark::State& state, long long fileBytes, double peak)
 
 void BM_ReadDxf(benchmark::State& state)
 {
-    const QString path = drawing(state.range(0));
+    const QString path = benchgen::benchDrawing(state.range(0));
     if (path.isEmpty()) {
         state.SkipWithError("cannot write the drawing");
         return;
@@ -92,7 +82,7 @@ void BM_ReadDxf(benchmark::State& state)
 // Blocks of 1 MB and memchr: the input floor.
 void BM_CountLinesBlocks(benchmark::State& state)
 {
-    const QString path = drawing(state.range(0));
+    const QString path = benchgen::benchDrawing(state.range(0));
     const long long bytes = QFile(path).size();
     std::string block(1 << 20, '\0');
     double peak = 0;
@@ -118,7 +108,7 @@ void BM_CountLinesBlocks(benchmark::State& state)
 // std::getline into a string per line: the plain line-by-line read.
 void BM_CountLinesGetline(benchmark::State& state)
 {
-    const QString path = drawing(state.range(0));
+    const QString path = benchgen::benchDrawing(state.range(0));
     const long long bytes = QFile(path).size();
     double peak = 0;
     long long lines = 0;

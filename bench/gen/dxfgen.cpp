@@ -452,4 +452,11 @@ QString mixedDxfFile(const MixedDrawing& drawing, const QString& folder)
     return writeMixedDxf(drawing, path) >= 0 ? path : QString();
 }
 
+QString benchDrawing(long long megabytes)
+{
+    MixedDrawing drawing;
+    drawing.targetBytes = megabytes << 20;
+    return mixedDxfFile(drawing, QDir::tempPath() + QStringLiteral("/tessaline-bench"));
+}
+
 } // namespace benchgen

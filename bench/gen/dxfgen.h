@@ -26,4 +26,8 @@ long long writeMixedDxf(const MixedDrawing& drawing, const QString& path);
 // empty string when it cannot be written.
 QString mixedDxfFile(const MixedDrawing& drawing, const QString& folder);
 
+// The default drawing of about megabytes MB in the benchmarks' folder
+// ($TMPDIR/tessaline-bench), written on first use; empty when it cannot be.
+QString benchDrawing(long long megabytes);
+
 } // namespace benchgen
