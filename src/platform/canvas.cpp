@@ -26,21 +26,43 @@ const char* const kWindowsFaces[] = {
     "\xe3\x83\xa1\xe3\x82\xa4\xe3\x83\xaa\xe3\x82\xaa", // メイリオ
 };
 
-// Arcs of a larger radius in pixels are drawn as lines by the canvas itself
-// (the painter leaves out curves with coordinates that far out).
+// Wide-pen arcs of a larger radius in pixels are drawn as lines by the canvas
+// itself (the painter leaves out curves with coordinates that far out).
 constexpr qreal kLargestPaintedRadius = 16384;
 
 // Dash patterns of one-pixel styled pens, in pixels on and off.
-QList<qreal> dashPattern(PenStyle style)
+struct DashPattern {
+    int parts[6];
+    int count;
+    int period;
+};
+
+const DashPattern* dashPattern(PenStyle style)
 {
+    static constexpr DashPattern dash{{18, 6}, 2, 24};
+    static constexpr DashPattern dot{{3, 3}, 2, 6};
+    static constexpr DashPattern dashDot{{9, 6, 3, 6}, 4, 24};
+    static constexpr DashPattern dashDotDot{{9, 3, 3, 3, 3, 3}, 6, 24};
     switch (style) {
-    case PenStyle::Dash: return {18, 6};
-    case PenStyle::Dot: return {3, 3};
-    case PenStyle::DashDot: return {9, 6, 3, 6};
-    case PenStyle::DashDotDot: return {9, 3, 3, 3, 3, 3};
+    case PenStyle::Dash: return &dash;
+    case PenStyle::Dot: return &dot;
+    case PenStyle::DashDot: return &dashDot;
+    case PenStyle::DashDotDot: return &dashDotDot;
     case PenStyle::Solid: break;
     }
-    return {};
+    return nullptr;
+}
+
+// Whether a styled pen sets the pixel at this position of its pattern.
+bool patternOn(const DashPattern& pattern, qint64 position)
+{
+    int at = int(position % pattern.period);
+    for (int k = 0; k < pattern.count; ++k) {
+        if (at < pattern.parts[k])
+            return k % 2 == 0;
+        at -= pattern.parts[k];
+    }
+    return true;
 }
 
 QPainter::CompositionMode compositionFor(PenMode mode)
@@ -271,15 +293,23 @@ void Canvas::applyPen()
     } else {
         pen.setWidth(0);
         pen.setCapStyle(Qt::FlatCap);
-        if (m_penStyle != PenStyle::Solid)
-            pen.setDashPattern(dashPattern(m_penStyle));
+        if (const DashPattern* pattern = dashPattern(m_penStyle)) {
+            QList<qreal> dashes;
+            for (int k = 0; k < pattern->count; ++k)
+                dashes.append(pattern->parts[k]);
+            pen.setDashPattern(dashes);
+        }
     }
     m_painter.setPen(pen);
     m_painter.setBrush(Qt::NoBrush);
     m_penDirty = false;
 }
 
-void Canvas::MoveTo(int x, int y) { m_penPos = QPoint(x, y); }
+void Canvas::MoveTo(int x, int y)
+{
+    m_penPos = QPoint(x, y);
+    m_patternPos = 0;
+}
 
 void Canvas::LineTo(int x, int y)
 {
@@ -303,7 +333,8 @@ void Canvas::drawLine(QPoint from, QPoint to)
 // A one-pixel line from a up to b (b left out), stepped along its major axis:
 // every step sets one pixel, the minor coordinate rounded from the exact
 // line. Only the steps that fall inside the image are visited, so lines of
-// any length cost at most the image's size.
+// any length cost at most the image's size. A styled pen's pattern runs on
+// from the previous line until the next MoveTo.
 void Canvas::plotLine(QPoint a, QPoint b)
 {
     const qint64 dx = qint64(b.x()) - a.x();
@@ -325,26 +356,15 @@ void Canvas::plotLine(QPoint a, QPoint b)
         first = std::max<qint64>(first, major0 - (majorLimit - 1));
         last = std::min<qint64>(last, major0);
     }
-    const QList<qreal> pattern = dashPattern(m_penStyle);
-    qint64 period = 0;
-    for (qreal part : pattern)
-        period += qint64(part);
+    const DashPattern* pattern = dashPattern(m_penStyle);
+    const qint64 phase = m_patternPos;
+    m_patternPos += steps;
     const QRgb color = toQColor(m_penColor).rgb() & 0xFFFFFF;
     uchar* const bits = m_image.bits();
     const qsizetype stride = m_image.bytesPerLine();
     for (qint64 i = first; i <= last; ++i) {
-        if (period > 0) {
-            qint64 at = i % period;
-            bool on = true;
-            for (qreal part : pattern) {
-                if (at < qint64(part))
-                    break;
-                at -= qint64(part);
-                on = !on;
-            }
-            if (!on)
-                continue;
-        }
+        if (pattern && !patternOn(*pattern, phase + i))
+            continue;
         const qint64 minor = minor0 + roundedQuotient(__int128(i) * minorDelta, steps);
         if (minor < 0 || minor >= minorLimit)
             continue;
@@ -418,7 +438,7 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
         m_painter.drawPoint(QPointF(left, top));
         return;
     }
-    if (std::max(rx, ry) > kLargestPaintedRadius) {
+    if (m_penWidth <= 1 || std::max(rx, ry) > kLargestPaintedRadius) {
         arcAsLines(cx, cy, rx, ry, start, span);
         return;
     }
@@ -428,12 +448,13 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
     m_painter.drawPath(path);
 }
 
-// An arc too large for the painter, as a run of lines whose middles stray at
-// most half a pixel from the curve; lines outside the image cost little.
+// An arc as a run of lines whose middles stray at most a quarter pixel from
+// the curve (one-pixel pens, and arcs too large for the painter); lines
+// outside the image cost little.
 void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, qreal spanDeg)
 {
-    const qreal radius = std::max(rx, ry);
-    const qreal step = 2 * std::acos(1 - 0.5 / radius);
+    const qreal radius = std::max<qreal>(rx, ry);
+    const qreal step = radius > 0.25 ? 2 * std::acos(1 - 0.25 / radius) : std::numbers::pi / 2;
     const qreal start = startDeg * std::numbers::pi / 180;
     const qreal span = spanDeg * std::numbers::pi / 180;
     const int segments = int(std::clamp<qreal>(std::ceil(span / step), 1, 1 << 21));
@@ -444,12 +465,18 @@ void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, 
         };
         return QPoint(toPixel(cx + rx * std::cos(t)), toPixel(cy - ry * std::sin(t)));
     };
-    QPoint from = pointAt(start);
+    const QPoint first = pointAt(start);
+    QPoint from = first;
+    bool moved = false;
+    m_patternPos = 0;
     for (int i = 1; i <= segments; ++i) {
         const QPoint to = pointAt(start + span * i / segments);
+        moved = moved || to != from;
         drawLine(from, to);
         from = to;
     }
+    if (!moved)
+        drawLine(first, first + QPoint(1, 0)); // the whole arc within one pixel
 }
 
 void Canvas::SetPixel(int x, int y, TColor color)

@@ -139,6 +139,7 @@ private:
     bool m_penDirty = true;
     QPainter::CompositionMode m_activeMode = QPainter::CompositionMode_SourceOver;
     QPoint m_penPos;
+    qint64 m_patternPos = 0; // pixels of a styled pen's pattern used since MoveTo
     int m_assignments = 0;
     static constexpr std::size_t kKeptFonts = 16;
     std::vector<std::unique_ptr<FontEngine>> m_fontEngines; // most recent first
