@@ -28,6 +28,12 @@ int indexOfIgnoringCase(const QComboBox* combo, const QString& text)
     return -1;
 }
 
+// The file-name part of a path written with "/" or, from a Windows system, "\\".
+QString fileNamePart(const QString& path)
+{
+    return path.mid(qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
 } // namespace
 
 QString TKestrelMainForm::topDirsFilePath()
@@ -70,7 +76,7 @@ void TKestrelMainForm::readSettings()
     ODAFileConverter2->setChecked(s.dispFlag);
     lspName = s.lspName;
     g_ClipFlag = s.clip;
-    LISP1->setText(QStringLiteral("■ロード ") + QFileInfo(lspName).fileName());
+    LISP1->setText(QStringLiteral("■ロード ") + fileNamePart(lspName));
     N10->setText(g_ClipFlag ? QStringLiteral("プレビューイメージ=拡大")
                             : QStringLiteral("プレビューイメージ=そのまま"));
     m_startTopDir = s.topDir;

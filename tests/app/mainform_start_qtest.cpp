@@ -91,6 +91,9 @@ void MainFormStart::storedSettingsAreApplied_data()
         << QByteArray("[cad]\nLSPNAME=/opt/lisp/Tools.lsp\n[Form]\nLeft=-2000\nTop=5\n")
         << QStringLiteral("プレビューイメージ=拡大") << QStringLiteral("■ロード Tools.lsp")
         << QPoint(-2000, 5);
+    QTest::addRow("lspName from a Windows system")
+        << QByteArray("[Cad]\nlspName=C:\\CAD\\Lisp\\Old.lsp\n[Form]\nLeft=1\nTop=2\n")
+        << QStringLiteral("プレビューイメージ=拡大") << QStringLiteral("■ロード Old.lsp") << QPoint(1, 2);
 }
 
 void MainFormStart::storedSettingsAreApplied()
