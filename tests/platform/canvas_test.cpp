@@ -194,6 +194,28 @@ TEST(Canvas, StyledPensLeaveGapsAndWidePensDrawSolid)
     EXPECT_EQ(canvas.Pixel(50, 11), clWhite);
 }
 
+TEST(Canvas, PenPatternRunsOnAcrossLinesUntilMoveTo)
+{
+    // Dots of three on, three off: two lines of four pixels continue the
+    // pattern; a MoveTo starts it again.
+    QImage image = blankImage(20, 4);
+    Canvas canvas(image);
+    canvas.setPenColor(clWhite);
+    canvas.setPenStyle(PenStyle::Dot);
+    canvas.MoveTo(0, 1);
+    canvas.LineTo(4, 1);
+    canvas.LineTo(8, 1);
+    canvas.MoveTo(10, 2);
+    canvas.LineTo(14, 2);
+    std::string row1, row2;
+    for (int x = 0; x < 14; ++x) {
+        row1 += canvas.Pixel(x, 1) == clWhite ? '#' : '.';
+        row2 += canvas.Pixel(x, 2) == clWhite ? '#' : '.';
+    }
+    EXPECT_EQ(row1, "###...##......");
+    EXPECT_EQ(row2, "..........###.");
+}
+
 TEST(Canvas, PropertiesAreAssignedOnlyWhenTheyDiffer)
 {
     QImage image = blankImage();
