@@ -1,9 +1,11 @@
 // From a DXF file to a picture: generated drawings of about 10 MB and 100 MB
 // loaded, prepared and drawn whole at 1920 x 1080 (the viewer's first
 // picture) and as a 256 x 220 thumbnail (white on black, 8 bits). The seconds
-// of each step are counters, so that drawing can be set against loading; the
+// of each step, on the clock and in CPU time (which a busy machine disturbs
+// less), are counters, so that drawing can be set against loading; the
 // redraw benchmark times drawing alone, as the viewer repeats it.
 #include "app/dxfimage.h"
+#include "dxf/loading.h"
 #include "gen/dxfgen.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace {
 
@@ -24,7 +28,33 @@ QString drawingOf(long long megabytes)
     return benchgen::mixedDxfFile(drawing, folder());
 }
 
-double secondsOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
+// Seconds on the clock and of the process's CPU time since start.
+class StepTimer {
+public:
+    StepTimer() { m_wall.start(); m_cpu = cpuSeconds(); }
+    double wall() const { return double(m_wall.nsecsElapsed()) / 1e9; }
+    double cpu() const { return cpuSeconds() - m_cpu; }
+
+private:
+    static double cpuSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+struct StepSeconds {
+    double wall = 0;
+    double cpu = 0;
+    void add(const StepTimer& timer)
+    {
+        wall += timer.wall();
+        cpu += timer.cpu();
+    }
+};
 
 // Arguments: megabytes, width, height, thumbnail (white on black into an
 // 8-bit bitmap) or not.
@@ -38,32 +68,37 @@ void BM_DxfToPicture(benchmark::State& state)
         state.SkipWithError("the drawing could not be written");
         return;
     }
-    app::DxfRenderTimes total;
+    StepSeconds load, prepare, draw;
     long long drawn = 0;
     for (auto _ : state) {
         dxf::DxfStore store;
-        app::DxfRenderTimes times;
-        if (!app::loadDrawing(store, path, nullptr, &times)) {
+        StepTimer loadTimer;
+        QString result;
+        if (!dxf::LoadDxfFile(store, path, nullptr, nullptr, result) || !result.isEmpty()) {
             state.SkipWithError("the drawing did not load");
             return;
         }
-        QElapsedTimer timer;
-        timer.start();
+        load.add(loadTimer);
+        StepTimer prepareTimer;
+        dxf::PrepareDrawing(store);
+        prepare.add(prepareTimer);
+        StepTimer drawTimer;
         QImage picture(width, height, QImage::Format_RGB32);
         drawn = app::drawWholeDrawing(store, picture, thumbnail ? 1 : 0);
         if (thumbnail)
             benchmark::DoNotOptimize(app::toGrayBitmap8(picture));
-        total.loadSeconds += times.loadSeconds;
-        total.prepareSeconds += times.prepareSeconds;
-        total.drawSeconds += secondsOf(timer);
+        draw.add(drawTimer);
         state.PauseTiming(); // freeing the store is no step of the picture
         store = dxf::DxfStore();
         state.ResumeTiming();
     }
     const double runs = double(state.iterations());
-    state.counters["load_s"] = total.loadSeconds / runs;
-    state.counters["prepare_s"] = total.prepareSeconds / runs;
-    state.counters["draw_s"] = total.drawSeconds / runs;
+    state.counters["load_s"] = load.wall / runs;
+    state.counters["prepare_s"] = prepare.wall / runs;
+    state.counters["draw_s"] = draw.wall / runs;
+    state.counters["load_cpu_s"] = load.cpu / runs;
+    state.counters["prepare_cpu_s"] = prepare.cpu / runs;
+    state.counters["draw_cpu_s"] = draw.cpu / runs;
     state.counters["drawn"] = double(drawn);
 }
 BENCHMARK(BM_DxfToPicture)

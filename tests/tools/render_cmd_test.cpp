@@ -1,0 +1,102 @@
+// The render command, and the thumbnail command given a DXF, run as a user
+// runs them.
+#include "support/paths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RenderRun {
+    int exitCode = -1;
+    QByteArray out;
+};
+
+RenderRun runTool(const QStringList& args)
+{
+    static const QTemporaryDir runtime;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tessaline-tool"), args);
+    process.waitForFinished(60000);
+    RenderRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    return run;
+}
+
+QString corpus(const char* name) { return testpaths::corpusDir() + QLatin1Char('/') + QLatin1String(name); }
+
+} // namespace
+
+TEST(RenderCommand, DrawsTheWholeDrawingAndReportsItsSteps)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath("ja.png");
+    const RenderRun run = runTool({"render", corpus("dxf-ja/ja_r2010_utf8.dxf"), png, "--size", "320x200",
+                                   "--color-mode", "1"});
+    ASSERT_EQ(run.exitCode, 0);
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    EXPECT_GT(report.value("drawn").toInt(), 0) << run.out.toStdString();
+    for (const char* key : {"load_seconds", "prepare_seconds", "draw_seconds"})
+        EXPECT_GE(report.value(key).toDouble(-1), 0) << key;
+    const QImage picture(png);
+    ASSERT_EQ(picture.size(), QSize(320, 200));
+    int white = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y) & 0xFFFFFF;
+            ASSERT_TRUE(pixel == 0 || pixel == 0xFFFFFF) << "colour mode 1 is white on black";
+            white += pixel != 0;
+        }
+    EXPECT_GT(white, 100);
+}
+
+TEST(RenderCommand, ExitCodes)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath("out.png");
+    const QString ok = corpus("dxf/AC1015/netdxf__sample_2000.dxf");
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"defaults", {"render", ok, png}, 0},
+        {"one layer", {"render", ok, png, "--layer", "0"}, 0},
+        {"binary DXF", {"render", corpus("dxf/AC1015/ezdxf__bin_dxf_r2000.dxf"), png}, 2},
+        {"missing input", {"render", dir.filePath("none.dxf"), png}, 2},
+        {"not a png", {"render", ok, dir.filePath("out.bmp")}, 2},
+        {"bad size", {"render", ok, png, "--size", "0x10"}, 2},
+        {"bad colour mode", {"render", ok, png, "--color-mode", "3"}, 2},
+        {"value missing", {"render", ok, png, "--layer"}, 2},
+        {"unknown option", {"render", ok, png, "--fast"}, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runTool(c.args).exitCode, c.exitCode) << c.name;
+}
+
+TEST(ThumbnailCommand, DxfDrawingIsRenderedIntoTheSlot)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath("t.png");
+    ASSERT_EQ(runTool({"thumbnail", "-s", "96", corpus("dxf-ja/ja_r2018_utf8.dxf"), png}).exitCode, 0);
+    const QImage slot(png);
+    ASSERT_EQ(slot.size(), QSize(96, 96));
+    int lit = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x)
+            lit += (slot.pixel(x, y) & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, 50);
+    EXPECT_EQ(runTool({"thumbnail", corpus("dxf/AC1009/ezdxf__bin_dxf_r12.dxf"), png}).exitCode, 1);
+}
