@@ -15,7 +15,9 @@ namespace dxf {
 namespace {
 
 // One hundredth of a degree in radians: a longer arc whose ends fall on one
-// pixel is a dot, a shorter one a full circle.
+// pixel is a dot, a shorter one a full circle. An arc of more than half a
+// turn whose ends fall on one pixel is nearly a full circle and is drawn as
+// one (its ends share a radial), never as a dot.
 constexpr double kDotSweep = 0.00017453292519943296;
 
 bool Inside(const TAcadPoint& P, const TAcadPoint& Min, const TAcadPoint& Max)
@@ -234,7 +236,7 @@ void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& R
     const QPoint pe = ViewToPixel(PolarPoint(rc, E, Radius), PixCenter, Unit);
     if (E < S)
         E += 2 * std::numbers::pi;
-    if (ps == pe && std::abs(E - S) > kDotSweep) {
+    if (ps == pe && std::abs(E - S) > kDotSweep && std::abs(E - S) <= std::numbers::pi) {
         const QPoint c = ViewToPixel(rc, PixCenter, Unit);
         Canvas.SetPixel(c.x(), c.y(), Color);
         return;

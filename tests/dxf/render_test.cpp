@@ -206,6 +206,24 @@ TEST(DrawDxf, SubPixelCircleIsOnePixel)
     EXPECT_EQ(scene.lit(), 1);
 }
 
+TEST(DrawDxf, ArcWhoseEndsShareAPixel)
+{
+    // A short arc on a small circle is a dot at the centre; an arc of nearly
+    // a whole turn is a circle, not a dot.
+    Scene small;
+    small.store.DrawArcs.push_back(Arc(0, 0, 3, 10, 14));
+    EXPECT_EQ(small.draw(), 1);
+    ASSERT_EQ(small.canvas.calls.size(), 1u);
+    EXPECT_EQ(small.canvas.calls[0].kind, CanvasCall::Pixel);
+    EXPECT_EQ(small.canvas.calls[0].args, (std::vector<int>{50, 50}));
+
+    Scene nearlyWhole;
+    nearlyWhole.store.DrawArcs.push_back(Arc(0, 0, 20, 0, 359.9));
+    EXPECT_EQ(nearlyWhole.draw(), 1);
+    EXPECT_TRUE(nearlyWhole.canvas.of(CanvasCall::Pixel).empty());
+    EXPECT_GT(nearlyWhole.lit(), 100);
+}
+
 TEST(DrawDxf, CoarseDrawsEverySecondRecordAndNoText)
 {
     Scene scene;
