@@ -1,8 +1,11 @@
 // Reading and preparing INSERT-heavy drawings: 1,000 blocks inserted 50,000
-// and 100,000 times. Preparing should take time in proportion to the records
-// it produces (items per second steady across sizes); the read time of the
-// same file stands beside it.
+// and 100,000 times, without and with one level of nesting. Preparing should
+// take time in proportion to the records it produces (items per second
+// steady across sizes); the read time of the same file stands beside it.
+// Mixed drawings of every entity kind (5 and 10 MB) show the flattening
+// steps at work.
 #include "dxf/loading.h"
+#include "gen/dxfgen.h"
 #include "gen/insertgen.h"
 
 #include <QDir>
@@ -47,9 +50,8 @@ void BM_ReadInsertDrawing(benchmark::State& state)
     state.counters["inserts"] = static_cast<double>(s.DrawInserts.size());
 }
 
-void BM_PrepareInsertDrawing(benchmark::State& state)
+void prepareLoaded(benchmark::State& state, const QString& path)
 {
-    const QString path = benchgen::writeInsertDrawing(shape(state), folder());
     long long produced = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -70,9 +72,34 @@ void BM_PrepareInsertDrawing(benchmark::State& state)
     state.counters["drawables"] = static_cast<double>(produced);
 }
 
+void BM_PrepareInsertDrawing(benchmark::State& state)
+{
+    prepareLoaded(state, benchgen::writeInsertDrawing(shape(state), folder()));
+}
+
+QString mixedDrawing(const benchmark::State& state)
+{
+    benchgen::MixedDrawing d;
+    d.targetBytes = state.range(0) << 20;
+    return benchgen::mixedDxfFile(d, folder());
+}
+
+void BM_ReadMixedDrawing(benchmark::State& state)
+{
+    const QString path = mixedDrawing(state);
+    DxfStore s;
+    for (auto _ : state)
+        if (!load(s, path))
+            state.SkipWithError("the generated drawing did not load");
+}
+
+void BM_PrepareMixedDrawing(benchmark::State& state) { prepareLoaded(state, mixedDrawing(state)); }
+
 } // namespace
 
 BENCHMARK(BM_ReadInsertDrawing)->ArgsProduct({{50000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareInsertDrawing)->ArgsProduct({{50000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMixedDrawing)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareMixedDrawing)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
