@@ -27,7 +27,12 @@ constexpr quint8 kCodePng = 6;
 // real previews are a few kilobytes to about a megabyte and a half.
 constexpr qint64 kMaxPreviewBytes = 64 * 1024 * 1024;
 
+// The bitmap headers and compressions the pixel layout depends on.
 constexpr qint64 kBmpFileHeaderSize = 14;
+constexpr quint32 kCoreHeaderSize = 12;  // BITMAPCOREHEADER: 3-byte colour entries
+constexpr quint32 kInfoHeaderSize = 40;  // BITMAPINFOHEADER
+constexpr quint32 kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
+constexpr quint32 kFullPalette8Offset = 1078; // 14 + 40 + 256 x 4
 
 // Reads exactly n bytes at offset, or nothing.
 bool readAt(QIODevice& file, qint64 offset, qint64 n, QByteArray& out)
@@ -90,24 +95,18 @@ bool decodeImage(QIODevice& device, const char* format, QImage& image, qint64 ma
 
 quint32 bitmapPixelOffset(QByteArrayView dib)
 {
-    constexpr quint32 kFullPalette8 = 1078;
-    constexpr quint32 kCoreHeaderSize = 12;     // BITMAPCOREHEADER: 3-byte colour entries
-    constexpr quint32 kInfoHeaderSize = 40;     // BITMAPINFOHEADER
-    constexpr quint32 kBitfields = 3;
-    constexpr quint32 kAlphaBitfields = 6;
-
     if (dib.size() < 4)
-        return kFullPalette8;
+        return kFullPalette8Offset;
     const quint32 headerSize = qFromLittleEndian<quint32>(dib.data());
     if (headerSize == kCoreHeaderSize) {
         if (dib.size() < 12)
-            return kFullPalette8;
+            return kFullPalette8Offset;
         const quint16 bits = qFromLittleEndian<quint16>(dib.data() + 10);
         const quint32 colours = bits <= 8 ? (1u << bits) : 0;
         return quint32(kBmpFileHeaderSize) + headerSize + colours * 3;
     }
     if (headerSize < kInfoHeaderSize || dib.size() < qsizetype(kInfoHeaderSize))
-        return kFullPalette8;
+        return kFullPalette8Offset;
     const quint16 bits = qFromLittleEndian<quint16>(dib.data() + 14);
     const quint32 compression = qFromLittleEndian<quint32>(dib.data() + 16);
     const quint32 used = qFromLittleEndian<quint32>(dib.data() + 32);
@@ -123,8 +122,6 @@ quint32 bitmapPixelOffset(QByteArrayView dib)
 
 bool dibHoldsItsPixels(QByteArrayView dib)
 {
-    constexpr quint32 kInfoHeaderSize = 40;
-    constexpr quint32 kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
     if (dib.size() < qsizetype(kInfoHeaderSize))
         return false;
     const quint32 headerSize = qFromLittleEndian<quint32>(dib.data());
