@@ -68,6 +68,8 @@ struct ModeCase {
     std::function<void(Canvas&)> draw;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 class ReversibleModes : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ReversibleModes, DrawingTwiceRestoresThePixels)
