@@ -19,6 +19,11 @@ const QString& layerZero()
 
 bool isAnonymous(const QString& blockName) { return blockName.startsWith(QLatin1Char('*')); }
 
+std::size_t drawableCount(const DxfStore& s)
+{
+    return s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
+}
+
 // The number of records a step is about to append to each drawable array,
 // counted before it starts so that each array is enlarged once.
 struct Room {
@@ -31,12 +36,12 @@ struct Room {
         arcs += index.arcs(name).size();
         texts += index.texts(name).size();
     }
-    void make(DxfStore& s) const
+    void make(DxfStore& s, std::size_t limit) const
     {
-        makeRoom(s.DrawLines, lines);
-        makeRoom(s.DrawCircles, circles);
-        makeRoom(s.DrawArcs, arcs);
-        makeRoom(s.DrawTexts, texts);
+        makeRoom(s.DrawLines, std::min(lines, limit));
+        makeRoom(s.DrawCircles, std::min(circles, limit));
+        makeRoom(s.DrawArcs, std::min(arcs, limit));
+        makeRoom(s.DrawTexts, std::min(texts, limit));
     }
 };
 
@@ -105,7 +110,7 @@ public:
     void copy(const TInsertBlk& insert)
     {
         const TBlockBlk* block = index_.firstBlock(s_, insert.name);
-        if (!block)
+        if (!block || drawableCount(s_) >= index_.limit())
             return;
         const Placement placement(insert, block->base);
         LayerRule rule(s_, insert.layer, insert.ltype);
@@ -166,7 +171,7 @@ void copyUnderInserts(DxfStore& s, const BlockIndex& index, const Inserts& inser
     for (const TInsertBlk& insert : inserts)
         if (admitted(insert) && index.firstBlock(s, insert.name))
             room.addBlock(index, insert.name);
-    room.make(s);
+    room.make(s, index.limit());
     BlockCopier copier(s, index, placeMTextDirection);
     for (const TInsertBlk& insert : inserts)
         if (admitted(insert))
@@ -202,11 +207,14 @@ void copyDimensionPicture(DxfStore& s, const BlockIndex& index, const QString& n
 // The INSERTs inside block B, placed by a drawing INSERT I of B: the nested
 // point taken relative to B's base, scaled and turned by I and moved to I's
 // point; rotations add, scales multiply.
-void liftNestedInserts(DxfStore& s, const TBlockBlk& block, const TInsertBlk& insert)
+void liftNestedInserts(DxfStore& s, const BlockIndex& index, const TBlockBlk& block,
+                       const TInsertBlk& insert)
 {
     const Placement placement(insert, block.base);
     LayerRule rule(s, insert.layer, insert.ltype);
     for (const TInsertBlk& nested : block.InsertAry) {
+        if (s.NestedInserts.size() >= index.limit())
+            return;
         TInsertBlk lifted = nested;
         lifted.code67 = insert.code67;
         lifted.code210 = insert.code210;
@@ -220,10 +228,12 @@ void liftNestedInserts(DxfStore& s, const TBlockBlk& block, const TInsertBlk& in
 
 // The INSERTs inside an anonymous block, already in drawing coordinates, with
 // the layer rule against the block itself.
-void handOnAnonymousInserts(DxfStore& s, const TBlockBlk& block)
+void handOnAnonymousInserts(DxfStore& s, const BlockIndex& index, const TBlockBlk& block)
 {
     LayerRule rule(s, block.layer, block.ltype);
     for (const TInsertBlk& nested : block.InsertAry) {
+        if (s.NestedInserts.size() >= index.limit())
+            return;
         TInsertBlk copy = nested;
         rule.apply(copy);
         s.NestedInserts.push_back(std::move(copy));
@@ -238,7 +248,7 @@ bool admitsNested(const DxfStore& s, const BlockIndex& index, const TInsertBlk& 
 
 } // namespace
 
-BlockIndex::BlockIndex(const DxfStore& s)
+BlockIndex::BlockIndex(const DxfStore& s, std::size_t limit) : limit_(limit)
 {
     for (std::size_t i = 0; i < s.Blocks.size(); ++i) {
         Entry& e = entry(s.Blocks[i].name);
@@ -294,7 +304,7 @@ void ExpandDimensionBlocks(DxfStore& s, const BlockIndex& index)
             room.arcs += index.arcs(block.name).size();
             room.texts += index.texts(block.name).size();
         }
-    room.make(s);
+    room.make(s, index.limit());
     for (const TBlockBlk& block : s.Blocks) {
         if (block.code60 != 0)
             continue;
@@ -303,9 +313,9 @@ void ExpandDimensionBlocks(DxfStore& s, const BlockIndex& index)
         if (block.InsertAry.empty())
             continue;
         for (uint32_t i : index.drawInserts(block.name))
-            liftNestedInserts(s, block, s.DrawInserts[i]);
+            liftNestedInserts(s, index, block, s.DrawInserts[i]);
         if (isAnonymous(block.name))
-            handOnAnonymousInserts(s, block);
+            handOnAnonymousInserts(s, index, block);
     }
     if (!s.NestedInserts.empty())
         ExpandNestedInserts(s, index);

@@ -13,6 +13,7 @@
 // content is not drawn either). Only anonymous blocks ("*" names, whose
 // content - dimension pictures and the like - is already in drawing
 // coordinates) hand their nested INSERTs on unchanged.
+
 #include "dxf/store.h"
 
 #include <QHash>
@@ -25,6 +26,11 @@
 
 namespace dxf {
 
+// Expansion stops adding copies once the drawable arrays hold this many
+// records (and lifting INSERTs once NestedInserts holds as many), so that a
+// small file whose INSERTs multiply through nesting cannot exhaust memory.
+inline constexpr std::size_t kExpansionLimit = 8'000'000;
+
 // Where each block's definition and records stand, built once per load after
 // the block polylines have been flattened, so that an INSERT finds its block
 // content without scanning the Block arrays. Lists keep array order. Valid
@@ -33,7 +39,10 @@ namespace dxf {
 // NestedInserts).
 class BlockIndex {
 public:
-    explicit BlockIndex(const DxfStore& s);
+    explicit BlockIndex(const DxfStore& s, std::size_t limit = kExpansionLimit);
+
+    // Record count at which expansion stops adding copies.
+    std::size_t limit() const { return limit_; }
 
     // The first block of that name, or null.
     const TBlockBlk* firstBlock(const DxfStore& s, const QString& name) const;
@@ -60,6 +69,7 @@ private:
     std::span<const uint32_t> listOf(const QString& name, std::vector<uint32_t> Entry::*list) const;
     Entry& entry(const QString& name) { return entries_[name]; }
 
+    std::size_t limit_;
     QHash<QString, Entry> entries_;
     QSet<QString> dimensionBlocks_;
 };

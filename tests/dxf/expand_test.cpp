@@ -343,4 +343,22 @@ TEST(ExpandDrawInserts, KeepsInsertAndKindOrder)
     EXPECT_EQ(d.s.DrawLines[2].st.X, 3);
 }
 
+TEST(ExpandNesting, MultiplyingInsertsStopAtTheLimit)
+{
+    Drawing d;
+    TBlockBlk& a = d.block("A");
+    for (int k = 0; k < 30; ++k)
+        d.nested(a, "B", P(k, 0));
+    d.block("B");
+    d.line("B", P(0, 0), P(1, 0));
+    d.line("B", P(0, 1), P(1, 1));
+    for (int k = 0; k < 30; ++k)
+        d.insert("A", P(0, k));
+    const BlockIndex index(d.s, 100);
+    ExpandDrawInserts(d.s, index);
+    ExpandDimensionBlocks(d.s, index);
+    EXPECT_EQ(d.s.NestedInserts.size(), 100u) << "900 lifts asked for";
+    EXPECT_EQ(d.s.DrawLines.size(), 100u) << "1800 copies asked for; whole blocks stop at the limit";
+}
+
 } // namespace
