@@ -75,6 +75,8 @@ void TKestrelMainForm::Image1MouseMove(platform::ImageBox* sender, Qt::KeyboardM
 
 void TKestrelMainForm::N8Click()
 {
+    if (ComboBox1->currentText().isEmpty())
+        return; // no folder is shown
     const QString path = app::hintFilePath(currentFolderPath());
     QStringList drawings;
     for (int i = 0; i < ComboBox3->count(); ++i)
