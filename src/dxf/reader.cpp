@@ -479,10 +479,12 @@ void ReaderPass::blockHeader()
 
 void ReaderPass::create()
 {
+    // The family of the open entity changes only when a record is made: a
+    // POLYLINE header may stay open across a marker that creates nothing.
     const bool inBlock = inBlockContent_;
-    openInBlock_ = inBlock;
     auto start = [&](auto& array, Kind kind) -> auto& {
         kind_ = kind;
+        openInBlock_ = inBlock;
         index_ = array.size();
         return array.emplace_back();
     };
@@ -492,18 +494,18 @@ void ReaderPass::create()
     };
     const std::string_view v = value_;
     if (v == "LINE") {
-        inBlockName(start(family(lines_), Kind::Line));
+        inBlockName(start(lines_[inBlock], Kind::Line));
     } else if (v == "CIRCLE") {
-        inBlockName(start(family(circles_), Kind::Circle));
+        inBlockName(start(circles_[inBlock], Kind::Circle));
     } else if (v == "ARC") {
-        inBlockName(start(family(arcs_), Kind::Arc));
+        inBlockName(start(arcs_[inBlock], Kind::Arc));
     } else if (v == "LWPOLYLINE" || v == "POLYLINE") {
-        TLwpBlk& poly = start(polys(), v == "POLYLINE" ? Kind::Poly : Kind::LwPoly);
+        TLwpBlk& poly = start(polys_[inBlock], v == "POLYLINE" ? Kind::Poly : Kind::LwPoly);
         inBlockName(poly);
         poly.ihand = Integer(index_);
         vertexCount_ = 0;
     } else if (v == "TEXT" || v == "ATTRIB" || v == "MTEXT") {
-        TTextBlk& t = start(texts(), Kind::Text);
+        TTextBlk& t = start(texts_[inBlock], Kind::Text);
         inBlockName(t);
         t.mtflag = v == "MTEXT";
         t.atflag = v == "ATTRIB";
@@ -515,9 +517,9 @@ void ReaderPass::create()
             start(s_.Blocks[insertBlock_].InsertAry, Kind::Insert).dimBlkName = currentBlockName_;
         }
     } else if (v == "ELLIPSE") {
-        start(family(ellipses_), Kind::Ellipse);
+        start(ellipses_[inBlock], Kind::Ellipse);
     } else if (v == "SOLID") {
-        inBlockName(start(family(solids_), Kind::Solid));
+        inBlockName(start(solids_[inBlock], Kind::Solid));
     } else if (inBlock) {
         return; // the kinds below are read only in ENTITIES
     } else if (v == "3DFACE") {

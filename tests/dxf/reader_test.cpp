@@ -435,3 +435,19 @@ TEST(ReadDxf, TextLeftOpenWithoutTextIsDroppedAtTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReadDxf, PolylineHeaderOpenAcrossEndblkStaysInItsBlock)
+{
+    DxfStore s;
+    readDxf(s, pairs({{2, "ENTITIES"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "POLYLINE"},
+                      {8, "L"}, {0, "ENDBLK"}, {8, "X"}, {0, "VERTEX"}, {10, "1"}, {0, "SEQEND"}}));
+    ASSERT_EQ(s.BlockLwPolys.size(), 1u);
+    EXPECT_EQ(s.BlockLwPolys[0].layer, "X");
+    EXPECT_EQ(s.BlockLwPolys[0].bname, "B");
+    EXPECT_EQ(s.BlockLwVerts.size(), 1u);
+    EXPECT_TRUE(s.DrawLwPolys.empty());
+}
+
+} // namespace
