@@ -10,11 +10,13 @@
 //   mainform_grid.cpp          thumbnail grid and paging
 //   mainform_pictures.cpp      the picture of one slot, preview-mode items
 //   mainform_descriptions.cpp  descriptions of the drawing under the pointer
+//   mainform_dxfimage.cpp      DXF thumbnails into the program's drawing store
 #include "platform/controls.h"
 #include "platform/imagebox.h"
 #include "platform/textfile.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -163,6 +165,11 @@ public:
     // ---- descriptions (mainform_descriptions.cpp) --------------------------
     void Image1MouseMove(platform::ImageBox* sender, Qt::KeyboardModifiers shift, int x, int y);
     void N8Click();
+
+    // ---- DXF thumbnails (mainform_dxfimage.cpp) ----------------------------
+    // Renders the DXF file white on black into resbmp (8 bits per pixel, at
+    // resbmp's size); false, resbmp unchanged, when it cannot be loaded.
+    bool makeDxfImage(const QString& dxfName, QImage& resbmp);
 
     // The top-folder list file in the program folder.
     static QString topDirsFilePath();
