@@ -75,6 +75,8 @@ void prepareLoaded(benchmark::State& state, const QString& path)
 void BM_PrepareInsertDrawing(benchmark::State& state)
 {
     prepareLoaded(state, benchgen::writeInsertDrawing(shape(state), folder()));
+    if (state.counters["drawables"] != static_cast<double>(benchgen::expectedDrawables(shape(state))))
+        state.SkipWithError("the prepared drawing does not hold the expected records");
 }
 
 QString mixedDrawing(const benchmark::State& state)
