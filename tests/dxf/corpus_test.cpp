@@ -1,5 +1,6 @@
 // The probes and the reader on the real drawings of the shared corpus.
 #include "reader_fixtures.h"
+#include "support/scripteddialogs.h"
 #include "support/paths.h"
 
 #include "dxf/probes.h"
@@ -41,7 +42,7 @@ QByteArray japaneseEncoding(const QString& version)
 
 TEST(Corpus, EveryAsciiDxfReadsWithoutReportAndBinaryOnesAreRefused)
 {
-    dxftest::RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     const QStringList files = corpusFiles("dxf", {"*.dxf", "*.DXF"});
     ASSERT_GT(files.size(), 80);
     int read = 0;
@@ -68,7 +69,7 @@ TEST(Corpus, EveryAsciiDxfReadsWithoutReportAndBinaryOnesAreRefused)
         ++read;
     }
     EXPECT_EQ(read, 80);
-    EXPECT_TRUE(dialogs.boxes.isEmpty()) << dialogs.boxes.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().join('\n').toStdString();
 }
 
 TEST(Corpus, DwgUnderDxfNameIsRefused)

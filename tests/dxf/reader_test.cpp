@@ -1,5 +1,6 @@
 // The reader's rules on small hand-written drawings.
 #include "reader_fixtures.h"
+#include "support/scripteddialogs.h"
 
 #include "dxf/progress.h"
 #include "dxf/reader.h"
@@ -50,7 +51,7 @@ TEST(ReadDxf, EmptyInputLeavesOnlyLayerZero)
 
 TEST(ReadDxf, MissingFileLeavesOnlyLayerZeroAndNoReport)
 {
-    dxftest::RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     DxfStore s;
     appendRecord(s.DrawLines);
     QString result, version;
@@ -58,7 +59,7 @@ TEST(ReadDxf, MissingFileLeavesOnlyLayerZeroAndNoReport)
     EXPECT_EQ(result, QString());
     EXPECT_TRUE(s.DrawLines.empty());
     ASSERT_EQ(s.Layers.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes.isEmpty());
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
 TEST(ReadDxf, EntitiesWithoutLayerTableAddTheirLayers)
@@ -266,7 +267,7 @@ TEST(ReadDxf, FaceSolidEllipseGroups)
 
 TEST(ReadDxf, BadNumberStopsWithBothLinesReported)
 {
-    dxftest::RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     DxfStore s;
     const std::string text =
         section("ENTITIES", {{0, "LINE"}, {8, "A"}, {0, "LINE"}, {62, "abc"}, {0, "LINE"}}) + eof();
@@ -274,8 +275,8 @@ TEST(ReadDxf, BadNumberStopsWithBothLinesReported)
     ReadDxfBytes(s, text, QStringLiteral("part.dxf"), nullptr, result, "UTF-8", version);
     // SECTION, ENTITIES, LINE, 8, LINE, then the sixth pair on lines 11 and 12.
     EXPECT_EQ(result, "11:62/12:abc");
-    ASSERT_EQ(dialogs.boxes.size(), 1);
-    EXPECT_EQ(dialogs.boxes[0], QStringLiteral("DxfReport|part.dxf\n11 行=62\n12 行=abc"));
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes()[0], QStringLiteral("DxfReport|part.dxf\n11 行=62\n12 行=abc"));
     ASSERT_EQ(s.DrawLines.size(), 2u);
     EXPECT_EQ(s.DrawLines[0].color, 7);
     EXPECT_EQ(s.DrawLines[1].color, 256); // never completed
@@ -308,7 +309,7 @@ TEST(ReadDxf, NumbersAndCodesAcceptedAsInFiles)
 
 TEST(ReadDxf, NonNumbersAreErrors)
 {
-    dxftest::RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     for (const char* bad : {"inf", "nan", "1,5", "", "1e999", "0x10", "1.5.2"}) {
         DxfStore s;
         const std::string text = pairs({{2, "ENTITIES"}, {0, "CIRCLE"}, {40, bad}});
@@ -406,14 +407,14 @@ TEST(ReadDxf, ProgressMovesInAboutFiftySteps)
 
 TEST(ReadDxf, FileThatCannotBeReadIsReported)
 {
-    dxftest::RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     QTemporaryDir dir;
     DxfStore s;
     QString result, version;
     QWidget owner;
     ReadDxf(s, dir.path(), nullptr, &owner, result, "UTF-8", version); // a folder
     EXPECT_FALSE(result.isEmpty());
-    EXPECT_EQ(dialogs.boxes.size(), 1);
+    EXPECT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(s.Layers.size(), 1u);
 }
 
@@ -423,7 +424,7 @@ namespace {
 
 TEST(ReadDxf, TextLeftOpenWithoutTextIsDroppedAtTheEnd)
 {
-    dxftest::RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     for (const std::string& text :
          {pairs({{2, "ENTITIES"}, {0, "TEXT"}, {40, "bad"}, {1, "never read"}}),
           pairs({{2, "ENTITIES"}, {0, "TEXT"}, {1, "kept"}, {0, "TEXT"}, {40, "1"}})}) {

@@ -11,6 +11,14 @@ void ScriptedDialogs::record(const QString& kind, const QString& title, const QS
         onShow(m_records.last());
 }
 
+QStringList ScriptedDialogs::boxes() const
+{
+    QStringList out;
+    for (const DialogRecord& r : m_records)
+        out << r.title + u'|' + r.text;
+    return out;
+}
+
 QVariant ScriptedDialogs::next()
 {
     return m_answers.isEmpty() ? QVariant() : m_answers.takeFirst();

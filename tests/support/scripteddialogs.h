@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -29,6 +30,8 @@ public:
     void answer(const QString& path) { m_answers.append(path); }
 
     const QList<DialogRecord>& records() const { return m_records; }
+    // Every record as "title|text", in order.
+    QStringList boxes() const;
     void clear() { m_records.clear(); m_answers.clear(); }
 
     // Runs whenever a box or dialog is shown (before it answers).
