@@ -1,131 +1,109 @@
 #include "gen/insertgen.h"
+#include "gen/pairwriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
+#include <string>
+
 namespace benchgen {
 
 namespace {
 
-class DxfWriter {
-public:
-    void pair(int code, const QByteArray& value)
-    {
-        out_ += QByteArray::number(code);
-        out_ += "\r\n";
-        out_ += value;
-        out_ += "\r\n";
-    }
-    void pair(int code, double value) { pair(code, QByteArray::number(value, 'g', 12)); }
-    void pair(int code, int value) { pair(code, QByteArray::number(value)); }
-    void point(int code, double x, double y)
-    {
-        pair(code, x);
-        pair(code + 10, y);
-        pair(code + 20, 0.0);
-    }
-    QByteArray take() { return std::move(out_); }
+std::string blockName(int k) { return "BLK" + std::to_string(k); }
 
-private:
-    QByteArray out_;
-};
-
-QByteArray blockName(int k) { return "BLK" + QByteArray::number(k); }
-
-void writeBlock(DxfWriter& w, const InsertDrawing& d, int k)
+void writeBlock(PairWriter& w, const InsertDrawing& d, int k)
 {
-    w.pair(0, "BLOCK");
-    w.pair(8, "0");
-    w.pair(2, blockName(k));
-    w.pair(70, 0);
+    w.text(0, "BLOCK");
+    w.text(8, "0");
+    w.text(2, blockName(k));
+    w.integer(70, 0);
     w.point(10, 0, 0);
     for (int i = 0; i < d.linesPerBlock; ++i) {
-        w.pair(0, "LINE");
-        w.pair(8, i % 2 ? "0" : "PARTS");
+        w.text(0, "LINE");
+        w.text(8, i % 2 ? "0" : "PARTS");
         w.point(10, i, k % 7);
         w.point(11, i + 1.5, k % 7 + 1);
     }
-    w.pair(0, "CIRCLE");
-    w.pair(8, "0");
+    w.text(0, "CIRCLE");
+    w.text(8, "0");
     w.point(10, 1, 1);
-    w.pair(40, 0.5 + k % 3);
-    w.pair(0, "ARC");
-    w.pair(8, "PARTS");
+    w.number(40, 0.5 + k % 3);
+    w.text(0, "ARC");
+    w.text(8, "PARTS");
     w.point(10, 2, 2);
-    w.pair(40, 1.0);
-    w.pair(50, 10.0);
-    w.pair(51, 200.0);
-    w.pair(0, "TEXT");
-    w.pair(8, "TEXT");
+    w.number(40, 1.0);
+    w.number(50, 10.0);
+    w.number(51, 200.0);
+    w.text(0, "TEXT");
+    w.text(8, "TEXT");
     w.point(10, 0, -1);
-    w.pair(40, 0.25);
-    w.pair(1, "P" + QByteArray::number(k));
-    w.pair(0, "LWPOLYLINE");
-    w.pair(8, "0");
-    w.pair(90, 3);
-    w.pair(70, 1);
-    w.pair(10, 0.0);
-    w.pair(20, 0.0);
-    w.pair(42, 0.5);
-    w.pair(10, 2.0);
-    w.pair(20, 0.0);
-    w.pair(10, 2.0);
-    w.pair(20, 2.0);
+    w.number(40, 0.25);
+    w.text(1, "P" + std::to_string(k));
+    w.text(0, "LWPOLYLINE");
+    w.text(8, "0");
+    w.integer(90, 3);
+    w.integer(70, 1);
+    w.number(10, 0.0);
+    w.number(20, 0.0);
+    w.number(42, 0.5);
+    w.number(10, 2.0);
+    w.number(20, 0.0);
+    w.number(10, 2.0);
+    w.number(20, 2.0);
     if (d.nested) {
-        w.pair(0, "INSERT");
-        w.pair(8, "0");
-        w.pair(2, blockName((k + 1) % d.blocks));
+        w.text(0, "INSERT");
+        w.text(8, "0");
+        w.text(2, blockName((k + 1) % d.blocks));
         w.point(10, 5, 5);
-        w.pair(50, 45.0);
+        w.number(50, 45.0);
     }
-    w.pair(0, "ENDBLK");
-    w.pair(8, "0");
+    w.text(0, "ENDBLK");
+    w.text(8, "0");
+}
+
+void writeInsertDxf(const InsertDrawing& d, PairWriter& w)
+{
+    w.text(0, "SECTION");
+    w.text(2, "HEADER");
+    w.text(9, "$ACADVER");
+    w.text(1, "AC1015");
+    w.text(0, "ENDSEC");
+    w.text(0, "SECTION");
+    w.text(2, "TABLES");
+    w.text(0, "TABLE");
+    w.text(2, "LAYER");
+    for (const char* layer : {"0", "PARTS", "TEXT", "INS"}) {
+        w.text(0, "LAYER");
+        w.text(2, layer);
+        w.integer(70, 0);
+        w.integer(62, 3);
+        w.text(6, "CONTINUOUS");
+    }
+    w.text(0, "ENDTAB");
+    w.text(0, "ENDSEC");
+    w.text(0, "SECTION");
+    w.text(2, "BLOCKS");
+    for (int k = 0; k < d.blocks; ++k)
+        writeBlock(w, d, k);
+    w.text(0, "ENDSEC");
+    w.text(0, "SECTION");
+    w.text(2, "ENTITIES");
+    for (int i = 0; i < d.inserts; ++i) {
+        w.text(0, "INSERT");
+        w.text(8, "INS");
+        w.text(2, blockName(d.blocks > 0 ? i % d.blocks : 0));
+        w.point(10, (i % 400) * 10.0, (i / 400) * 10.0);
+        w.number(41, 1 + (i % 3) * 0.5);
+        w.number(42, 1 + (i % 3) * 0.5);
+        w.number(50, (i % 8) * 45.0);
+    }
+    w.text(0, "ENDSEC");
+    w.text(0, "EOF");
 }
 
 } // namespace
-
-QByteArray insertDrawingDxf(const InsertDrawing& d)
-{
-    DxfWriter w;
-    w.pair(0, "SECTION");
-    w.pair(2, "HEADER");
-    w.pair(9, "$ACADVER");
-    w.pair(1, "AC1015");
-    w.pair(0, "ENDSEC");
-    w.pair(0, "SECTION");
-    w.pair(2, "TABLES");
-    w.pair(0, "TABLE");
-    w.pair(2, "LAYER");
-    for (const char* layer : {"0", "PARTS", "TEXT", "INS"}) {
-        w.pair(0, "LAYER");
-        w.pair(2, layer);
-        w.pair(70, 0);
-        w.pair(62, 3);
-        w.pair(6, "CONTINUOUS");
-    }
-    w.pair(0, "ENDTAB");
-    w.pair(0, "ENDSEC");
-    w.pair(0, "SECTION");
-    w.pair(2, "BLOCKS");
-    for (int k = 0; k < d.blocks; ++k)
-        writeBlock(w, d, k);
-    w.pair(0, "ENDSEC");
-    w.pair(0, "SECTION");
-    w.pair(2, "ENTITIES");
-    for (int i = 0; i < d.inserts; ++i) {
-        w.pair(0, "INSERT");
-        w.pair(8, "INS");
-        w.pair(2, blockName(d.blocks > 0 ? i % d.blocks : 0));
-        w.point(10, (i % 400) * 10.0, (i / 400) * 10.0);
-        w.pair(41, 1 + (i % 3) * 0.5);
-        w.pair(42, 1 + (i % 3) * 0.5);
-        w.pair(50, (i % 8) * 45.0);
-    }
-    w.pair(0, "ENDSEC");
-    w.pair(0, "EOF");
-    return w.take();
-}
 
 QString writeInsertDrawing(const InsertDrawing& d, const QString& folder)
 {
@@ -140,8 +118,9 @@ QString writeInsertDrawing(const InsertDrawing& d, const QString& folder)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
-    file.write(insertDrawingDxf(d));
-    return file.commit() ? path : QString();
+    PairWriter w(file, true);
+    writeInsertDxf(d, w);
+    return w.finish() && file.commit() ? path : QString();
 }
 
 long long expectedDrawables(const InsertDrawing& d)

@@ -3,7 +3,6 @@
 // (lines, a circle, an arc, a text and a bulged polyline each, optionally an
 // INSERT of the next block) and many INSERTs that reference them in turn,
 // scaled and turned.
-#include <QByteArray>
 #include <QString>
 
 namespace benchgen {
@@ -14,9 +13,6 @@ struct InsertDrawing {
     int linesPerBlock = 4;
     bool nested = false; // each block also inserts the next one
 };
-
-// The whole file as ASCII DXF (AC1015).
-QByteArray insertDrawingDxf(const InsertDrawing& drawing);
 
 // Writes the file into folder (created when missing) under a name that tells
 // its shape, unless it is already there; returns its path.
