@@ -165,7 +165,6 @@ void TOspreyZoomerForm::openDrawing(const QString& fullName)
         return;
     }
     show(); // the show event runs FormShow
-    raise();
     activateWindow();
 }
 
@@ -196,9 +195,10 @@ void TOspreyZoomerForm::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
-void TOspreyZoomerForm::wheelEvent(QWheelEvent* event)
+// The wheel over the image: one zoom step per notch; finer wheels
+// (touchpads) add up to a notch.
+void TOspreyZoomerForm::imageWheel(QWheelEvent* event)
 {
-    // One step per notch; finer wheels (touchpads) add up to a notch.
     m_wheelRemainder += event->angleDelta().y();
     const int notch = QWheelEvent::DefaultDeltasPerStep;
     if (m_wheelRemainder > -notch && m_wheelRemainder < notch) {
@@ -234,6 +234,11 @@ bool TOspreyZoomerForm::eventFilter(QObject* watched, QEvent* event)
         const QPoint at = e->position().toPoint();
         Image1MouseUp(e->button(), e->modifiers(), at.x(), at.y());
         return true;
+    }
+    case QEvent::Wheel: {
+        auto* e = static_cast<QWheelEvent*>(event);
+        imageWheel(e);
+        return e->isAccepted();
     }
     case QEvent::Leave:
         eraseCrosshair();

@@ -124,7 +124,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -141,6 +140,7 @@ private:
     QPoint imageCenter() const;
     dxf::TAcadPoint worldAt(QPoint pixel) const;
     bool wheelStep(const QPoint& globalPos, double factor);
+    void imageWheel(QWheelEvent* event);
     void fillLayerList();
     void drawCrosshair(platform::Canvas& canvas, int x, int y);
     void eraseCrosshair();
