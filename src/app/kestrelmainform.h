@@ -12,6 +12,7 @@
 //   mainform_descriptions.cpp  descriptions of the drawing under the pointer
 //   mainform_dxfimage.cpp      DXF thumbnails into the program's drawing store
 #include "platform/controls.h"
+#include "platform/dialogreportsink.h"
 #include "platform/imagebox.h"
 #include "platform/textfile.h"
 
@@ -208,6 +209,8 @@ private:
     platform::TextEncoding m_topDirsEncoding = platform::TextEncoding::Ansi;
     QString m_topDirsLineBreak = QStringLiteral("\n");
     platform::DropDownComboBox* m_droppedCombo = nullptr;
+    // Reports of the DXF reader, shown as message boxes of this window.
+    platform::DialogReportSink m_dxfReports{this};
 };
 
 // The one main window of the program (null before it is made and after it is gone).
