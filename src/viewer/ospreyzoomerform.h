@@ -13,6 +13,7 @@
 //   zoomer_picking.cpp    Shift-click picking and measuring
 #include "dxf/store.h"
 #include "platform/canvas.h"
+#include "platform/dialogreportsink.h"
 #include "platform/imagebox.h"
 #include "viewer/picking.h"
 #include "viewer/viewmath.h"
@@ -152,6 +153,8 @@ private:
     void releasePick();
 
     dxf::DxfStore m_store;
+    // Reports of the DXF reader, shown as message boxes of this window.
+    platform::DialogReportSink m_reports{this};
     bool m_pickPressed = false;   // the press under way picked (Shift held)
     int m_wheelRemainder = 0;     // wheel turn short of one step
 };

@@ -59,8 +59,7 @@ void TOspreyZoomerForm::MakeDxfZoomer(const QString& dxfname)
                 viewer::RepaintingProgress progress(ProgressBar1);
                 QElapsedTimer timer;
                 QString result;
-                // Reports of the reader go to boxes owned by this window.
-                if (dxf::LoadDxfFile(m_store, dxfname, &progress, this, result, &timer)) {
+                if (dxf::LoadDxfFile(m_store, dxfname, &progress, &m_reports, result, &timer)) {
                     fillLayerList();
                     dxf::PrepareDrawing(m_store);
                     setView(viewer::ExtentsView(m_store.ExtMin, m_store.ExtMax));

@@ -125,6 +125,30 @@ private slots:
         QVERIFY(dialogs.records().isEmpty());
     }
 
+    void readErrorIsReportedAndWhatWasReadIsShown()
+    {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        auto form = makeViewer();
+        QByteArray bytes = QByteArray::fromStdString(
+            Drawing().layer("A", 1).line("A", 0, 0, 50, 20).line("A", 0, 20, 50, 0).bytes());
+        const int second = bytes.lastIndexOf("LINE");
+        bytes.insert(bytes.indexOf("\n10\n", second) + 1, "62\nabc\n");
+        QFile file(dir.filePath("bad.dxf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        QVERIFY(openAndShow(*form, file.fileName()));
+
+        QCOMPARE(dialogs.records().size(), 1);
+        QCOMPARE(dialogs.records().front().title, QStringLiteral("DxfReport"));
+        QVERIFY(!form->store().DrawLines.empty());
+        QCOMPARE(form->windowTitle(), QStringLiteral("bad.dxf ( 50 x 20 )"));
+        QCOMPARE(layerItems(*form), (QStringList{"0+", "A+"}));
+        QVERIFY(litPixels(form->Image1->picture()) > 50);
+    }
+
     void secondDrawingReplacesTheLayerListAndTheFit()
     {
         QTemporaryDir dir;
