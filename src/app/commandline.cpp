@@ -2,27 +2,9 @@
 
 #include "platform/dialogs.h"
 
-#include <QCommandLineParser>
 #include <QFileInfo>
 
 namespace app {
-
-namespace {
-
-QCommandLineOption ViewOption()
-{
-    return QCommandLineOption(QStringList{QStringLiteral("view")},
-                              QStringLiteral("Open FILE (.dxf or .dwg) in the viewer."),
-                              QStringLiteral("FILE"));
-}
-
-QCommandLineOption HelpOption()
-{
-    return QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                              QStringLiteral("Show this help."));
-}
-
-} // namespace
 
 QString CommandLineUsage()
 {
@@ -30,46 +12,47 @@ QString CommandLineUsage()
                           "\n"
                           "Without arguments the drawing browser starts.\n"
                           "  --view FILE   open FILE (.dxf or .dwg) in the viewer; the main\n"
-                          "                window stays hidden until asked for\n"
+                          "                window stays hidden until asked for (right-click\n"
+                          "                the layer list); closing the viewer then ends\n"
+                          "                the program\n"
                           "  -h, --help    show this help\n");
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine result;
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption view = ViewOption();
-    const QCommandLineOption help = HelpOption();
-    parser.addOption(view);
-    parser.addOption(help);
-    QStringList args = arguments;
-    if (args.isEmpty())
-        args << QStringLiteral("Tessaline");
-    if (!parser.parse(args)) {
+    const auto fail = [&](const QString& message) {
         result.action = CommandLine::Action::Error;
-        result.message = parser.errorText();
+        result.message = message;
         return result;
-    }
-    if (parser.isSet(help)) {
-        result.action = CommandLine::Action::Help;
-        result.message = CommandLineUsage();
-        return result;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        result.action = CommandLine::Action::Error;
-        result.message = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().front();
-        return result;
-    }
-    if (parser.isSet(view)) {
-        const QStringList files = parser.values(view);
-        if (files.size() != 1 || files.front().isEmpty()) {
-            result.action = CommandLine::Action::Error;
-            result.message = QStringLiteral("--view takes one file");
+    };
+    QString viewFile;
+    bool view = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            result.action = CommandLine::Action::Help;
+            result.message = CommandLineUsage();
             return result;
         }
+        if (view && viewFile.isEmpty() && !argument.startsWith(QLatin1Char('-'))) {
+            viewFile = argument;
+        } else if (argument == QLatin1String("--view") && !view) {
+            view = true;
+        } else if (argument.startsWith(QLatin1String("--view=")) && !view) {
+            view = true;
+            viewFile = argument.mid(7);
+            if (viewFile.isEmpty())
+                return fail(QStringLiteral("--view= names no file"));
+        } else {
+            return fail(QStringLiteral("Unexpected argument: ") + argument);
+        }
+    }
+    // "--view" alone is what a desktop launcher leaves of "--view %f" when
+    // it starts the program without a file: the browser starts.
+    if (!viewFile.isEmpty()) {
         result.action = CommandLine::Action::View;
-        result.viewFile = QFileInfo(files.front()).absoluteFilePath();
+        result.viewFile = QFileInfo(viewFile).absoluteFilePath();
     }
     return result;
 }
