@@ -161,6 +161,9 @@ void TOspreyZoomerForm::openDrawing(const QString& fullName)
     dxfFullName = fullName;
     g_CoSw = 0;
     if (isVisible()) {
+        if (isMinimized())
+            showNormal();
+        activateWindow();
         FormShow();
         return;
     }
@@ -280,13 +283,6 @@ void TOspreyZoomerForm::saveView()
     g_CadPtOld = g_cadpt;
     g_CadWOld = g_cadw;
     g_CadHOld = g_cadh;
-}
-
-void TOspreyZoomerForm::restoreView()
-{
-    g_cadpt = g_CadPtOld;
-    g_cadw = g_CadWOld;
-    g_cadh = g_CadHOld;
 }
 
 void TOspreyZoomerForm::paintOnImage(const std::function<void(platform::Canvas&)>& draw, bool now)

@@ -133,10 +133,10 @@ private:
     void buildControls();
     void setView(const viewer::ViewFields& view);
     void saveView();
-    void restoreView();
     // Draws on the image's own picture with a canvas, then shows it.
     void paintOnImage(const std::function<void(platform::Canvas&)>& draw, bool now = false);
     void blankImage();
+    void showFramedPicture(const std::function<void(platform::Canvas&, int, int)>& draw);
     bool hasCaption() const { return !windowTitle().isEmpty(); }
     QPoint imageCenter() const;
     dxf::TAcadPoint worldAt(QPoint pixel) const;
@@ -144,6 +144,7 @@ private:
     void imageWheel(QWheelEvent* event);
     void fillLayerList();
     void drawCrosshair(platform::Canvas& canvas, int x, int y);
+    static void setCrosshairPen(platform::Canvas& canvas);
     void eraseCrosshair();
     void drawBand(platform::Canvas& canvas, QPoint corner);
     void redrawAllLayers();

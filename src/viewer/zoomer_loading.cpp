@@ -20,9 +20,10 @@ namespace {
 constexpr platform::TColor clAqua = 0xFFFF00;
 const QString kBinaryStatus = QStringLiteral("AutoCAD Binary DXF");
 
-// The aqua frame around the picture.
-void DrawBorder(platform::Canvas& canvas, int width, int height)
+// A black picture in an aqua frame.
+void ClearFramed(platform::Canvas& canvas, int width, int height)
 {
+    platform::ClearCanvas(canvas, width, height, platform::clBlack);
     canvas.setPenColor(clAqua);
     canvas.MoveTo(0, 0);
     canvas.LineTo(width - 1, 0);
@@ -110,29 +111,29 @@ void TOspreyZoomerForm::fillLayerList()
     CheckListBox1->setUpdatesEnabled(true);
 }
 
-void TOspreyZoomerForm::blankImage()
-{
-    const int width = Image1->width();
-    const int height = Image1->height();
-    if (width <= 0 || height <= 0) {
-        Image1->setPicture(QImage());
-        return;
-    }
-    QImage picture(width, height, QImage::Format_RGB32);
-    {
-        platform::Canvas canvas(picture);
-        platform::ClearCanvas(canvas, width, height, platform::clBlack);
-        DrawBorder(canvas, width, height);
-    }
-    Image1->setPicture(picture);
-}
-
 void TOspreyZoomerForm::RedrawView(bool NoCull, bool Coarse)
 {
     RedrawView(g_cadpt, NoCull, Coarse);
 }
 
 void TOspreyZoomerForm::RedrawView(const dxf::TAcadPoint& center, bool NoCull, bool Coarse)
+{
+    showFramedPicture([&](platform::Canvas& canvas, int width, int height) {
+        dxf::DrawDxf(m_store, QString(), center, platform::clBlack, g_cadw, g_cadh, 1, canvas,
+                     QPoint(width / 2, height / 2), width, height, g_DispScale, g_CoSw, NoCull,
+                     Coarse);
+    });
+}
+
+void TOspreyZoomerForm::blankImage()
+{
+    showFramedPicture([](platform::Canvas&, int, int) {});
+}
+
+// A fresh picture of the image's size, black in its aqua frame, with what
+// draw adds, shown in one step.
+void TOspreyZoomerForm::showFramedPicture(
+    const std::function<void(platform::Canvas&, int, int)>& draw)
 {
     const int width = Image1->width();
     const int height = Image1->height();
@@ -143,11 +144,8 @@ void TOspreyZoomerForm::RedrawView(const dxf::TAcadPoint& center, bool NoCull, b
     QImage bitmap(width, height, QImage::Format_RGB32);
     {
         platform::Canvas canvas(bitmap);
-        platform::ClearCanvas(canvas, width, height, platform::clBlack);
-        DrawBorder(canvas, width, height);
-        dxf::DrawDxf(m_store, QString(), center, platform::clBlack, g_cadw, g_cadh, 1, canvas,
-                     QPoint(width / 2, height / 2), width, height, g_DispScale, g_CoSw, NoCull,
-                     Coarse);
+        ClearFramed(canvas, width, height);
+        draw(canvas, width, height);
     }
     Image1->setPicture(bitmap);
 }

@@ -50,16 +50,21 @@ void TOspreyZoomerForm::drawCrosshair(platform::Canvas& canvas, int x, int y)
     canvas.LineTo(x - 1, Image1->height());
 }
 
+void TOspreyZoomerForm::setCrosshairPen(platform::Canvas& canvas)
+{
+    canvas.setPenMode(platform::PenMode::Xor);
+    canvas.setPenColor(clGreen);
+    canvas.setPenStyle(platform::PenStyle::Solid);
+    canvas.setPenWidth(1);
+}
+
 void TOspreyZoomerForm::eraseCrosshair()
 {
     if (!mvflag)
         return;
     mvflag = false;
     paintOnImage([&](platform::Canvas& canvas) {
-        canvas.setPenMode(platform::PenMode::Xor);
-        canvas.setPenColor(clGreen);
-        canvas.setPenStyle(platform::PenStyle::Solid);
-        canvas.setPenWidth(1);
+        setCrosshairPen(canvas);
         drawCrosshair(canvas, mvx, mvy);
     });
 }
@@ -112,10 +117,7 @@ void TOspreyZoomerForm::Image1MouseMove(Qt::KeyboardModifiers shift, int X, int 
         g_PanNow = false;
     }
     paintOnImage([&](platform::Canvas& canvas) {
-        canvas.setPenMode(platform::PenMode::Xor);
-        canvas.setPenColor(clGreen);
-        canvas.setPenStyle(platform::PenStyle::Solid);
-        canvas.setPenWidth(1);
+        setCrosshairPen(canvas);
         if (mvflag)
             drawCrosshair(canvas, mvx, mvy);
         drawCrosshair(canvas, X, Y);
