@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using Action = app::CommandLine::Action;
 
@@ -67,4 +70,34 @@ TEST(CommandLine, DesktopEntryOpensDxfAndDwgFilesInTheViewer)
     QStringList withoutFile = exec.split(' ');
     withoutFile.removeAll("%f");
     EXPECT_EQ(app::ParseCommandLine(withoutFile).action, Action::Browse);
+}
+
+TEST(CommandLine, ProgramAnswersWrongArgumentsWithItsUsage)
+{
+    const QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TESSALINE_HOME", runtime.path());
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        bool usageOnStdout;
+    } cases[] = {
+        {{"--bogus"}, 2, false},
+        {{"--view", "a.dxf", "b.dxf"}, 2, false},
+        {{"--help"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationDirPath() + "/../src/app/Tessaline", c.arguments);
+        ASSERT_TRUE(program.waitForFinished(60000)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(out.contains(app::CommandLineUsage()), c.usageOnStdout);
+        EXPECT_EQ(err.contains(app::CommandLineUsage()), !c.usageOnStdout);
+    }
 }
