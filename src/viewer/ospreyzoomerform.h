@@ -27,7 +27,7 @@
 
 #include <functional>
 
-class QStyleOptionViewItem;
+class QWheelEvent;
 
 class TOspreyZoomerForm : public QWidget {
     Q_OBJECT
@@ -128,8 +128,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class LayerItemDelegate;
-
     void buildControls();
     void setView(const viewer::ViewFields& view);
     void saveView();
@@ -148,7 +146,8 @@ private:
     void eraseCrosshair();
     void drawBand(platform::Canvas& canvas, QPoint corner);
     void redrawAllLayers();
-    void flashLayer(const QString& name, int& drawn);
+    // Flashes the layer three times; the number of its records drawn.
+    int flashLayer(const QString& name);
     void pickAt(int X, int Y);
     void drawPickHighlight();
     void releasePick();

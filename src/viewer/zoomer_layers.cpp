@@ -45,9 +45,7 @@ void TOspreyZoomerForm::CheckListBox1Click()
     const QListWidgetItem* selected = CheckListBox1->currentItem();
     if (!selected)
         return;
-    int drawn = 0;
-    flashLayer(selected->text(), drawn);
-    if (drawn > 0) {
+    if (flashLayer(selected->text()) > 0) {
         // Paints over the picture without the border; the next full redraw
         // brings it back.
         redrawAllLayers();
@@ -55,8 +53,9 @@ void TOspreyZoomerForm::CheckListBox1Click()
     }
 }
 
-void TOspreyZoomerForm::flashLayer(const QString& name, int& drawn)
+int TOspreyZoomerForm::flashLayer(const QString& name)
 {
+    int drawn = 0;
     const int width = Image1->width();
     const int height = Image1->height();
     const auto drawLayer = [&](platform::Canvas& canvas) {
@@ -69,12 +68,13 @@ void TOspreyZoomerForm::flashLayer(const QString& name, int& drawn)
     for (int i = 0; i < kFlashes; ++i) {
         paintOnImage(drawLayer, true);
         if (drawn <= 0)
-            return;
+            return drawn;
         QThread::msleep(kFlashPause);
         paintOnImage(drawLayer, true); // the NOT pen restores the pixels
         if (i < kFlashes - 1)
             QThread::msleep(kFlashPause);
     }
+    return drawn;
 }
 
 void TOspreyZoomerForm::redrawAllLayers()
