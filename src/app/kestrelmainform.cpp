@@ -111,7 +111,7 @@ void TKestrelMainForm::buildControls()
 
     Panel103 = new QWidget(this);
     Panel103->setObjectName(QStringLiteral("Panel103"));
-    Edit1 = new QLineEdit(Panel103);
+    Edit1 = new platform::StatusLine(Panel103);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     Edit1->setFocusPolicy(Qt::NoFocus);

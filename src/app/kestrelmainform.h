@@ -59,7 +59,7 @@ public:
     platform::ShapeBox* Shape1 = nullptr;        // grid background and busy indicator
 
     QWidget* Panel103 = nullptr;                 // bottom panel
-    QLineEdit* Edit1 = nullptr;                  // status line
+    platform::StatusLine* Edit1 = nullptr;       // status line
     QPushButton* Button1 = nullptr;              // "中止"
 
     QTimer* Timer1 = nullptr;                    // paging auto-repeat, 100 ms

@@ -74,6 +74,13 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
     emit mouseUp(event->button());
 }
 
+StatusLine::StatusLine(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setReadOnly(true);
+    connect(this, &QLineEdit::textChanged, this, [this] { setCursorPosition(0); });
+}
+
 DropDownComboBox::DropDownComboBox(QWidget* parent)
     : QComboBox(parent)
 {

@@ -53,6 +53,7 @@ private slots:
     void pointerShowsTheDescription_data();
     void pointerShowsTheDescription();
     void movingToTheNextSlot();
+    void aLongDescriptionShowsItsBeginning();
     void emptySlotClearsTheStatusLine();
     void menuCommandUpdatesTheFile_data();
     void menuCommandUpdatesTheFile();
@@ -134,6 +135,23 @@ void Descriptions::pointerShowsTheDescription()
     QCOMPARE(form->Edit1->text(), status);
     QCOMPARE(form->ComboBox3->currentIndex(), 0);
     QCOMPARE(form->PnlAry[0]->bevelOuter(), Bevel::None);
+}
+
+void Descriptions::aLongDescriptionShowsItsBeginning()
+{
+    const QString head = QStringLiteral("仕切弁A-101");
+    const QString description =
+        head + QStringLiteral("　呼び径50　フランジ形　材質FC200　面間寸法178mm　質量12.5kg（図面番号A-101-002）");
+    auto form = openFolder({"valve01.dwg"}, "\xEF\xBB\xBFvalve01," + description.toUtf8() + "\n");
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    movePointerOver(*form, 0);
+    QCOMPARE(form->Edit1->text(), description);
+    QVERIFY(form->Edit1->fontMetrics().horizontalAdvance(description) > form->Edit1->width());
+    const QImage shown = form->Edit1->grab().toImage();
+    form->Edit1->setText(head);  // what the beginning looks like alone
+    const QImage beginning = form->Edit1->grab().toImage();
+    const QRect left(0, 0, form->Edit1->fontMetrics().horizontalAdvance(head), shown.height());
+    QCOMPARE(shown.copy(left), beginning.copy(left));
 }
 
 void Descriptions::movingToTheNextSlot()
