@@ -192,6 +192,7 @@ private:
     void clearSlots();
     void startAutoRepeat(int mode);
     void stopAutoRepeat();
+    void releaseAutoRepeat();
     void fillSlots();
     void updatePageState();
     void readSettings();
@@ -203,6 +204,7 @@ private:
 
     bool m_destroyed = false;
     bool m_cmb2Pending = false;          // a folder change came during a rebuild
+    bool m_repeatTicked = false;         // the paging timer ticked since the button went down
     QString m_startTopDir, m_startSubDir;
     unsigned m_scanGeneration = 0;       // a newer folder change stops an older scan
     platform::TextEncoding m_topDirsEncoding = platform::TextEncoding::Ansi;

@@ -60,7 +60,8 @@ private slots:
     void folderChosenDuringARebuildIsShownAfterIt();
     void thirtyDrawingsMakeOnePage();
     void thirtyOneDrawingsPageForwardAndBack();
-    void aQuickClickDoesNotPage();
+    void aClickPagesOnce_data();
+    void aClickPagesOnce();
     void holdingTheButtonPagesToTheEndAndStops();
     void choosingADrawingInComboBox3();
     void theWheelPagesOnlyOverTheGrid();
@@ -333,16 +334,34 @@ void MainFormBrowse::thirtyOneDrawingsPageForwardAndBack()
     QVERIFY(form->g_ImgDnNG);
 }
 
-void MainFormBrowse::aQuickClickDoesNotPage()
+void MainFormBrowse::aClickPagesOnce_data()
 {
+    QTest::addColumn<int>("heldMs");
+    QTest::newRow("released at once") << 0;
+    QTest::newRow("an ordinary click of 50 ms") << 50;
+}
+
+// A press released before the first repeat tick pages once, forward and back.
+void MainFormBrowse::aClickPagesOnce()
+{
+    QFETCH(int, heldMs);
     Library lib;
-    makeDrawings(lib.top(), 61);
+    makeDrawings(lib.top(), 91);
     auto form = lib.open();
     form->show();
-    QTest::mousePress(form->SpeedButton4, Qt::LeftButton);
-    QTest::mouseRelease(form->SpeedButton4, Qt::LeftButton);
+    auto click = [&](platform::SpeedButton* button) {
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(), heldMs);
+    };
+    click(form->SpeedButton4);
+    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 4"));
+    click(form->SpeedButton4);
+    QCOMPARE(form->Label1->text(), QStringLiteral("3 / 4"));
+    click(form->SpeedButton3);
+    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 4"));
     QTest::qWait(250);
-    QCOMPARE(form->g_dxfTop, 0);
+    QCOMPARE(form->g_dxfTop, 30);
+    QCOMPARE(form->ComboBox3->currentIndex(), 30);
     QCOMPARE(form->CMDMODE, 0);
     QVERIFY(!form->Timer1->isActive());
 }
