@@ -84,6 +84,9 @@ StatusLine::StatusLine(QWidget* parent)
 DropDownComboBox::DropDownComboBox(QWidget* parent)
     : QComboBox(parent)
 {
+    // Styles such as Fusion show the list over the box, as tall as the
+    // screen allows; the list drops below it with maxVisibleItems rows.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
 }
 
 void DropDownComboBox::setDroppedWidth(int width)

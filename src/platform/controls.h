@@ -69,7 +69,8 @@ public:
 };
 
 // A drop-down list that emits dropDown() just before its list opens and
-// dropped() once it shows, so the list can be widened or moved.
+// dropped() once it shows, so the list can be widened or moved. The list
+// opens below the box and shows maxVisibleItems() rows, whatever the style.
 class DropDownComboBox : public QComboBox {
     Q_OBJECT
 public:

@@ -57,6 +57,7 @@ private slots:
     void deletingTheLastFolder();
     void deleteAnsweredNoKeepsTheFolder();
     void aTooWideListMeetsTheComboBoxOnTheRight();
+    void aLongDrawingListOpensSixteenRowsBelowTheBox();
     void folderChosenDuringARebuildIsShownAfterIt();
     void thirtyDrawingsMakeOnePage();
     void thirtyOneDrawingsPageForwardAndBack();
@@ -251,6 +252,28 @@ void MainFormBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
     QVERIFY(list->width() >= combo->droppedWidth());
     const int comboRight = combo->mapToGlobal(QPoint(combo->width(), 0)).x();
     QTRY_COMPARE(list->geometry().x() + list->width(), comboRight);
+    combo->hidePopup();
+}
+
+void MainFormBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
+{
+    Library lib;
+    makeDrawings(lib.top(), 300);
+    auto form = lib.open();
+    form->move(100, 100);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    platform::DropDownComboBox* combo = form->ComboBox3;
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const int rowHeight = view->sizeHintForRow(0);
+    QVERIFY(rowHeight > 0);
+    QCOMPARE(view->viewport()->height() / rowHeight, 16);
+    QCOMPARE(view->indexAt(QPoint(2, 2)).row(), 0);
+    QCOMPARE(view->indexAt(QPoint(2, view->viewport()->height() - 2)).row(), 15);
+    // Below the box (its last pixel row may be shared), not over it.
+    QVERIFY(combo->listWindow()->geometry().top() >= combo->mapToGlobal(QPoint(0, combo->height() - 1)).y());
     combo->hidePopup();
 }
 
