@@ -196,9 +196,10 @@ private:
     void fillSlots();
     void updatePageState();
     void readSettings();
-    void writeSettings();
+    bool writeSettings();
     void loadTopDirs();
-    void saveTopDirs();
+    bool saveTopDirs();
+    void reportUnwritable(const QString& path);
     void selectStartFolders(const QString& topDir, const QString& subDir);
     bool scanStale(unsigned generation) const;
 

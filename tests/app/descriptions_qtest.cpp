@@ -59,6 +59,7 @@ private slots:
     void menuCommandUpdatesTheFile();
     void newFileOnlyAfterYes();
     void noFileAndNoDrawingsDoesNothing();
+    void anEditorThatCannotStartIsReported();
     void slotPicturesAndPreviewMode();
 
 private:
@@ -258,6 +259,17 @@ void Descriptions::noFileAndNoDrawingsDoesNothing()
     QVERIFY(m_dialogs->records().isEmpty());
     QVERIFY(!QFile::exists(hintPath()));
     QVERIFY(m_editor->opened.isEmpty());
+}
+
+void Descriptions::anEditorThatCannotStartIsReported()
+{
+    m_editor->starts = false;
+    auto form = openFolder({"a.dwg"}, QByteArray("A,first\n"));
+    form->N8->trigger();
+    QCOMPARE(m_editor->opened, QStringList{hintPath()});
+    QCOMPARE(m_dialogs->boxes(),
+             QStringList{QStringLiteral("Kestrel 1.2|ファイル %1 を開くエディタを起動できません。").arg(hintPath())});
+    QCOMPARE(m_dialogs->records().first().kind, QStringLiteral("error"));
 }
 
 void Descriptions::slotPicturesAndPreviewMode()
