@@ -103,9 +103,10 @@ int runInfo(const QStringList& args)
 
     // What the probes find, for the report; LoadDxfFile probes again and
     // decides whether the file is read.
-    QString signature, version;
+    QString signature, version, codePage;
     dxf::ReadFileSignature(options.input, signature);
     dxf::ReadDxfVersion(options.input, version);
+    dxf::ReadDxfCodePage(options.input, codePage);
 
     dxf::DxfStore s;
     QString result;
@@ -118,7 +119,7 @@ int runInfo(const QStringList& args)
         {"loaded", loaded},
         {"signature", signature},
         {"version", version},
-        {"encoding", QString::fromLatin1(dxf::EncodingForVersion(version))},
+        {"encoding", QString::fromLatin1(dxf::EncodingForVersion(version, codePage))},
         {"result", result},
     };
     QJsonObject seconds{{"read", readSeconds}};
