@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +100,10 @@ int runInfo(const QStringList& args)
     InfoOptions options;
     if (!parseOptions(args, options))
         return toolError(QStringLiteral("usage: info [--texts] INPUT.dxf"));
+    if (!QFileInfo(options.input).isFile())
+        return toolError(QStringLiteral("%1: no such file").arg(options.input));
+    if (QFile file(options.input); !file.open(QIODevice::ReadOnly))
+        return toolError(QStringLiteral("%1: %2").arg(options.input, file.errorString()));
     StderrDialogs dialogs;
 
     // What the probes find, for the report; LoadDxfFile probes again and
