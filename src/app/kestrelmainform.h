@@ -143,6 +143,8 @@ public:
 
     // The current folder as the combo boxes give it (with a trailing "/").
     QString currentFolderPath() const;
+    // Where the folder dialog of Button2Click opens.
+    QString folderDialogStart() const;
 
     // ---- grid and paging ----------------------------------------------------
     void makeDwgImages();

@@ -5,6 +5,7 @@
 #include "app/ospreystartform.h"
 #include "platform/appearance.h"
 #include "platform/events.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <memory>
@@ -12,6 +13,7 @@
 int runKestrel(QApplication& app)
 {
     platform::applyDarkStyle(app);
+    platform::installQtTranslations(app);
 
     auto* splash = new TOspreyStartForm;
     splash->Label1->setText(appinfo::splashName());
