@@ -13,6 +13,7 @@
 int runKestrel(QApplication& app)
 {
     platform::applyDarkStyle(app);
+    platform::applyDesignFont(app);
     platform::installQtTranslations(app);
 
     auto* splash = new TOspreyStartForm;
