@@ -6,6 +6,7 @@
 #include "platform/appearance.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/topmost.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -110,7 +111,7 @@ void TKestrelMainForm::buildControls()
 
     Panel103 = new QWidget(this);
     Panel103->setObjectName(QStringLiteral("Panel103"));
-    Edit1 = new QLineEdit(Panel103);
+    Edit1 = new platform::StatusLine(Panel103);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     Edit1->setFocusPolicy(Qt::NoFocus);
@@ -278,12 +279,7 @@ void TKestrelMainForm::closeEvent(QCloseEvent* event)
 
 void TKestrelMainForm::setTopmost(bool on)
 {
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
-        return;
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (shown)
-        show();
+    platform::setStaysOnTop(this, on);
 }
 
 void TKestrelMainForm::N5Click()

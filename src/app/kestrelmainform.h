@@ -60,7 +60,7 @@ public:
     platform::ShapeBox* Shape1 = nullptr;        // grid background and busy indicator
 
     QWidget* Panel103 = nullptr;                 // bottom panel
-    QLineEdit* Edit1 = nullptr;                  // status line
+    platform::StatusLine* Edit1 = nullptr;       // status line
     QPushButton* Button1 = nullptr;              // "中止"
 
     QTimer* Timer1 = nullptr;                    // paging auto-repeat, 100 ms
@@ -144,6 +144,8 @@ public:
 
     // The current folder as the combo boxes give it (with a trailing "/").
     QString currentFolderPath() const;
+    // Where the folder dialog of Button2Click opens.
+    QString folderDialogStart() const;
 
     // ---- grid and paging ----------------------------------------------------
     void makeDwgImages();
@@ -193,17 +195,20 @@ private:
     void clearSlots();
     void startAutoRepeat(int mode);
     void stopAutoRepeat();
+    void releaseAutoRepeat();
     void fillSlots();
     void updatePageState();
     void readSettings();
-    void writeSettings();
+    bool writeSettings();
     void loadTopDirs();
-    void saveTopDirs();
+    bool saveTopDirs();
+    void reportUnwritable(const QString& path);
     void selectStartFolders(const QString& topDir, const QString& subDir);
     bool scanStale(unsigned generation) const;
 
     bool m_destroyed = false;
     bool m_cmb2Pending = false;          // a folder change came during a rebuild
+    bool m_repeatTicked = false;         // the paging timer ticked since the button went down
     QString m_startTopDir, m_startSubDir;
     unsigned m_scanGeneration = 0;       // a newer folder change stops an older scan
     platform::TextEncoding m_topDirsEncoding = platform::TextEncoding::Ansi;

@@ -89,7 +89,9 @@ void TKestrelMainForm::N8Click()
     switch (app::makeOrUpdateHintFile(path, drawings, confirm)) {
     case app::HintFileOutcome::Updated:
     case app::HintFileOutcome::Created:
-        platform::editor().open(path);
+        if (!platform::editor().open(path))
+            platform::dialogs().error(this, appinfo::applicationTitle(),
+                                      QStringLiteral("ファイル %1 を開くエディタを起動できません。").arg(path));
         break;
     case app::HintFileOutcome::ReadFailed:
         platform::dialogs().error(this, appinfo::applicationTitle(),

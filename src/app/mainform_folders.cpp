@@ -15,7 +15,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStyle>
 
 namespace {
@@ -26,6 +25,14 @@ QString countText(qsizetype i, qsizetype n)
 }
 
 } // namespace
+
+// The folder the folder dialog opens in: the current top folder while it
+// exists, else the home folder (a desktop folder may not exist here).
+QString TKestrelMainForm::folderDialogStart() const
+{
+    const QString top = ComboBox1->currentText();
+    return !top.isEmpty() && QFileInfo(top).isDir() ? top : QDir::homePath();
+}
 
 QString TKestrelMainForm::currentFolderPath() const
 {
@@ -124,9 +131,8 @@ void TKestrelMainForm::ComboBox2Change()
 void TKestrelMainForm::Button2Click()
 {
     setTopmost(false);
-    const QString chosen = platform::dialogs().chooseFolder(
-        this, QStringLiteral("フォルダの指定"),
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    const QString chosen =
+        platform::dialogs().chooseFolder(this, QStringLiteral("フォルダの指定"), folderDialogStart());
     if (!chosen.isEmpty()) {
         const QString folder = QFileInfo(chosen).isRoot() ? chosen : QDir::cleanPath(chosen);
         bool registered = false;

@@ -98,6 +98,7 @@ void TKestrelMainForm::startAutoRepeat(int mode)
 {
     Edit1->clear();
     CMDMODE = mode;
+    m_repeatTicked = false;
     Timer1->start();
 }
 
@@ -107,10 +108,18 @@ void TKestrelMainForm::stopAutoRepeat()
     Timer1->stop();
 }
 
+// A button released before the first tick (an ordinary click) pages once.
+void TKestrelMainForm::releaseAutoRepeat()
+{
+    if (!m_repeatTicked)
+        Timer1Timer();
+    stopAutoRepeat();
+}
+
 void TKestrelMainForm::SpeedButton3MouseDown() { startAutoRepeat(CMDMODE_BACKWARD); }
-void TKestrelMainForm::SpeedButton3MouseUp() { stopAutoRepeat(); }
+void TKestrelMainForm::SpeedButton3MouseUp() { releaseAutoRepeat(); }
 void TKestrelMainForm::SpeedButton4MouseDown() { startAutoRepeat(CMDMODE_FORWARD); }
-void TKestrelMainForm::SpeedButton4MouseUp() { stopAutoRepeat(); }
+void TKestrelMainForm::SpeedButton4MouseUp() { releaseAutoRepeat(); }
 
 // One page per tick while a paging button is held; the repeat ends by itself
 // at the end of the list.
@@ -118,6 +127,7 @@ void TKestrelMainForm::Timer1Timer()
 {
     if (CMDMODE != CMDMODE_FORWARD && CMDMODE != CMDMODE_BACKWARD)
         return;
+    m_repeatTicked = true;
     const bool forward = CMDMODE == CMDMODE_FORWARD;
     const bool& atEnd = forward ? g_ImgUpNG : g_ImgDnNG;
     if (!atEnd && !g_ImgBusy)

@@ -2,8 +2,10 @@
 // folders, the first scan, and the clean-up of the conversion folder.
 #include "kestrelmainform.h"
 
+#include "app/appinfo.h"
 #include "app/folderscan.h"
 #include "app/kestrelsettings.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/folders.h"
 #include "platform/screen.h"
@@ -131,21 +133,31 @@ void TKestrelMainForm::FormDestroy()
     ++m_scanGeneration;
     stopAutoRepeat();
 
-    saveTopDirs();
+    const bool topDirsSaved = saveTopDirs();
     dxfNameSL.clear();
-    writeSettings();
+    const bool settingsSaved = writeSettings();
     platform::deleteDxfFiles(platform::conversionFolder());
+    if (!topDirsSaved)
+        reportUnwritable(topDirsFilePath());
+    if (!settingsSaved)
+        reportUnwritable(platform::settingsFilePath());
 }
 
-void TKestrelMainForm::saveTopDirs()
+void TKestrelMainForm::reportUnwritable(const QString& path)
+{
+    platform::dialogs().error(this, appinfo::applicationTitle(),
+                              QStringLiteral("ファイル %1 を作成できません。").arg(path));
+}
+
+bool TKestrelMainForm::saveTopDirs()
 {
     QStringList dirs;
     for (int i = 0; i < ComboBox1->count(); ++i)
         dirs.append(ComboBox1->itemText(i));
-    platform::writeTextFile(topDirsFilePath(), dirs, m_topDirsEncoding, m_topDirsLineBreak);
+    return platform::writeTextFile(topDirsFilePath(), dirs, m_topDirsEncoding, m_topDirsLineBreak);
 }
 
-void TKestrelMainForm::writeSettings()
+bool TKestrelMainForm::writeSettings()
 {
     platform::IniFile ini(platform::settingsFilePath());
     KestrelSettings s;
@@ -160,5 +172,5 @@ void TKestrelMainForm::writeSettings()
     s.lspName = lspName;
     s.clip = g_ClipFlag;
     writeKestrelSettings(ini, s);
-    ini.save();
+    return ini.save();
 }

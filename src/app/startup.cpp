@@ -7,6 +7,7 @@
 #include "platform/appearance.h"
 #include "platform/events.h"
 #include "viewer/ospreyzoomerform.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -29,6 +30,8 @@ int runKestrel(QApplication& app)
     // ----------------------------------------------------------------------
 
     platform::applyDarkStyle(app);
+    platform::applyDesignFont(app);
+    platform::installQtTranslations(app);
 
     auto* splash = new TOspreyStartForm;
     splash->Label1->setText(appinfo::splashName());

@@ -47,11 +47,12 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
         return false;
     if (ReadTimer)
         ReadTimer->start();
-    QString version;
-    if (!ReadDxfVersion(Path, version))
+    QString version, codePage;
+    if (!ReadDxfVersion(Path, version) || !ReadDxfCodePage(Path, codePage))
         return false;
     QString readVersion;
-    ReadDxf(s, Path, ProgressBar, Reports, ResultText, EncodingForVersion(version), readVersion);
+    ReadDxf(s, Path, ProgressBar, Reports, ResultText, EncodingForVersion(version, codePage),
+            readVersion);
     return true;
 }
 

@@ -23,9 +23,9 @@ class DxfProgress;
 // file is missing, its extension is not ".dxf" (any case), it is a DWG or a
 // binary DXF under a .dxf name, or its header probe cannot open it. True once
 // the reader has run, whatever ResultText it left (empty after a good read).
-// The text encoding follows the version in the header; the reader's reports
-// go to Reports (see ReadDxf). ReadTimer, when given, is started right after
-// the signature test.
+// The text encoding follows the version and the code page in the header; the
+// reader's reports go to Reports (see ReadDxf). ReadTimer, when given, is
+// started right after the signature test.
 bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
                  platform::ReportSink* Reports, QString& ResultText,
                  QElapsedTimer* ReadTimer = nullptr);

@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <string_view>
 
 namespace dxf {
 
@@ -32,9 +35,15 @@ bool ReadFileSignature(const QString& path, QString& signature)
     return true;
 }
 
-bool ReadDxfVersion(const QString& path, QString& version)
+namespace {
+
+// The value of the pair with group code valueCode that follows the pair
+// whose value is name, in the HEADER section; empty when there is none. Stops
+// at BLOCKS or ENTITIES, at the end of the file and at a code line that is
+// not an integer. False only when the file exists but cannot be opened.
+bool ReadHeaderVariable(const QString& path, std::string_view name, int valueCode, QString& out)
 {
-    version.clear();
+    out.clear();
     if (!QFileInfo::exists(path))
         return true;
     LineScanner lines;
@@ -62,15 +71,58 @@ bool ReadDxfVersion(const QString& path, QString& version)
             break;
         if (code == 2 && value == "HEADER")
             inHeader = true;
-        if (inHeader && value == "$ACADVER") {
-            if (readPair(code, value) && code == 1) {
+        if (inHeader && value == name) {
+            if (readPair(code, value) && code == valueCode) {
                 ValueDecoder decoder(platform::ansiCodePageName());
-                version = decoder.decode(value);
+                out = decoder.decode(value);
             }
             break;
         }
     }
     return true;
+}
+
+// The Windows code page number of a $DWGCODEPAGE name ("ANSI_1252",
+// "DOS932", "BIG5", ...), or 0 for a name it does not know.
+int CodePageNumber(const QString& name)
+{
+    static const struct {
+        const char* name;
+        int codePage;
+    } kNamed[] = {{"BIG5", 950}, {"GB2312", 936}, {"KSC5601", 949}, {"JOHAB", 1361}};
+    const QString upper = name.trimmed().toUpper();
+    for (const auto& named : kNamed)
+        if (upper == QLatin1String(named.name))
+            return named.codePage;
+    for (const QLatin1String prefix : {QLatin1String("ANSI_"), QLatin1String("DOS")}) {
+        if (!upper.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int number = upper.mid(prefix.size()).toInt(&ok);
+        return ok && number > 0 ? number : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool ReadDxfVersion(const QString& path, QString& version)
+{
+    return ReadHeaderVariable(path, "$ACADVER", 1, version);
+}
+
+bool ReadDxfCodePage(const QString& path, QString& codePage)
+{
+    return ReadHeaderVariable(path, "$DWGCODEPAGE", 3, codePage);
+}
+
+QByteArray EncodingForCodePage(const QString& codePage)
+{
+    const int number = CodePageNumber(codePage);
+    if (number == 0)
+        return {};
+    const QByteArray name = platform::codePageName(number);
+    return QStringDecoder(name.constData()).isValid() ? name : QByteArray();
 }
 
 bool SignatureRefused(const QString& signature)
@@ -79,11 +131,12 @@ bool SignatureRefused(const QString& signature)
         || signature.contains(QLatin1String("Auto"));
 }
 
-QByteArray EncodingForVersion(const QString& version)
+QByteArray EncodingForVersion(const QString& version, const QString& codePage)
 {
-    if (version.compare(QLatin1String("AC1021")) < 0)
-        return platform::ansiCodePageName();
-    return QByteArrayLiteral("UTF-8");
+    if (version.compare(QLatin1String("AC1021")) >= 0)
+        return QByteArrayLiteral("UTF-8");
+    const QByteArray named = EncodingForCodePage(codePage);
+    return named.isEmpty() ? platform::ansiCodePageName() : named;
 }
 
 } // namespace dxf

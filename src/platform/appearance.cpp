@@ -1,6 +1,7 @@
 #include "appearance.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -38,12 +39,30 @@ void applyDarkStyle(QApplication& app)
     app.setPalette(p);
 }
 
+QString uiFontFamily()
+{
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char* candidate : {"Noto Sans CJK JP", "IPAPGothic", "IPAexGothic", "VL PGothic"})
+            if (installed.contains(QLatin1String(candidate)))
+                return QString::fromLatin1(candidate);
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return family;
+}
+
 QFont designFont(const QString& face, int pixelSize)
 {
+    Q_UNUSED(face);  // Windows faces (Tahoma, ...) are not installed here
     QFont font;
-    font.setFamilies({face, QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")});
+    font.setFamilies({uiFontFamily()});
     font.setPixelSize(pixelSize);
     return font;
+}
+
+void applyDesignFont(QApplication& app)
+{
+    app.setFont(designFont(QStringLiteral("Tahoma"), kMenuPixelSize));
 }
 
 } // namespace platform

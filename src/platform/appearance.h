@@ -1,6 +1,6 @@
 #pragma once
 // The look of the program's windows: the dark style, and fonts by the face
-// names the windows are designed with, mapped to the fonts installed here.
+// names the windows are designed with, mapped to one font installed here.
 #include <QFont>
 #include <QString>
 
@@ -11,8 +11,20 @@ namespace platform {
 // The Fusion style with a dark palette.
 void applyDarkStyle(QApplication& app);
 
-// A font of a designed face (for example "Tahoma") at a pixel size, falling
-// back to an installed Japanese-capable face for what the face lacks.
+// The one face of every window and menu: a proportional sans with Japanese
+// coverage (Noto Sans CJK JP or IPAPGothic, whichever is installed first).
+// The texts of drawings have fonts of their own (see canvas).
+QString uiFontFamily();
+
+// The font of a designed face (for example "Tahoma", which is not installed
+// here) at a pixel size: the face of uiFontFamily().
 QFont designFont(const QString& face, int pixelSize);
+
+// The pixel size of menus and of windows that set no font of their own.
+constexpr int kMenuPixelSize = 12;
+
+// Makes designFont() the application's font, so that every window, dialog
+// and menu is drawn in the same face, whatever the locale.
+void applyDesignFont(QApplication& app);
 
 } // namespace platform

@@ -6,12 +6,11 @@
 
 namespace platform {
 
-namespace {
-
-int codePageOfLocale()
+int codePageOfLocale(const QLocale& locale)
 {
-    const QLocale locale = QLocale::system();
     switch (locale.language()) {
+    case QLocale::C:           // C, POSIX, C.UTF-8: no language; the program's own is Japanese
+    case QLocale::AnyLanguage:
     case QLocale::Japanese:
         return 932;
     case QLocale::Korean:
@@ -40,14 +39,12 @@ int codePageOfLocale()
     }
 }
 
-} // namespace
-
 int ansiCodePage()
 {
     static const int codePage = [] {
         bool ok = false;
         const int fromEnv = qEnvironmentVariableIntValue("TESSALINE_ANSI_CODEPAGE", &ok);
-        return ok && fromEnv > 0 ? fromEnv : codePageOfLocale();
+        return ok && fromEnv > 0 ? fromEnv : codePageOfLocale(QLocale::system());
     }();
     return codePage;
 }

@@ -4,13 +4,19 @@
 #include <QByteArray>
 #include <QString>
 
+class QLocale;
+
 namespace platform {
 
 // The ANSI code page number, chosen once: TESSALINE_ANSI_CODEPAGE when set
-// (for example 932), else from the locale's language as Windows would
-// (Japanese 932, Simplified Chinese 936, Korean 949, Traditional Chinese 950,
-// Cyrillic languages 1251, others 1252).
+// (for example 932), else codePageOfLocale() of the system locale.
 int ansiCodePage();
+
+// The ANSI code page of a locale's language as Windows chooses it (Japanese
+// 932, Simplified Chinese 936, Korean 949, Traditional Chinese 950, Cyrillic
+// languages 1251, others 1252). A locale that names no language (C, POSIX,
+// C.UTF-8) gives 932, the code page of the program's own Japanese texts.
+int codePageOfLocale(const QLocale& locale);
 
 // The iconv name of a Windows code page ("CP932", "CP1252", ...);
 // 65001 gives "UTF-8".

@@ -74,9 +74,19 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
     emit mouseUp(event->button());
 }
 
+StatusLine::StatusLine(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setReadOnly(true);
+    connect(this, &QLineEdit::textChanged, this, [this] { setCursorPosition(0); });
+}
+
 DropDownComboBox::DropDownComboBox(QWidget* parent)
     : QComboBox(parent)
 {
+    // Styles such as Fusion show the list over the box, as tall as the
+    // screen allows; the list drops below it with maxVisibleItems rows.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
 }
 
 void DropDownComboBox::setDroppedWidth(int width)

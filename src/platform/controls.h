@@ -1,11 +1,12 @@
 #pragma once
 // Small controls with the behaviour the program's windows are designed
 // around: a panel with a raised or flat frame, a filled shape, a button that
-// reports every press and release, and a drop-down list that announces its
-// opening.
+// reports every press and release, a status line, and a drop-down list that
+// announces its opening.
 #include <QColor>
 #include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace platform {
@@ -59,8 +60,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// A read-only status line that shows the beginning of a text too long for
+// it, as the platform's edit control does (QLineEdit scrolls to the end).
+class StatusLine : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit StatusLine(QWidget* parent = nullptr);
+};
+
 // A drop-down list that emits dropDown() just before its list opens and
-// dropped() once it shows, so the list can be widened or moved.
+// dropped() once it shows, so the list can be widened or moved. The list
+// opens below the box and shows maxVisibleItems() rows, whatever the style.
 class DropDownComboBox : public QComboBox {
     Q_OBJECT
 public:

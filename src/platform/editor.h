@@ -1,8 +1,10 @@
 #pragma once
 // Opening a text file for editing: TESSALINE_EDITOR, when set, names a
-// program started with the file as its one argument; otherwise the desktop's
-// default editor for text files. Tests install a fake.
+// program, possibly with arguments of its own ("kate --new-window"), started
+// with the file as its last argument; otherwise the desktop's default editor
+// for text files. Tests install a fake.
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -12,6 +14,12 @@ public:
     // Starts the editor on path without waiting; false when it could not start.
     virtual bool open(const QString& path) = 0;
 };
+
+// The program and arguments that a TESSALINE_EDITOR setting starts for path:
+// the setting split into words as a shell splits them (blanks, quotes,
+// backslashes; no shell runs, nothing is expanded), then path. Empty when the
+// setting holds no word.
+QStringList editorCommand(const QString& setting, const QString& path);
 
 // The launcher in use: the desktop one unless a test installed another.
 EditorLauncher& editor();

@@ -53,11 +53,13 @@ private slots:
     void pointerShowsTheDescription_data();
     void pointerShowsTheDescription();
     void movingToTheNextSlot();
+    void aLongDescriptionShowsItsBeginning();
     void emptySlotClearsTheStatusLine();
     void menuCommandUpdatesTheFile_data();
     void menuCommandUpdatesTheFile();
     void newFileOnlyAfterYes();
     void noFileAndNoDrawingsDoesNothing();
+    void anEditorThatCannotStartIsReported();
     void slotPicturesAndPreviewMode();
 
 private:
@@ -134,6 +136,23 @@ void Descriptions::pointerShowsTheDescription()
     QCOMPARE(form->Edit1->text(), status);
     QCOMPARE(form->ComboBox3->currentIndex(), 0);
     QCOMPARE(form->PnlAry[0]->bevelOuter(), Bevel::None);
+}
+
+void Descriptions::aLongDescriptionShowsItsBeginning()
+{
+    const QString head = QStringLiteral("仕切弁A-101");
+    const QString description =
+        head + QStringLiteral("　呼び径50　フランジ形　材質FC200　面間寸法178mm　質量12.5kg（図面番号A-101-002）");
+    auto form = openFolder({"valve01.dwg"}, "\xEF\xBB\xBFvalve01," + description.toUtf8() + "\n");
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    movePointerOver(*form, 0);
+    QCOMPARE(form->Edit1->text(), description);
+    QVERIFY(form->Edit1->fontMetrics().horizontalAdvance(description) > form->Edit1->width());
+    const QImage shown = form->Edit1->grab().toImage();
+    form->Edit1->setText(head);  // what the beginning looks like alone
+    const QImage beginning = form->Edit1->grab().toImage();
+    const QRect left(0, 0, form->Edit1->fontMetrics().horizontalAdvance(head), shown.height());
+    QCOMPARE(shown.copy(left), beginning.copy(left));
 }
 
 void Descriptions::movingToTheNextSlot()
@@ -240,6 +259,17 @@ void Descriptions::noFileAndNoDrawingsDoesNothing()
     QVERIFY(m_dialogs->records().isEmpty());
     QVERIFY(!QFile::exists(hintPath()));
     QVERIFY(m_editor->opened.isEmpty());
+}
+
+void Descriptions::anEditorThatCannotStartIsReported()
+{
+    m_editor->starts = false;
+    auto form = openFolder({"a.dwg"}, QByteArray("A,first\n"));
+    form->N8->trigger();
+    QCOMPARE(m_editor->opened, QStringList{hintPath()});
+    QCOMPARE(m_dialogs->boxes(),
+             QStringList{QStringLiteral("Kestrel 1.2|ファイル %1 を開くエディタを起動できません。").arg(hintPath())});
+    QCOMPARE(m_dialogs->records().first().kind, QStringLiteral("error"));
 }
 
 void Descriptions::slotPicturesAndPreviewMode()

@@ -57,10 +57,12 @@ private slots:
     void deletingTheLastFolder();
     void deleteAnsweredNoKeepsTheFolder();
     void aTooWideListMeetsTheComboBoxOnTheRight();
+    void aLongDrawingListOpensSixteenRowsBelowTheBox();
     void folderChosenDuringARebuildIsShownAfterIt();
     void thirtyDrawingsMakeOnePage();
     void thirtyOneDrawingsPageForwardAndBack();
-    void aQuickClickDoesNotPage();
+    void aClickPagesOnce_data();
+    void aClickPagesOnce();
     void holdingTheButtonPagesToTheEndAndStops();
     void choosingADrawingInComboBox3();
     void theWheelPagesOnlyOverTheGrid();
@@ -253,6 +255,28 @@ void MainFormBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
     combo->hidePopup();
 }
 
+void MainFormBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
+{
+    Library lib;
+    makeDrawings(lib.top(), 300);
+    auto form = lib.open();
+    form->move(100, 100);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    platform::DropDownComboBox* combo = form->ComboBox3;
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const int rowHeight = view->sizeHintForRow(0);
+    QVERIFY(rowHeight > 0);
+    QCOMPARE(view->viewport()->height() / rowHeight, 16);
+    QCOMPARE(view->indexAt(QPoint(2, 2)).row(), 0);
+    QCOMPARE(view->indexAt(QPoint(2, view->viewport()->height() - 2)).row(), 15);
+    // Below the box (its last pixel row may be shared), not over it.
+    QVERIFY(combo->listWindow()->geometry().top() >= combo->mapToGlobal(QPoint(0, combo->height() - 1)).y());
+    combo->hidePopup();
+}
+
 void MainFormBrowse::folderChosenDuringARebuildIsShownAfterIt()
 {
     Library lib;
@@ -333,16 +357,34 @@ void MainFormBrowse::thirtyOneDrawingsPageForwardAndBack()
     QVERIFY(form->g_ImgDnNG);
 }
 
-void MainFormBrowse::aQuickClickDoesNotPage()
+void MainFormBrowse::aClickPagesOnce_data()
 {
+    QTest::addColumn<int>("heldMs");
+    QTest::newRow("released at once") << 0;
+    QTest::newRow("an ordinary click of 50 ms") << 50;
+}
+
+// A press released before the first repeat tick pages once, forward and back.
+void MainFormBrowse::aClickPagesOnce()
+{
+    QFETCH(int, heldMs);
     Library lib;
-    makeDrawings(lib.top(), 61);
+    makeDrawings(lib.top(), 91);
     auto form = lib.open();
     form->show();
-    QTest::mousePress(form->SpeedButton4, Qt::LeftButton);
-    QTest::mouseRelease(form->SpeedButton4, Qt::LeftButton);
+    auto click = [&](platform::SpeedButton* button) {
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(), heldMs);
+    };
+    click(form->SpeedButton4);
+    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 4"));
+    click(form->SpeedButton4);
+    QCOMPARE(form->Label1->text(), QStringLiteral("3 / 4"));
+    click(form->SpeedButton3);
+    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 4"));
     QTest::qWait(250);
-    QCOMPARE(form->g_dxfTop, 0);
+    QCOMPARE(form->g_dxfTop, 30);
+    QCOMPARE(form->ComboBox3->currentIndex(), 30);
     QCOMPARE(form->CMDMODE, 0);
     QVERIFY(!form->Timer1->isActive());
 }

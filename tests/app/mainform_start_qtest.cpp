@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
@@ -25,6 +26,8 @@ private slots:
     void aboutBox();
     void topmostIsDroppedWhileTheFolderDialogIsOpen();
     void closingRunsTheEndOnce();
+    void aFileThatCannotBeWrittenAtExitIsReported_data();
+    void aFileThatCannotBeWrittenAtExitIsReported();
     void storedTopAndSubFolderAreShown();
     void topFolderListIsWrittenInTheEncodingItWasRead_data();
     void topFolderListIsWrittenInTheEncodingItWasRead();
@@ -254,6 +257,31 @@ void MainFormStart::closingRunsTheEndOnce()
     QFile::remove(settingsFile());
     form.reset();
     QVERIFY(!QFile::exists(settingsFile()));
+}
+
+void MainFormStart::aFileThatCannotBeWrittenAtExitIsReported_data()
+{
+    QTest::addColumn<bool>("settingsBlocked");
+    QTest::newRow("settings file") << true;
+    QTest::newRow("top-folder list") << false;
+}
+
+// A folder standing where the file goes makes it unwritable, even for root.
+void MainFormStart::aFileThatCannotBeWrittenAtExitIsReported()
+{
+    QFETCH(bool, settingsBlocked);
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    const QString blocked = settingsBlocked ? settingsFile() : TKestrelMainForm::topDirsFilePath();
+    const QString other = settingsBlocked ? TKestrelMainForm::topDirsFilePath() : settingsFile();
+    auto form = makeMainForm();
+    QVERIFY(QDir().mkpath(blocked));
+    form->show();
+    QVERIFY(form->close());
+    QCOMPARE(dialogs.boxes(),
+             QStringList{QStringLiteral("Kestrel 1.2|ファイル %1 を作成できません。").arg(blocked)});
+    QCOMPARE(dialogs.records().first().kind, QStringLiteral("error"));
+    QVERIFY(QFileInfo(other).isFile());  // the other file is written all the same
 }
 
 void MainFormStart::storedTopAndSubFolderAreShown()

@@ -3,6 +3,7 @@
 #include "../fuzz/dxf_prepare_exercise.h"
 #include "dxf/probes.h"
 #include "platform/reportsink.h"
+#include "platform/codepage.h"
 #include "support/paths.h"
 
 #include <QDir>
@@ -105,6 +106,59 @@ TEST_F(LoadingTest, EncodingFollowsTheVersion)
     ASSERT_TRUE(LoadDxfFile(s, write("old.dxf", text("AC1015")), nullptr, nullptr, result));
     ASSERT_EQ(s.DrawTexts.size(), 1u);
     EXPECT_EQ(s.DrawTexts[0].str.size(), 2) << "two ANSI characters before AC1021";
+}
+
+// Before AC1021 the code page the header names wins over the ANSI code page;
+// without one (or with one unknown) the ANSI code page reads the texts.
+TEST_F(LoadingTest, EncodingFollowsTheHeadersCodePage)
+{
+    const QByteArray cp1252 = "\xD8" "25 \xB1" "0.5\xB0 caf\xE9";      // Ø25 ±0.5° café
+    const QByteArray cp932 = "\x8E\x64\x90\xD8\x95\xD9";              // 仕切弁
+    const QString latin = QString::fromUtf8("\xC3\x98" "25 \xC2\xB1" "0.5\xC2\xB0 caf\xC3\xA9");
+    const QString japanese = QString::fromUtf8("\xE4\xBB\x95\xE5\x88\x87\xE5\xBC\x81");
+    const struct {
+        const char* name;
+        const char* version;
+        const char* codePage;  // nullptr: no $DWGCODEPAGE
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"ANSI_1252", "AC1015", "ANSI_1252", cp1252, latin},
+        {"lower case", "AC1018", "ansi_1252", cp1252, latin},
+        {"ANSI_932", "AC1015", "ANSI_932", cp932, japanese},
+        {"DOS932", "AC1012", "DOS932", cp932, japanese},
+        {"none", "AC1015", nullptr, cp932, platform::decodeBytes(cp932, platform::ansiCodePageName())},
+        {"unknown", "AC1015", "ANSI_99999", cp1252,
+         platform::decodeBytes(cp1252, platform::ansiCodePageName())},
+        {"UTF-8 from AC1021 on", "AC1024", "ANSI_1252", latin.toUtf8(), latin},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = dxfText({"0 SECTION", "2 HEADER", "9 $ACADVER"}) + "1\r\n" + c.version + "\r\n";
+        if (c.codePage)
+            bytes += dxfText({"9 $DWGCODEPAGE"}) + "3\r\n" + c.codePage + "\r\n";
+        bytes += dxfText({"0 ENDSEC", "0 SECTION", "2 ENTITIES", "0 TEXT", "8 0", "40 1"}) + "1\r\n"
+                 + c.bytes + "\r\n" + dxfText({"0 ENDSEC", "0 EOF"});
+        DxfStore s;
+        QString result;
+        ASSERT_TRUE(LoadDxfFile(s, write("cp.dxf", bytes), nullptr, nullptr, result)) << c.name;
+        ASSERT_EQ(s.DrawTexts.size(), 1u) << c.name;
+        EXPECT_EQ(s.DrawTexts[0].str, c.text) << c.name;
+    }
+}
+
+TEST(Probes, EncodingOfACodePageName)
+{
+    const struct {
+        const char* name;
+        QByteArray encoding;
+    } cases[] = {
+        {"ANSI_1252", "CP1252"}, {"ANSI_932", "CP932"}, {"ansi_1251", "CP1251"}, {"DOS932", "CP932"},
+        {"dos437", "CP437"},     {"BIG5", "CP950"},     {"GB2312", "CP936"},     {"KSC5601", "CP949"},
+        {"ANSI_0", ""},          {"ANSI_", ""},         {"ANSI_99999", ""},      {"UNICODE", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EncodingForCodePage(QString::fromLatin1(c.name)), c.encoding) << c.name;
 }
 
 TEST_F(LoadingTest, BadNumberStillCountsAsRead)

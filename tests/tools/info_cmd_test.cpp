@@ -56,7 +56,10 @@ TEST(InfoCommand, RefusedFilesAndUsage)
     EXPECT_FALSE(binary.json["loaded"].toBool());
     EXPECT_FALSE(binary.json.contains("read"));
 
-    EXPECT_EQ(runInfo({QStringLiteral("/nonexistent/x.dxf")}).exitCode, 1);
+    const InfoRun missing = runInfo({QStringLiteral("/nonexistent/x.dxf")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.stderrText, QStringLiteral("tessaline-tool: /nonexistent/x.dxf: no such file\n"));
+    EXPECT_TRUE(missing.json.isEmpty());
     EXPECT_EQ(runInfo({}).exitCode, 2);
     EXPECT_EQ(runInfo({QStringLiteral("--bogus"), QStringLiteral("x.dxf")}).exitCode, 2);
 }

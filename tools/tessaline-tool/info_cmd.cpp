@@ -11,6 +11,7 @@
 #include "dxf/store.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,12 +71,17 @@ int runInfo(const QStringList& args)
     InfoOptions options;
     if (!parseOptions(args, options))
         return toolError(QStringLiteral("usage: info [--texts] INPUT.dxf"));
+    if (!QFileInfo(options.input).isFile())
+        return toolError(QStringLiteral("%1: no such file").arg(options.input));
+    if (QFile file(options.input); !file.open(QIODevice::ReadOnly))
+        return toolError(QStringLiteral("%1: %2").arg(options.input, file.errorString()));
 
     // What the probes find, for the report; LoadDxfFile probes again and
     // decides whether the file is read.
-    QString signature, version;
+    QString signature, version, codePage;
     dxf::ReadFileSignature(options.input, signature);
     dxf::ReadDxfVersion(options.input, version);
+    dxf::ReadDxfCodePage(options.input, codePage);
 
     dxf::DxfStore s;
     QString result;
@@ -89,7 +95,7 @@ int runInfo(const QStringList& args)
         {"loaded", loaded},
         {"signature", signature},
         {"version", version},
-        {"encoding", QString::fromLatin1(dxf::EncodingForVersion(version))},
+        {"encoding", QString::fromLatin1(dxf::EncodingForVersion(version, codePage))},
         {"result", result},
     };
     QJsonObject seconds{{"read", readSeconds}};

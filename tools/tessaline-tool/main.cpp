@@ -2,8 +2,11 @@
 #include "command.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -13,13 +16,15 @@ std::vector<const ToolCommand*>& registry()
     return commands;
 }
 
-int usage()
+// The usage text on out: on stdout for --help (exit 0), on stderr after a
+// wrong command line (exit 2).
+int usage(FILE* out, int exitCode)
 {
-    QTextStream err(stderr);
-    err << "usage: tessaline-tool COMMAND ARGS...\n";
+    QTextStream text(out);
+    text << "usage: tessaline-tool COMMAND ARGS...\n";
     for (const ToolCommand* c : ToolCommand::all())
-        err << "  tessaline-tool " << c->usage << "\n";
-    return 2;
+        text << "  tessaline-tool " << c->usage << "\n";
+    return exitCode;
 }
 
 } // namespace
@@ -43,13 +48,24 @@ int main(int argc, char** argv)
     // Rendering text needs a GUI application; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt looks for a runtime folder while it starts and warns when there is
+    // none (thumbnailers often run without one); the tool keeps nothing
+    // there, so a private one lives as long as the run.
+    std::optional<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime.emplace();
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return usage();
+        return usage(stderr, 2);
     const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h"))
+        return usage(stdout, 0);
     for (const ToolCommand* c : ToolCommand::all())
         if (name == QLatin1String(c->name))
             return c->run(args);
-    return usage();
+    return usage(stderr, 2);
 }

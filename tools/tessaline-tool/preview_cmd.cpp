@@ -22,6 +22,10 @@ int runPreview(const QStringList& args)
     QFile file(input);
     if (!file.open(QIODevice::ReadOnly))
         return toolError(QStringLiteral("%1: %2").arg(input, file.errorString()));
+    if (!file.peek(2).startsWith("AC"))  // every DWG file starts with its version, "AC10.."
+        return toolError(QStringLiteral("%1: not a DWG drawing (a DXF drawing holds no preview; "
+                                        "use thumbnail or render)")
+                             .arg(input));
     QImage picture;
     if (!preview::LoadDwgThumbnail(file, picture)) {
         QTextStream(stderr) << "tessaline-tool: " << input << ": no usable preview\n";

@@ -1,10 +1,11 @@
-// tessaline-tool render INPUT.dxf OUTPUT.png [--size WxH] [--color-mode 0|1|2]
+// tessaline-tool render INPUT.dxf OUTPUT.png [-s|--size WxH|N] [--color-mode 0|1|2]
 // [--layer NAME]: the whole drawing fitted as the viewer's first picture
 // shows it, black background, then one JSON line with the number of records
 // drawn and the seconds of loading, preparing and drawing.
 #include "command.h"
 #include "imagefile.h"
 #include "toolreports.h"
+#include "options.h"
 
 #include "app/dxfimage.h"
 #include "dxf/store.h"
@@ -29,28 +30,37 @@ struct RenderOptions {
     QString layer;
 };
 
-// Reads the arguments; an empty text when they are fine, else what is wrong.
-QString parseOptions(const QStringList& args, RenderOptions& options)
+// The picture size of "WIDTHxHEIGHT" or "SIDE"; an empty text when fine.
+QString parseSize(const QString& value, RenderOptions& options)
 {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})(?:x(\\d{1,5}))?$"));
+    const auto match = pattern.match(value);
+    if (!match.hasMatch())
+        return QStringLiteral("--size must be WIDTHxHEIGHT or one number");
+    options.width = match.captured(1).toInt();
+    options.height = match.hasCaptured(2) ? match.captured(2).toInt() : options.width;
+    if (options.width < 1 || options.height < 1 || options.width > kLargestSide
+        || options.height > kLargestSide)
+        return QStringLiteral("--size: each side from 1 to %1").arg(kLargestSide);
+    return {};
+}
+
+// Reads the arguments; an empty text when they are fine, else what is wrong.
+QString parseOptions(QStringList args, RenderOptions& options)
+{
+    QString problem;
+    if (const std::optional<QString> size = takeSizeOption(args, problem))
+        problem = parseSize(*size, options);
+    if (!problem.isEmpty())
+        return problem;
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == QLatin1String("--size") || arg == QLatin1String("--color-mode")
-            || arg == QLatin1String("--layer")) {
+        if (arg == QLatin1String("--color-mode") || arg == QLatin1String("--layer")) {
             if (i + 1 >= args.size())
                 return QStringLiteral("%1 needs a value").arg(arg);
             const QString value = args[++i];
-            if (arg == QLatin1String("--size")) {
-                static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
-                const auto match = pattern.match(value);
-                if (!match.hasMatch())
-                    return QStringLiteral("--size must be WIDTHxHEIGHT");
-                options.width = match.captured(1).toInt();
-                options.height = match.captured(2).toInt();
-                if (options.width < 1 || options.height < 1 || options.width > kLargestSide
-                    || options.height > kLargestSide)
-                    return QStringLiteral("--size: each side from 1 to %1").arg(kLargestSide);
-            } else if (arg == QLatin1String("--color-mode")) {
+            if (arg == QLatin1String("--color-mode")) {
                 bool ok = false;
                 options.colorMode = value.toInt(&ok);
                 if (!ok || options.colorMode < 0 || options.colorMode > 2)
@@ -65,7 +75,7 @@ QString parseOptions(const QStringList& args, RenderOptions& options)
         }
     }
     if (positional.size() != 2)
-        return QStringLiteral("usage: render INPUT.dxf OUTPUT.png [--size WxH] "
+        return QStringLiteral("usage: render INPUT.dxf OUTPUT.png [-s|--size WxH|N] "
                               "[--color-mode 0|1|2] [--layer NAME]");
     options.input = positional[0];
     options.output = positional[1];
@@ -108,7 +118,7 @@ int runRender(const QStringList& args)
 }
 
 const ToolCommand render{"render",
-                         "render INPUT.dxf OUTPUT.png [--size WxH] [--color-mode 0|1|2] [--layer NAME]",
+                         "render INPUT.dxf OUTPUT.png [-s|--size WxH|N] [--color-mode 0|1|2] [--layer NAME]",
                          runRender};
 
 } // namespace

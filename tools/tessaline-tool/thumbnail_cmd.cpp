@@ -1,10 +1,11 @@
-// tessaline-tool thumbnail [-s SIZE] INPUT OUTPUT.png: the picture a grid slot
+// tessaline-tool thumbnail [-s|--size SIZE] INPUT OUTPUT.png: the picture a grid slot
 // of SIZE x SIZE shows for a drawing (cropping on). A DXF drawing is rendered
 // as a thumbnail bitmap of SIZE x round(SIZE x 220 / 256) first. The argument
 // order is the one desktop thumbnailers are called with.
 #include "command.h"
 #include "imagefile.h"
 #include "toolreports.h"
+#include "options.h"
 
 #include "app/dxfimage.h"
 #include "app/thumbfit.h"
@@ -35,14 +36,17 @@ bool fillSlotFromDxf(const QString& input, QImage& slot, platform::ReportSink& r
 
 int runThumbnail(QStringList args)
 {
-    const QString usage = QStringLiteral("usage: thumbnail [-s SIZE] INPUT OUTPUT.png");
+    const QString usage = QStringLiteral("usage: thumbnail [-s|--size SIZE] INPUT OUTPUT.png");
     int size = kDefaultSize;
-    if (!args.isEmpty() && args.first() == QLatin1String("-s")) {
+    QString problem;
+    const std::optional<QString> sizeText = takeSizeOption(args, problem);
+    if (!problem.isEmpty())
+        return toolError(problem);
+    if (sizeText) {
         bool ok = false;
-        size = args.value(1).toInt(&ok);
+        size = sizeText->toInt(&ok);
         if (!ok || size < 1 || size > kMaxSize)
             return toolError(QStringLiteral("SIZE must be a number from 1 to %1").arg(kMaxSize));
-        args = args.mid(2);
     }
     if (args.size() != 2)
         return toolError(usage);
@@ -64,6 +68,6 @@ int runThumbnail(QStringList args)
     return 0;
 }
 
-const ToolCommand thumbnail{"thumbnail", "thumbnail [-s SIZE] INPUT OUTPUT.png", runThumbnail};
+const ToolCommand thumbnail{"thumbnail", "thumbnail [-s|--size SIZE] INPUT OUTPUT.png", runThumbnail};
 
 } // namespace
