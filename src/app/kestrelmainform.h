@@ -14,6 +14,7 @@
 //   mainform_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
 #include "app/dwgtodxf.h"
 #include "platform/controls.h"
+#include "platform/dialogreportsink.h"
 #include "platform/imagebox.h"
 #include "platform/textfile.h"
 
@@ -239,6 +240,8 @@ private:
     platform::TextEncoding m_topDirsEncoding = platform::TextEncoding::Ansi;
     QString m_topDirsLineBreak = QStringLiteral("\n");
     platform::DropDownComboBox* m_droppedCombo = nullptr;
+    // Reports of the DXF reader, shown as message boxes of this window.
+    platform::DialogReportSink m_dxfReports{this};
 };
 
 // The one main window of the program (null before it is made and after it is gone).
