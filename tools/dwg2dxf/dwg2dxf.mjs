@@ -58,14 +58,24 @@ function writeWhole(file, bytes) {
     }
 }
 
+// With TESSALINE_DWG2DXF_TIMES set, one line of JSON on stderr per drawing:
+// milliseconds from the process's start until LibreDWG was ready, and of the
+// conversion itself (reading, converting, writing).
+function reportTimes(readyMs, doneMs) {
+    if (process.env.TESSALINE_DWG2DXF_TIMES) {
+        process.stderr.write(`${JSON.stringify({ ready_ms: readyMs, convert_ms: doneMs - readyMs })}\n`);
+    }
+}
+
 async function convertOne(drawing) {
     const input = path.join(drawing.folder, drawing.name);
     try {
-        const bytes = fs.readFileSync(input);
         const libredwg = await openLibreDwg();
-        const dxf = dwgToDxf(libredwg, bytes);
+        const ready = performance.now();
+        const dxf = dwgToDxf(libredwg, fs.readFileSync(input));
         fs.mkdirSync(drawing.outputFolder, { recursive: true });
         writeWhole(path.join(drawing.outputFolder, dxfNameOf(drawing.name)), dxf);
+        reportTimes(ready, performance.now());
         return true;
     } catch (error) {
         fail(`${input}: ${error && error.message ? error.message : error}`);
