@@ -11,6 +11,9 @@
 //   load_render_s  loading the DXF and rendering the 256 x 145 thumbnail
 //   save_s         writing the 8-bit BMP beside the drawing
 //   tool_s         one "tessaline-tool thumbnail -s 128" process
+// and the CPU seconds (user + system) of a converter process (converter_cpu_s)
+// and of a tool process with its converter (tool_cpu_s), which a busy machine
+// disturbs less than the clock.
 #include "app/dwgtodxf.h"
 #include "app/dxfimage.h"
 
@@ -27,6 +30,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -87,6 +92,15 @@ ConverterTimes runBundledConverter(const QString& dwg, const QString& output)
 
 double secondsOf(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e9; }
 
+// CPU seconds of every ended child process so far.
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // The tree command's work for each drawing: convert, load and render, save,
 // delete the DXF.
 void BM_TreeConversionBundled(benchmark::State& state)
@@ -100,6 +114,7 @@ void BM_TreeConversionBundled(benchmark::State& state)
     }
     double start = 0, convert = 0, exit = 0, loadRender = 0, save = 0;
     int converted = 0, thumbnails = 0;
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         QImage bitmap(256, 145, QImage::Format_RGB888);
         for (const QString& dwg : drawings) {
@@ -135,6 +150,7 @@ void BM_TreeConversionBundled(benchmark::State& state)
     state.counters["exit_s"] = exit / n;
     state.counters["load_render_s"] = loadRender / n;
     state.counters["save_s"] = save / qMax(1, thumbnails);
+    state.counters["converter_cpu_s"] = (childCpuSeconds() - cpuBefore) / double(drawings.size());
 }
 BENCHMARK(BM_TreeConversionBundled)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -154,6 +170,7 @@ void BM_ToolThumbnail(benchmark::State& state)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     double tool = 0;
     int pictures = 0;
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         for (const QString& dwg : drawings) {
             QProcess process;
@@ -170,6 +187,7 @@ void BM_ToolThumbnail(benchmark::State& state)
     state.counters["drawings"] = double(drawings.size());
     state.counters["pictures"] = pictures;
     state.counters["tool_s"] = tool / double(drawings.size());
+    state.counters["tool_cpu_s"] = (childCpuSeconds() - cpuBefore) / double(drawings.size());
 }
 BENCHMARK(BM_ToolThumbnail)->Iterations(1)->Unit(benchmark::kSecond);
 
