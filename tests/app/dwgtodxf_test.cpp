@@ -2,6 +2,7 @@
 // chosen, how a run ends, and the drawings a tree conversion lists.
 #include "app/dwgtodxf.h"
 #include "app/treedrawings.h"
+#include "support/converters.h"
 #include "support/drawingtree.h"
 
 #include <QCoreApplication>
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString standInConverter()
-{
-    return QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../tools/converter/tessaline-standin-converter");
-}
 
 const QByteArray kLineDxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
                             "0\nENDSEC\n0\nEOF\n";
@@ -96,7 +91,7 @@ protected:
 TEST_F(ConverterRun, FinishedWithTheDxfWritten)
 {
     const QString dwg = drawing("dxf line.dxf\n");
-    EXPECT_EQ(app::runConverter(standInConverter(), dwg, output()), app::ConverterOutcome::Finished);
+    EXPECT_EQ(app::runConverter(testconverters::standIn(), dwg, output()), app::ConverterOutcome::Finished);
     EXPECT_TRUE(QFileInfo(app::convertedDxfPath(dwg, output())).isFile());
 }
 
@@ -116,7 +111,7 @@ TEST_F(ConverterRun, AStopEndsAConverterThatHangs)
     app::ConverterWait wait;
     wait.stopRequested = [] { return true; };
     wait.graceMs = 50;
-    EXPECT_EQ(app::runConverter(standInConverter(), dwg, output(), wait), app::ConverterOutcome::Stopped);
+    EXPECT_EQ(app::runConverter(testconverters::standIn(), dwg, output(), wait), app::ConverterOutcome::Stopped);
 }
 
 TEST_F(ConverterRun, AStopLetsAConversionUnderWayFinish)
@@ -125,7 +120,7 @@ TEST_F(ConverterRun, AStopLetsAConversionUnderWayFinish)
     app::ConverterWait wait;
     wait.stopRequested = [] { return true; };
     wait.graceMs = 60000;
-    EXPECT_EQ(app::runConverter(standInConverter(), dwg, output(), wait), app::ConverterOutcome::Finished);
+    EXPECT_EQ(app::runConverter(testconverters::standIn(), dwg, output(), wait), app::ConverterOutcome::Finished);
     EXPECT_TRUE(QFileInfo(app::convertedDxfPath(dwg, output())).isFile());
 }
 
@@ -135,13 +130,13 @@ TEST_F(ConverterRun, ClosingTheProgramAbandonsTheWait)
     app::ConverterWait wait;
     int asked = 0;
     wait.abandon = [&asked] { return ++asked > 3; };
-    EXPECT_EQ(app::runConverter(standInConverter(), dwg, output(), wait), app::ConverterOutcome::Abandoned);
+    EXPECT_EQ(app::runConverter(testconverters::standIn(), dwg, output(), wait), app::ConverterOutcome::Abandoned);
 }
 
 TEST_F(ConverterRun, WithoutWindowUsesTheRegisteredConverterWithinItsTimeLimit)
 {
     ProgramHome home;
-    writeFixtureFile(home.file("Tessaline.ini"), "[ODA]\nFullName=" + standInConverter().toUtf8() + "\n");
+    writeFixtureFile(home.file("Tessaline.ini"), "[ODA]\nFullName=" + testconverters::standIn().toUtf8() + "\n");
     const QString good = drawing("dxf line.dxf\n");
     EXPECT_EQ(app::convertWithoutWindow(good, output(), 60000), app::convertedDxfPath(good, output()));
     QFile::remove(app::convertedDxfPath(good, output()));

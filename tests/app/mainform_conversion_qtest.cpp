@@ -3,6 +3,7 @@
 // texts, Cancel, and what a failing converter leads to.
 #include "app/dwgtodxf.h"
 #include "platform/folders.h"
+#include "support/converters.h"
 #include "support/mainformfixture.h"
 
 #include <QCursor>
@@ -26,12 +27,6 @@ const QByteArray kLinesDxf = "0\nSECTION\n2\nENTITIES\n"
                              "0\nLINE\n8\n0\n10\n0\n20\n50\n11\n100\n21\n0\n"
                              "0\nENDSEC\n0\nEOF\n";
 
-QString standInConverter()
-{
-    return QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../tools/converter/tessaline-standin-converter");
-}
-
 // A library whose one top folder is a fresh folder, with the stand-in
 // converter registered and its runs logged.
 struct Library {
@@ -52,7 +47,7 @@ struct Library {
         QVERIFY(writeFixtureFile(QFileInfo(at(path)).path() + "/line.dxf", kLinesDxf));
     }
 
-    std::unique_ptr<TKestrelMainForm> open(const QString& converter = standInConverter())
+    std::unique_ptr<TKestrelMainForm> open(const QString& converter = testconverters::standIn())
     {
         writeSettingsFile("[ODA]\nFullName=" + converter.toUtf8() + "\n");
         writeTopDirs({top()});
@@ -96,11 +91,7 @@ void verifyThumbnail(const QString& path, QSize size)
     QVERIFY2(image.load(path, "BMP"), qPrintable(path));
     QCOMPARE(image.size(), size);
     QCOMPARE(image.depth(), 8);
-    int lit = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            lit += qGray(image.pixel(x, y)) > 0 ? 1 : 0;
-    QVERIFY(lit > 100);
+    QVERIFY(testconverters::litPixels(image) > 100);
 }
 
 // Runs tick every few milliseconds while the object lives: the commands
@@ -129,7 +120,7 @@ class MainFormConversion : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(QFileInfo(standInConverter()).isExecutable(), "build the stand-in"); }
+    void initTestCase() { QVERIFY2(QFileInfo(testconverters::standIn()).isExecutable(), "build the stand-in"); }
 
     void viewingTwiceConvertsOnce()
     {
@@ -328,12 +319,24 @@ private slots:
         QVERIFY(!QFileInfo::exists(lib.at("ab.bmp")));
     }
 
-    // Cancel during a conversion: that drawing completes, the loop stops.
-    void cancelStopsTheTreeCommandAfterTheCurrentDrawing()
+    // Cancel while the first drawing converts: a conversion under way
+    // completes; a converter that hangs is ended. Either way the loop stops.
+    void cancelStopsTheTreeCommand_data()
     {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<bool>("firstGetsAThumbnail");
+        QTest::newRow("converter busy") << QByteArray("sleep 300\ndxf line.dxf\n") << true;
+        QTest::newRow("converter hangs") << QByteArray("hang\n") << false;
+    }
+
+    void cancelStopsTheTreeCommand()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(bool, firstGetsAThumbnail);
         Library lib;
-        for (const char* name : {"part1.dwg", "part2.dwg", "part3.dwg"})
-            lib.drawing(name, "sleep 300\ndxf line.dxf\n");
+        lib.drawing("part1.dwg", first);
+        lib.drawing("part2.dwg");
+        lib.drawing("part3.dwg");
         auto form = lib.open();
         form->show();
         lib.dialogs.answer(true);
@@ -350,37 +353,14 @@ private slots:
 
         QVERIFY(clicked);
         QCOMPARE(lib.convertedNames(), QStringList{"part1.dwg"});
-        verifyThumbnail(lib.at("part1.bmp"), QSize(256, 145));
+        if (firstGetsAThumbnail)
+            verifyThumbnail(lib.at("part1.bmp"), QSize(256, 145));
+        else
+            QVERIFY(!QFileInfo::exists(lib.at("part1.bmp")));
         QVERIFY(!QFileInfo::exists(lib.at("part2.bmp")));
         QCOMPARE(form->Edit1->text(), QStringLiteral("中止しました！"));
         QVERIFY(form->Button1->isHidden());
-    }
-
-    void cancelEndsAConverterThatHangs()
-    {
-        Library lib;
-        lib.drawing("stuck.dwg", "hang\n");
-        lib.drawing("then.dwg");
-        auto form = lib.open();
-        form->show();
-        lib.dialogs.answer(true);
-        bool clicked = false;
-        {
-            WhileRunning watch([&] {
-                if (!clicked && form->Edit1->text().contains("変換中")) {
-                    clicked = true;
-                    QTest::mouseClick(form->Button1, Qt::LeftButton);
-                }
-            });
-            form->DWGDXFBMP2Click();
-        }
-
-        QVERIFY(clicked);
-        QCOMPARE(lib.convertedNames(), QStringList{"stuck.dwg"});
-        QVERIFY(!QFileInfo::exists(lib.at("stuck.bmp")));
-        QVERIFY(!QFileInfo::exists(lib.at("then.bmp")));
-        QCOMPARE(form->Edit1->text(), QStringLiteral("中止しました！"));
-        QVERIFY(form->Button1->isHidden());
+        QVERIFY(leftoverDxf().isEmpty());
     }
 
     // While one conversion command runs, the others do nothing; the rest of

@@ -3,6 +3,7 @@
 #include "app/dwgtodxf.h"
 #include "app/dxfimage.h"
 #include "platform/reportsink.h"
+#include "support/converters.h"
 #include "support/drawingtree.h"
 #include "support/paths.h"
 #include "support/toolrunner.h"
@@ -17,27 +18,9 @@
 
 namespace {
 
-QString bundledConverter()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tessaline-dwg2dxf");
-}
-
-QString standInConverter()
-{
-    return QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../tools/converter/tessaline-standin-converter");
-}
+using testconverters::litPixels;
 
 QString corpus(const QString& name) { return testpaths::corpusDir() + QStringLiteral("/dwg/") + name; }
-
-int litPixels(const QImage& image)
-{
-    int lit = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            lit += qGray(image.pixel(x, y)) > 0 ? 1 : 0;
-    return lit;
-}
 
 class BundledConverter : public ::testing::TestWithParam<const char*> {};
 
@@ -47,7 +30,7 @@ TEST_P(BundledConverter, ConvertsADrawingThatLoadsWithItsLayersOn)
 {
     const QString dwg = corpus(QString::fromLatin1(GetParam()));
     QTemporaryDir out;
-    ASSERT_EQ(app::runConverter(bundledConverter(), dwg, out.path()), app::ConverterOutcome::Finished);
+    ASSERT_EQ(app::runConverter(testconverters::bundled(), dwg, out.path()), app::ConverterOutcome::Finished);
     const QString dxf = app::convertedDxfPath(dwg, out.path());
     ASSERT_TRUE(QFileInfo(dxf).isFile());
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(dxf).fileName()});
@@ -76,7 +59,7 @@ TEST(BundledConverterRefusal, UnreadableDrawingEndsWithAMessageAndNoFile)
     QTemporaryDir out;
     const QString dwg = corpus(QStringLiteral("AC1018/libredwg__example_2004.dwg"));
     QProcess process;
-    process.start(bundledConverter(), app::converterArguments(dwg, out.path()));
+    process.start(testconverters::bundled(), app::converterArguments(dwg, out.path()));
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_NE(process.exitCode(), 0);
     const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -122,7 +105,7 @@ TEST(ThumbnailConversion, TheRegisteredConverterWinsAndNoConvertTurnsItOff)
         QTemporaryDir home;
         QTemporaryDir lib;
         writeFixtureFile(home.filePath("Tessaline.ini"),
-                         "[ODA]\nFullName=" + standInConverter().toUtf8() + "\n");
+                         "[ODA]\nFullName=" + testconverters::standIn().toUtf8() + "\n");
         writeFixtureFile(lib.filePath("line.dxf"),
                          "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n9\n0\nENDSEC\n0\nEOF\n");
         writeFixtureFile(lib.filePath("Bare drawing.dwg"), c.instructions);
