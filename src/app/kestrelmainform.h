@@ -231,6 +231,7 @@ private:
     enum class ThumbnailStep { Next, StopLoop };
     ThumbnailStep makeThumbnail(const QString& exepath, const QString& DwgPath, QImage& bitmap,
                                 bool cancellable);
+    bool convertTreeDrawings(const QString& exepath, const QStringList& drawings);
     bool m_conversionRunning = false;
 
     bool m_destroyed = false;

@@ -181,6 +181,29 @@ void TKestrelMainForm::DWGDXFBMP1Click()
     ComboBox2Change();
 }
 
+// The tree command's loop; true when it was cancelled.
+bool TKestrelMainForm::convertTreeDrawings(const QString& exepath, const QStringList& drawings)
+{
+    QImage bitmap(kTreeBitmapSize, QImage::Format_RGB888);
+    const int n = int(drawings.size());
+    for (int i = 0; i < n; ++i) {
+        platform::pumpEvents();
+        if (m_destroyed)
+            return false;
+        if (QFileInfo(drawings[i]).isFile()) {
+            Edit1->setText(QStringLiteral("%1 / %2 DWG->DXF->BMP 変換中... ").arg(i + 1).arg(n));
+            Edit1->repaint();
+            platform::pumpEvents();
+            if (makeThumbnail(exepath, drawings[i], bitmap, true) == ThumbnailStep::StopLoop)
+                return !g_RunFlag;
+        }
+        platform::pumpEvents();
+        if (!g_RunFlag)
+            return true;
+    }
+    return false;
+}
+
 void TKestrelMainForm::DWGDXFBMP2Click()
 {
     if (m_conversionRunning)
@@ -193,41 +216,20 @@ void TKestrelMainForm::DWGDXFBMP2Click()
     } else {
         setConversionRunning(true);
         g_RunFlag = true;
-        QImage bitmap(kTreeBitmapSize, QImage::Format_RGB888);
         const QStringList drawings = treeDrawings(top);
-        const int n = int(drawings.size());
-        Edit1->setText(QStringLiteral("%1 Files").arg(n));
-        bool cancelled = false;
-        if (platform::dialogs().question(this, QStringLiteral("DWG->DXF->BMP 変換"),
-                                         QStringLiteral("%1 ファイルあります。実行しますか？").arg(n))) {
-            for (int i = 0; i < n; ++i) {
-                platform::pumpEvents();
-                if (m_destroyed)
-                    break;
-                if (QFileInfo(drawings[i]).isFile()) {
-                    Edit1->setText(QStringLiteral("%1 / %2 DWG->DXF->BMP 変換中... ").arg(i + 1).arg(n));
-                    Edit1->repaint();
-                    platform::pumpEvents();
-                    if (makeThumbnail(exe, drawings[i], bitmap, true) == ThumbnailStep::StopLoop) {
-                        cancelled = !g_RunFlag;
-                        break;
-                    }
-                }
-                platform::pumpEvents();
-                if (!g_RunFlag) {
-                    cancelled = true;
-                    break;
-                }
-            }
-        }
+        Edit1->setText(QStringLiteral("%1 Files").arg(drawings.size()));
+        const bool cancelled =
+            platform::dialogs().question(this, QStringLiteral("DWG->DXF->BMP 変換"),
+                                         QStringLiteral("%1 ファイルあります。実行しますか？").arg(drawings.size()))
+            && convertTreeDrawings(exe, drawings);
         setConversionRunning(false);
-        if (m_destroyed)
-            return;
-        if (cancelled)
-            Edit1->setText(kCancelled);
-        ComboBox2Change();
-        if (cancelled)
-            Edit1->setText(kCancelled);
+        if (!m_destroyed) {
+            if (cancelled)
+                Edit1->setText(kCancelled);
+            ComboBox2Change(); // clears the status line
+            if (cancelled)
+                Edit1->setText(kCancelled);
+        }
     }
     Button1->hide();
     g_RunFlag = false;
