@@ -74,7 +74,7 @@ ConverterOutcome runConverter(const QString& exePath, const QString& dwgPath,
 // "起動に失敗しました．" titled "エラー" (owned by owner) when it cannot be
 // started.
 ConverterOutcome DwgToDxf(QWidget* owner, const QString& exepath, const QString& DwgPath,
-                          const ConverterWait& wait);
+                          const ConverterWait& wait = {});
 
 // Converts dwgPath with the converter to use (registered, else bundled) into
 // outputFolder, without any window, ending the converter after timeLimitMs.
