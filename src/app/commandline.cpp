@@ -1,6 +1,11 @@
 #include "commandline.h"
 
+#include "app/appinfo.h"
+#include "app/dwgtodxf.h"
 #include "platform/dialogs.h"
+#include "platform/folders.h"
+
+#include <QFile>
 
 #include <QFileInfo>
 
@@ -57,19 +62,33 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     return result;
 }
 
-QString DxfForViewing(const QString& drawing, QWidget* owner)
+QString DxfForViewing(const QString& drawing, const QString& registeredConverter, QWidget* owner)
 {
     if (QFileInfo(drawing).suffix().compare(QStringLiteral("dwg"), Qt::CaseInsensitive) != 0)
         return drawing;
-    // ---- DWG to DXF conversion --------------------------------------------
-    // A DWG is converted into the conversion folder by the registered or the
-    // bundled converter, and the DXF written there is what the viewer shows.
-    // Until that converter call is connected here, the drawing is refused.
-    platform::dialogs().information(
-        owner, QStringLiteral("情報"),
-        drawing + QStringLiteral("\nDWG ファイルはまだ開けません（DXF 変換が使えません）"));
-    return {};
-    // ---- end of DWG to DXF conversion --------------------------------------
+    // A DWG is converted afresh into the conversion folder by the registered
+    // or the bundled converter; the DXF written there is what the viewer shows.
+    const auto tell = [owner](const QString& text) {
+        platform::dialogs().information(owner, appinfo::applicationTitle(), text);
+    };
+    const QString exe = converterToUse(registeredConverter);
+    if (!QFileInfo(exe).isFile()) {
+        tell(kConverterMissing);
+        return {};
+    }
+    if (!QFileInfo(drawing).isFile()) {
+        tell(drawing + QLatin1Char('\n') + kFileMissing);
+        return {};
+    }
+    const QString converted = convertedDxfPath(drawing, platform::conversionFolder());
+    QFile::remove(converted);  // never show an earlier conversion of another state
+    if (DwgToDxf(owner, exe, drawing, {}) != ConverterOutcome::Finished)
+        return {};
+    if (!QFileInfo(converted).isFile()) {
+        tell(converted + QLatin1Char('\n') + kFileMissing);
+        return {};
+    }
+    return converted;
 }
 
 } // namespace app

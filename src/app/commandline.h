@@ -24,8 +24,10 @@ QString CommandLineUsage();
 
 // The DXF file the viewer shows for a drawing named on the command line: a
 // DXF (any other name that is not a DWG) as it is; a DWG after its
-// conversion into the conversion folder. Empty, with a message box owned by
-// owner, when the drawing cannot be made into a DXF file.
-QString DxfForViewing(const QString& drawing, QWidget* owner);
+// conversion into the conversion folder by registeredConverter (the program's
+// [ODA] FullName), or by the bundled converter when none is registered.
+// Empty, with a message box owned by owner, when the drawing cannot be made
+// into a DXF file.
+QString DxfForViewing(const QString& drawing, const QString& registeredConverter, QWidget* owner);
 
 } // namespace app

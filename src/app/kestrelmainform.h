@@ -11,6 +11,8 @@
 //   mainform_pictures.cpp      the picture of one slot, preview-mode items
 //   mainform_descriptions.cpp  descriptions of the drawing under the pointer
 //   mainform_dxfimage.cpp      DXF thumbnails into the program's drawing store
+//   mainform_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
+#include "app/dwgtodxf.h"
 #include "platform/controls.h"
 #include "platform/dialogreportsink.h"
 #include "platform/imagebox.h"
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class TKestrelMainForm : public QWidget {
     Q_OBJECT
@@ -177,6 +180,24 @@ public:
     // The top-folder list file in the program folder.
     static QString topDirsFilePath();
 
+    // ---- DWG-to-DXF conversion (mainform_conversion.cpp) -------------------
+    // The hand-over to the viewer: the viewer sets its dxfFullName to the
+    // given DXF, sets g_CoSw to 0 (the drawing's own colours), shows itself
+    // and runs FormShow, which loads the file.
+    std::function<void(const QString& dxfFullName)> viewDxf;
+    // Runs the converter exepath for the drawing DwgPath into the conversion
+    // folder and waits for it; false (after the error box) when it could not
+    // be started.
+    bool DwgToDxf(const QString& exepath, const QString& DwgPath);
+    void ODAFileConverter1Click();
+    void ODAFileConverter2Click();
+    void DWGDXF1Click();
+    void DWGDXFBMP1Click();
+    void DWGDXFBMP2Click();
+    void Button1Click();
+    // True while a conversion command runs; the conversion items are then disabled.
+    bool conversionRunning() const { return m_conversionRunning; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -205,6 +226,17 @@ private:
     void reportUnwritable(const QString& path);
     void selectStartFolders(const QString& topDir, const QString& subDir);
     bool scanStale(unsigned generation) const;
+
+    // DWG-to-DXF conversion (mainform_conversion.cpp).
+    void connectConversionHandlers();
+    void setConversionRunning(bool running);
+    app::ConverterOutcome convertDrawing(const QString& exepath, const QString& DwgPath,
+                                         bool cancellable);
+    enum class ThumbnailStep { Next, StopLoop };
+    ThumbnailStep makeThumbnail(const QString& exepath, const QString& DwgPath, QImage& bitmap,
+                                bool cancellable);
+    bool convertTreeDrawings(const QString& exepath, const QStringList& drawings);
+    bool m_conversionRunning = false;
 
     bool m_destroyed = false;
     bool m_cmb2Pending = false;          // a folder change came during a rebuild

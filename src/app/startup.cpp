@@ -59,8 +59,9 @@ int runKestrel(QApplication& app)
             QCoreApplication::quit();
         }
     });
+    form->viewDxf = [&viewer](const QString& dxfFullName) { viewer->openDrawing(dxfFullName); };
     if (viewOnly) {
-        const QString dxf = app::DxfForViewing(commandLine.viewFile, nullptr);
+        const QString dxf = app::DxfForViewing(commandLine.viewFile, form->odaFullName, nullptr);
         if (dxf.isEmpty())
             form->show();
         else

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"preview_missing_input", {"preview", "@OUT/none.dwg", "@OUT/p.png"}, 2},
         UsageCase{"preview_unwritable", {"preview", kBmpDwg, "@OUT/no/such/dir/p.png"}, 2},
         UsageCase{"thumbnail_default", {"thumbnail", kBmpDwg, "@OUT/t.png"}, 0},
-        UsageCase{"thumbnail_no_picture", {"thumbnail", kBareDwg, "@OUT/t.png"}, 1},
+        UsageCase{"thumbnail_no_picture", {"thumbnail", "--no-convert", kBareDwg, "@OUT/t.png"}, 1},
         UsageCase{"thumbnail_bad_size", {"thumbnail", "-s", "x", kBmpDwg, "@OUT/t.png"}, 2},
         UsageCase{"thumbnail_missing_input", {"thumbnail", "@OUT/none.dwg", "@OUT/t.png"}, 2},
         UsageCase{"thumbnail_not_png", {"thumbnail", kBmpDwg, "@OUT/t.bmp"}, 2}),

@@ -1,17 +1,21 @@
 // tessaline-tool thumbnail [-s|--size SIZE] INPUT OUTPUT.png: the picture a grid slot
 // of SIZE x SIZE shows for a drawing (cropping on). A DXF drawing is rendered
 // as a thumbnail bitmap of SIZE x round(SIZE x 220 / 256) first. The argument
-// order is the one desktop thumbnailers are called with.
+// order is the one desktop thumbnailers are called with. A DWG without a
+// picture of its own or beside it is converted to DXF (the registered
+// converter, else the bundled one) and rendered so, unless --no-convert.
 #include "command.h"
 #include "imagefile.h"
 #include "toolreports.h"
 #include "options.h"
 
+#include "app/dwgtodxf.h"
 #include "app/dxfimage.h"
 #include "app/thumbfit.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -34,9 +38,30 @@ bool fillSlotFromDxf(const QString& input, QImage& slot, platform::ReportSink& r
     return true;
 }
 
+// A converter that has not finished by then is ended.
+constexpr int kConversionTimeLimitMs = 60000;
+
+// The slot picture of a DWG: its preview or the picture beside it; without
+// one, when convert is on, the drawing converted into a private temporary
+// folder and rendered from there.
+bool fillSlotFromDwg(const QString& input, QImage& slot, bool convert, platform::ReportSink& reports)
+{
+    if (app::fillSlotPicture(input, slot, true) != app::SlotPicture::None)
+        return true;
+    if (!convert || !input.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive))
+        return false;
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return false;
+    const QString dxf = app::convertWithoutWindow(input, folder.path(), kConversionTimeLimitMs);
+    return !dxf.isEmpty() && fillSlotFromDxf(dxf, slot, reports);
+}
+
 int runThumbnail(QStringList args)
 {
-    const QString usage = QStringLiteral("usage: thumbnail [-s|--size SIZE] INPUT OUTPUT.png");
+    const bool convert = args.removeAll(QStringLiteral("--no-convert")) == 0;
+    const QString usage =
+        QStringLiteral("usage: thumbnail [-s|--size SIZE] [--no-convert] INPUT OUTPUT.png");
     int size = kDefaultSize;
     QString problem;
     const std::optional<QString> sizeText = takeSizeOption(args, problem);
@@ -60,7 +85,7 @@ int runThumbnail(QStringList args)
     const bool dxf = input.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive);
     platform::CollectingReportSink reports;
     if (dxf ? !fillSlotFromDxf(input, slot, reports)
-            : app::fillSlotPicture(input, slot, true) == app::SlotPicture::None)
+            : !fillSlotFromDwg(input, slot, convert, reports))
         return reportedFailure(input, reports, QStringLiteral("no picture"), 1);
     QString error;
     if (!writeImageFile(slot, output, &error))
@@ -68,6 +93,7 @@ int runThumbnail(QStringList args)
     return 0;
 }
 
-const ToolCommand thumbnail{"thumbnail", "thumbnail [-s|--size SIZE] INPUT OUTPUT.png", runThumbnail};
+const ToolCommand thumbnail{"thumbnail", "thumbnail [-s|--size SIZE] [--no-convert] INPUT OUTPUT.png",
+                            runThumbnail};
 
 } // namespace

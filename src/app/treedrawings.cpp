@@ -1,0 +1,20 @@
+#include "treedrawings.h"
+
+#include "app/folderscan.h"
+
+#include <QDirIterator>
+#include <algorithm>
+
+QStringList treeDrawings(const QString& top)
+{
+    QStringList found;
+    QDirIterator it(top, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.size() > 5 && isDrawingName(name, QStringLiteral(".dwg")))
+            found.append(it.filePath());
+    }
+    std::sort(found.begin(), found.end(), nameLess);
+    return found;
+}
