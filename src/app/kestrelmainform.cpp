@@ -241,6 +241,7 @@ void TKestrelMainForm::connectHandlers()
     connect(N5, &QAction::triggered, this, [this] { N5Click(); });
     for (QAction* item : {WidthWidth11, WidthWidth12, HeightHeight11, HeightHeight12})
         connect(item, &QAction::triggered, this, [this, item] { WidthWidth11Click(item); });
+    connectCadHandlers();
 }
 
 void TKestrelMainForm::watchWheelOf(QWidget* widget)

@@ -11,6 +11,7 @@
 //   mainform_pictures.cpp      the picture of one slot, preview-mode items
 //   mainform_descriptions.cpp  descriptions of the drawing under the pointer
 //   mainform_dxfimage.cpp      DXF thumbnails into the program's drawing store
+//   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
 #include "platform/controls.h"
 #include "platform/imagebox.h"
 #include "platform/textfile.h"
@@ -174,6 +175,16 @@ public:
     // The top-folder list file in the program folder.
     static QString topDirsFilePath();
 
+    // ---- inserting into a CAD (mainform_cad.cpp) ---------------------------
+    void Image1DblClick(QObject* sender);
+    void CAD2Click(QObject* sender);
+    void LISP1Click();
+    void AntoCAD1Click(QObject* sender);
+    void N6Click();
+    // The drawing chosen in ComboBox3 as a full path; empty when none is
+    // chosen or its file is gone.
+    QString currentDrawingPath() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -187,6 +198,7 @@ private:
     void layOutGrid();
     void setClientSize(QSize size);
     void connectHandlers();
+    void connectCadHandlers();
     void watchWheelOf(QWidget* widget);
     void setTopmost(bool on);
     void clearSlots();
