@@ -3,6 +3,7 @@
 #include "app/appinfo.h"
 #include "app/kestrelmainform.h"
 #include "app/ospreystartform.h"
+#include "cad/ospreysettingform.h"
 #include "platform/appearance.h"
 #include "platform/events.h"
 
@@ -24,9 +25,12 @@ int runKestrel(QApplication& app)
     // made here too once they exist.
     std::unique_ptr<TKestrelMainForm> form(new TKestrelMainForm);
     form->show();
+    // The insertion settings dialog, made once and shown on demand.
+    std::unique_ptr<TOspreySettingForm> settingForm(new TOspreySettingForm);
 
     splash->deleteLater();
     const int code = app.exec();
+    settingForm.reset();
     form.reset();
     return code;
 }
