@@ -97,6 +97,7 @@ void Insertion::doubleClickInsertsAndHandsOverThePaste_data()
     QTest::addColumn<bool>("blockCut");
     QTest::newRow("placed") << "valve01.dwg" << "place" << true;
     QTest::newRow("paste cancelled") << "valve01.dwg" << "cancel" << false;
+    QTest::newRow("Escape held in the CAD ends the wait") << "valve01.dwg" << "escape" << false;
     // The path is an argument of the insert call, never part of a command
     // text, so any name goes through unchanged.
     QTest::newRow("quote, bracket and line break in the name")
@@ -109,8 +110,9 @@ void Insertion::doubleClickInsertsAndHandsOverThePaste()
     QFETCH(QString, drawing);
     QFETCH(QString, placement);
     QFETCH(bool, blockCut);
-    CadSimHost cad("nanocad", {"--placement", placement});
+    CadSimHost cad("nanocad", {"--placement", placement == "escape" ? "hold" : placement});
     QVERIFY(cad.started());
+    QVERIFY(cad.control("SetEscapeHeld", {placement == "escape"}));
     auto form = openLibrary({drawing});
 
     pointAndDoubleClick(*form, 0);
@@ -122,8 +124,10 @@ void Insertion::doubleClickInsertsAndHandsOverThePaste()
         QStringLiteral("SendCommand erase l\r\r"),
         QStringLiteral("SendCommand pasteclip\r"),
     };
-    expected += blockCut ? QStringList{"Placed ", "SendCommand kestrel_blockcut\r"}
-                         : QStringList{"Cancelled "};
+    if (blockCut)
+        expected += QStringList{"Placed ", "SendCommand kestrel_blockcut\r"};
+    else if (placement == "cancel")
+        expected += "Cancelled ";
     QCOMPARE(insertionCalls(cad), expected);
     QCOMPARE(cad.argsOf("InsertBlock").at(0).at(1).toString(), path);
 }
