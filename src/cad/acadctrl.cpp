@@ -24,14 +24,10 @@ bool isAcadWindow(const CadWindowInfo& info)
 
 CadWindow FindAcadWindow()
 {
-    for (const CadWindow& window : topLevelWindows()) {
-        const auto info = windowInfo(window);
-        if (info && isAcadWindow(*info)) {
-            lastAcadWindow = window;
-            return window;
-        }
-    }
-    return {};
+    const CadWindow window = findTopLevelWindow(isAcadWindow);
+    if (!window.isNull())
+        lastAcadWindow = window;
+    return window;
 }
 
 bool SendAcadCommand(const QString& Text)

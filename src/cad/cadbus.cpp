@@ -68,15 +68,6 @@ CadWindow related(const CadWindow& window, quint32 CadWindowInfo::*member)
     return {window.service, (*info).*member};
 }
 
-CadWindow findTopLevel(const QString& text, QString CadWindowInfo::*member)
-{
-    for (const CadWindow& window : topLevelWindows()) {
-        const auto info = windowInfo(window);
-        if (info && (*info).*member == text)
-            return window;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -170,11 +161,24 @@ QList<CadWindow> descendantWindows(const CadWindow& window)
     return found;
 }
 
-CadWindow findWindowByTitle(const QString& title) { return findTopLevel(title, &CadWindowInfo::title); }
+CadWindow findTopLevelWindow(const std::function<bool(const CadWindowInfo&)>& matches)
+{
+    for (const CadWindow& window : topLevelWindows()) {
+        const auto info = windowInfo(window);
+        if (info && matches(*info))
+            return window;
+    }
+    return {};
+}
+
+CadWindow findWindowByTitle(const QString& title)
+{
+    return findTopLevelWindow([&](const CadWindowInfo& info) { return info.title == title; });
+}
 
 CadWindow findWindowByClass(const QString& className)
 {
-    return findTopLevel(className, &CadWindowInfo::className);
+    return findTopLevelWindow([&](const CadWindowInfo& info) { return info.className == className; });
 }
 
 bool restoreWindow(const CadWindow& window) { return callWindowsForTrue(window, QStringLiteral("Restore"), {}); }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 class QDBusMessage;
@@ -64,7 +65,9 @@ CadWindow nextSiblingOf(const CadWindow& window);
 // Every window below window, depth first, each before its own children.
 QList<CadWindow> descendantWindows(const CadWindow& window);
 
-// The first top-level window whose title equals title exactly (null when none).
+// The first top-level window that matches (null when none).
+CadWindow findTopLevelWindow(const std::function<bool(const CadWindowInfo&)>& matches);
+// The first top-level window whose title equals title exactly.
 CadWindow findWindowByTitle(const QString& title);
 // The first top-level window whose class name equals className exactly.
 CadWindow findWindowByClass(const QString& className);

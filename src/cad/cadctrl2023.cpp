@@ -40,14 +40,10 @@ bool isIjcadCommandPane(const CadWindowInfo& info)
 
 CadWindow FindIjcadWindow()
 {
-    for (const CadWindow& window : topLevelWindows()) {
-        const auto info = windowInfo(window);
-        if (info && isIjcadWindow(*info)) {
-            lastIjcadWindow = window;
-            return window;
-        }
-    }
-    return {};
+    const CadWindow window = findTopLevelWindow(isIjcadWindow);
+    if (!window.isNull())
+        lastIjcadWindow = window;
+    return window;
 }
 
 void restoreAndActivate(const CadWindow& window)

@@ -4,20 +4,9 @@
 #include "support/cadsimhost.h"
 #include "support/mainformfixture.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QtTest>
 
 namespace {
-
-void pointAt(TKestrelMainForm& form, int slot)
-{
-    platform::ImageBox* image = form.ImgAry[slot];
-    const QPoint at(5, 5);
-    QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(image, &move);
-}
 
 QAction* item(TKestrelMainForm& form, const QString& name)
 {
@@ -87,7 +76,7 @@ std::unique_ptr<TKestrelMainForm> Commands::openDrawing(const QString& folder, c
     writeTopDirs({folder});
     auto form = makeMainForm();
     form->show();
-    pointAt(*form, 0);
+    movePointerOverSlot(*form, 0);
     return form;
 }
 

@@ -4,20 +4,14 @@
 #include "support/cadsimhost.h"
 #include "support/mainformfixture.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QtTest>
 
 namespace {
 
 void pointAndDoubleClick(TKestrelMainForm& form, int slot)
 {
-    platform::ImageBox* image = form.ImgAry[slot];
-    const QPoint at(5, 5);
-    QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(image, &move);
-    QTest::mouseDClick(image, Qt::LeftButton, Qt::NoModifier, at);
+    movePointerOverSlot(form, slot);
+    QTest::mouseDClick(form.ImgAry[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
 // The calls of the insertion itself, as "Name args".
