@@ -119,7 +119,9 @@ void TKestrelMainForm::Image1DblClick(QObject* sender)
         if (!Doc->SendCommand(command))
             return;
     cad::activateWindow(App.MainWindow());
-    if (cad::WaitCadCommand(*Doc, true, 120000) == cad::WaitObjectAdded)
+    // Closing the window ends the wait: the program does not stay behind,
+    // invisible, until the paste is placed.
+    if (cad::WaitCadCommand(*Doc, true, 120000, [this] { return m_destroyed; }) == cad::WaitObjectAdded)
         Doc->SendCommand(QStringLiteral("kestrel_blockcut\r"));
 }
 

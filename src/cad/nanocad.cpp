@@ -32,7 +32,8 @@ bool ConnectNanoCad(CadApplication& App, bool Activate)
     return true;
 }
 
-int WaitCadCommand(const CadDocument& Doc, bool CheckCount, quint32 LimitSeconds)
+int WaitCadCommand(const CadDocument& Doc, bool CheckCount, quint32 LimitSeconds,
+                   const std::function<bool()>& abandoned)
 {
     const auto modelSpace = Doc.ModelSpace();
     const auto count0 = modelSpace ? modelSpace->Count() : std::nullopt;
@@ -45,6 +46,8 @@ int WaitCadCommand(const CadDocument& Doc, bool CheckCount, quint32 LimitSeconds
     for (;;) {
         sleepMs(100);
         platform::pumpEvents();
+        if (abandoned && abandoned())
+            return WaitTimedOut;
         if (CheckCount) {
             const auto count = modelSpace->Count();
             if (!count)

@@ -3,6 +3,8 @@
 // and waiting for the user to finish a command in it.
 #include "cad/cadautomation.h"
 
+#include <functional>
+
 namespace cad {
 
 // The title of the automation CAD's main window.
@@ -22,8 +24,10 @@ enum WaitResult : int {
 };
 
 // Waits, pumping events every 100 ms, until the model space grows (when
-// CheckCount), Escape is held, the CAD is idle or LimitSeconds passed.
-int WaitCadCommand(const CadDocument& Doc, bool CheckCount, quint32 LimitSeconds);
+// CheckCount), Escape is held, the CAD is idle or LimitSeconds passed. The
+// wait also ends (WaitTimedOut) as soon as abandoned, when given, says so.
+int WaitCadCommand(const CadDocument& Doc, bool CheckCount, quint32 LimitSeconds,
+                   const std::function<bool()>& abandoned = {});
 
 // Sleeps ms milliseconds without pumping events.
 void sleepMs(int ms);

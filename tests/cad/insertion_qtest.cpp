@@ -47,6 +47,7 @@ private slots:
     void escapeOnlyWhenTheCadIsInFront();
     void nothingHappensWithoutAUsableCadOrDrawing_data();
     void nothingHappensWithoutAUsableCadOrDrawing();
+    void closingTheWindowEndsTheWait();
     void faultyHostNeverHoldsTheWindow_data();
     void faultyHostNeverHoldsTheWindow();
 
@@ -184,6 +185,22 @@ void Insertion::nothingHappensWithoutAUsableCadOrDrawing()
     QCOMPARE(cad.callLines(), QStringList());
 }
 
+void Insertion::closingTheWindowEndsTheWait()
+{
+    CadSimHost cad("nanocad", {"--placement", "hold"});
+    QVERIFY(cad.started());
+    auto form = openLibrary({"valve01.dwg"});
+    bool closed = false;
+    QTimer::singleShot(1500, form.get(), [&] { closed = form->close(); });
+
+    pointAndDoubleClick(*form, 0);
+
+    QVERIFY(closed);
+    QVERIFY(cad.callLines().contains("SendCommand pasteclip\r"));
+    QVERIFY(cad.control("Place"));
+    QVERIFY(!cad.callLines().contains("SendCommand kestrel_blockcut\r"));
+}
+
 void Insertion::faultyHostNeverHoldsTheWindow_data()
 {
     QTest::addColumn<QString>("fault");
@@ -203,6 +220,9 @@ void Insertion::faultyHostNeverHoldsTheWindow()
 
     // The handler came back; the window still follows the pointer.
     QVERIFY(cad.argsOf("InsertBlock").isEmpty());
+    QVERIFY(cad.argsOf("SendCommand").isEmpty());
+    if (fault == "vanish")  // it went in the middle of the insertion
+        QVERIFY(!cad.argsOf("Key").isEmpty());
     QCOMPARE(form->ComboBox3->currentText(), QStringLiteral("valve01.dwg"));
     pointAndDoubleClick(*form, 1);
     QCOMPARE(form->ComboBox3->currentText(), QStringLiteral("valve02.dwg"));

@@ -15,7 +15,7 @@ QString simDocumentPath() { return p::applicationPath() + QStringLiteral("/Docum
 QString simModelSpacePath() { return simDocumentPath() + QStringLiteral("/ModelSpace"); }
 QString simStatePath() { return simDocumentPath() + QStringLiteral("/State"); }
 
-bool SimObject::misbehave(bool finding)
+bool SimObject::misbehave(bool command)
 {
     switch (m_host->fault) {
     case SimFault::None:
@@ -28,8 +28,9 @@ bool SimObject::misbehave(bool finding)
         connection().send(message().createReply(QVariant(QStringLiteral("garbage"))));
         return true;
     case SimFault::Vanish:
-        // Found as a CAD, gone at the first real call.
-        if (!finding)
+        // Found and connected to as a CAD, gone in the middle of the first
+        // command or insertion.
+        if (command)
             std::_Exit(0);
         return false;
     }
@@ -51,14 +52,14 @@ bool SimWindows::known(uint window)
 
 QList<uint> SimWindows::TopLevelWindows()
 {
-    if (misbehave(true))
+    if (misbehave(false))
         return {};
     return m_host->topLevelWindows();
 }
 
 QVariantMap SimWindows::WindowInfo(uint window)
 {
-    if (misbehave(true) || !known(window))
+    if (misbehave(false) || !known(window))
         return {};
     const SimWindow* w = m_host->window(window);
     const bool main = w->id == 1;
@@ -96,7 +97,7 @@ bool SimWindows::Activate(uint window)
 
 bool SimWindows::CopyData(uint window, uint number, const QString& text)
 {
-    if (misbehave(false) || !known(window))
+    if (misbehave(true) || !known(window))
         return false;
     m_host->log(QStringLiteral("CopyData"), {qint64(window), qint64(number), text});
     return text.size() <= p::kCopyDataMaxUnits;
@@ -104,7 +105,7 @@ bool SimWindows::CopyData(uint window, uint number, const QString& text)
 
 bool SimWindows::Char(uint window, ushort unit)
 {
-    if (misbehave(false) || !known(window))
+    if (misbehave(true) || !known(window))
         return false;
     m_host->log(QStringLiteral("Char"), {qint64(window), m_host->window(window)->className, int(unit)});
     return true;
@@ -158,7 +159,7 @@ uint SimApplication::MainWindow()
 
 void SimApplication::RunCommand(const QString& text)
 {
-    if (misbehave(false))
+    if (misbehave(true))
         return;
     m_host->log(QStringLiteral("RunCommand"), {text});
     m_host->runCommand(text);
@@ -173,7 +174,7 @@ QDBusObjectPath SimDocument::ModelSpace()
 
 void SimDocument::SendCommand(const QString& text)
 {
-    if (misbehave(false))
+    if (misbehave(true))
         return;
     m_host->log(QStringLiteral("SendCommand"), {text});
     m_host->runCommand(text);
@@ -196,7 +197,7 @@ int SimModelSpace::Count()
 QDBusObjectPath SimModelSpace::InsertBlock(const QList<double>& point, const QString& fileName,
                                            double xScale, double yScale, double zScale, double rotation)
 {
-    if (misbehave(false))
+    if (misbehave(true))
         return {};
     QJsonArray at;
     for (double v : point)

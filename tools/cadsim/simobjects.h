@@ -17,10 +17,10 @@ public:
     explicit SimObject(SimHost* host) : QObject(host), m_host(host) {}
 
 protected:
-    // Applies the host's fault to the call being answered: sleeps, exits, or
-    // answers with a value of the wrong type. True when the call has been
-    // answered already.
-    bool misbehave(bool finding);
+    // Applies the host's fault to the call being answered (command: a call
+    // that carries a command text or inserts): sleeps, exits, or answers with
+    // a value of the wrong type. True when the call has been answered already.
+    bool misbehave(bool command);
     // Answers the call with an error.
     void fail(const QString& text);
 
