@@ -21,14 +21,14 @@ double secondsOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed(
 
 } // namespace
 
-bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, QWidget* owner,
+bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, platform::ReportSink* reports,
                  DxfRenderTimes* times)
 {
     try {
         QElapsedTimer timer;
         timer.start();
         QString result;
-        if (!dxf::LoadDxfFile(store, dxfName, nullptr, owner, result) || !result.isEmpty())
+        if (!dxf::LoadDxfFile(store, dxfName, nullptr, reports, result) || !result.isEmpty())
             return false;
         if (times)
             times->loadSeconds = secondsOf(timer);
@@ -77,14 +77,15 @@ QImage toGrayBitmap8(const QImage& picture)
     return bitmap;
 }
 
-bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp, QWidget* owner)
+bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp,
+                  platform::ReportSink* reports)
 {
     const int width = resbmp.width();
     const int height = resbmp.height();
     if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
         return false;
     try {
-        if (!loadDrawing(store, dxfName, owner))
+        if (!loadDrawing(store, dxfName, reports))
             return false;
         QImage work(width, height, QImage::Format_RGB32);
         if (work.isNull())

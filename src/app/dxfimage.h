@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QString>
 
-class QWidget;
+namespace platform {
+class ReportSink;
+}
 
 namespace app {
 
@@ -25,9 +27,9 @@ struct DxfRenderTimes {
 
 // Loads the DXF file into store and prepares it for drawing. False when the
 // file is refused (missing, not ".dxf", a DWG or a binary DXF, a failed
-// header probe) or the reader reported an error. owner owns the reader's
-// "DxfReport" boxes (nullptr: none shown). Never throws.
-bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, QWidget* owner,
+// header probe) or the reader reported an error. The reader's reports go to
+// reports (nullptr: nothing reported). Never throws.
+bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, platform::ReportSink* reports,
                  DxfRenderTimes* times = nullptr);
 
 // Clears picture (32 bits per pixel) black and draws the whole prepared
@@ -43,8 +45,9 @@ QImage toGrayBitmap8(const QImage& picture);
 // Renders the DXF file white on black into resbmp at resbmp's size, as an
 // 8-bit palettised image. False (resbmp unchanged) when the file cannot be
 // loaded, the reader reports an error, resbmp has no pixels, or any step
-// fails. The store keeps the drawing afterwards.
-bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp, QWidget* owner);
+// fails. Reports as loadDrawing. The store keeps the drawing afterwards.
+bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp,
+                  platform::ReportSink* reports);
 
 // Writes an 8-bit BMP file whole or not at all (a temporary file beside it,
 // renamed over it).

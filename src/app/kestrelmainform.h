@@ -13,6 +13,7 @@
 //   mainform_dxfimage.cpp      DXF thumbnails into the program's drawing store
 //   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
 #include "platform/controls.h"
+#include "platform/dialogreportsink.h"
 #include "platform/imagebox.h"
 #include "platform/textfile.h"
 
@@ -220,6 +221,8 @@ private:
     platform::TextEncoding m_topDirsEncoding = platform::TextEncoding::Ansi;
     QString m_topDirsLineBreak = QStringLiteral("\n");
     platform::DropDownComboBox* m_droppedCombo = nullptr;
+    // Reports of the DXF reader, shown as message boxes of this window.
+    platform::DialogReportSink m_dxfReports{this};
 };
 
 // The one main window of the program (null before it is made and after it is gone).

@@ -1,17 +1,34 @@
 #include "startup.h"
 
 #include "app/appinfo.h"
+#include "app/commandline.h"
 #include "app/kestrelmainform.h"
 #include "app/ospreystartform.h"
 #include "cad/ospreysettingform.h"
 #include "platform/appearance.h"
 #include "platform/events.h"
+#include "viewer/ospreyzoomerform.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
 int runKestrel(QApplication& app)
 {
+    // ---- command line ----------------------------------------------------
+    const app::CommandLine commandLine = app::ParseCommandLine(app.arguments());
+    if (commandLine.action == app::CommandLine::Action::Help) {
+        std::fputs(qPrintable(commandLine.message), stdout);
+        return 0;
+    }
+    if (commandLine.action == app::CommandLine::Action::Error) {
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(commandLine.message),
+                     qPrintable(app::CommandLineUsage()));
+        return 2;
+    }
+    const bool viewOnly = commandLine.action == app::CommandLine::Action::View;
+    // ----------------------------------------------------------------------
+
     platform::applyDarkStyle(app);
 
     auto* splash = new TOspreyStartForm;
@@ -24,13 +41,40 @@ int runKestrel(QApplication& app)
     // splash shows. The viewer window and the insertion settings dialog are
     // made here too once they exist.
     std::unique_ptr<TKestrelMainForm> form(new TKestrelMainForm);
-    form->show();
+
+    // ---- viewer window: made once, hidden ---------------------------------
+    std::unique_ptr<TOspreyZoomerForm> viewer(new TOspreyZoomerForm);
+    OspreyZoomerForm = viewer.get();
+    QObject::connect(viewer.get(), &TOspreyZoomerForm::mainWindowRequested, form.get(), [&form] {
+        form->show();
+        form->raise();
+    });
+    // Opened on its own from the command line, the viewer ends the program
+    // when it closes while the main window was never asked for.
+    QObject::connect(viewer.get(), &TOspreyZoomerForm::closed, form.get(), [&form] {
+        if (!form->isVisible()) {
+            form->close();
+            QCoreApplication::quit();
+        }
+    });
+    if (viewOnly) {
+        const QString dxf = app::DxfForViewing(commandLine.viewFile, nullptr);
+        if (dxf.isEmpty())
+            form->show();
+        else
+            viewer->openDrawing(dxf);
+    } else {
+        form->show();
+    }
+    // ------------------------------------------------------------------------
+
     // The insertion settings dialog, made once and shown on demand.
     std::unique_ptr<TOspreySettingForm> settingForm(new TOspreySettingForm);
 
     splash->deleteLater();
     const int code = app.exec();
     settingForm.reset();
+    viewer.reset();
     form.reset();
     return code;
 }

@@ -37,8 +37,8 @@ void consume(std::vector<T>& source, Step step)
 
 } // namespace
 
-bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar, QWidget* OwnerWindow,
-                 QString& ResultText, QElapsedTimer* ReadTimer)
+bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
+                 platform::ReportSink* Reports, QString& ResultText, QElapsedTimer* ReadTimer)
 {
     if (!QFileInfo(Path).isFile() || !hasDxfExtension(Path))
         return false;
@@ -51,7 +51,7 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar, QWi
     if (!ReadDxfVersion(Path, version))
         return false;
     QString readVersion;
-    ReadDxf(s, Path, ProgressBar, OwnerWindow, ResultText, EncodingForVersion(version), readVersion);
+    ReadDxf(s, Path, ProgressBar, Reports, ResultText, EncodingForVersion(version), readVersion);
     return true;
 }
 

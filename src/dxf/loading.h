@@ -10,7 +10,10 @@
 #include <QString>
 
 class QElapsedTimer;
-class QWidget;
+
+namespace platform {
+class ReportSink;
+}
 
 namespace dxf {
 
@@ -20,10 +23,12 @@ class DxfProgress;
 // file is missing, its extension is not ".dxf" (any case), it is a DWG or a
 // binary DXF under a .dxf name, or its header probe cannot open it. True once
 // the reader has run, whatever ResultText it left (empty after a good read).
-// The text encoding follows the version in the header. ReadTimer, when given,
-// is started right after the signature test.
-bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar, QWidget* OwnerWindow,
-                 QString& ResultText, QElapsedTimer* ReadTimer = nullptr);
+// The text encoding follows the version in the header; the reader's reports
+// go to Reports (see ReadDxf). ReadTimer, when given, is started right after
+// the signature test.
+bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
+                 platform::ReportSink* Reports, QString& ResultText,
+                 QElapsedTimer* ReadTimer = nullptr);
 
 // Flattening, block expansion, extents and drawing attributes, in their fixed
 // order; at the end every array is cut to its count. An error inside the expansion of dimension pictures and nested

@@ -7,7 +7,7 @@
 #include "dxf/staging.h"
 #include "dxf/textdecode.h"
 #include "dxf/textvalues.h"
-#include "platform/dialogs.h"
+#include "platform/reportsink.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -862,9 +862,10 @@ private:
     unsigned long long step_ = 1;
 };
 
-// The pair loop; false when a pair could not be taken (reported).
+// The pair loop; stops at the first pair that cannot be taken, reports it and
+// leaves its lines in resultText.
 void readPairs(ReaderPass& pass, LineScanner& lines, DxfProgress* progressBar,
-               const QString& fileName, QWidget* ownerWindow, QString& resultText)
+               const QString& fileName, platform::ReportSink* reports, QString& resultText)
 {
     ProgressSteps progress(progressBar, lines.fileSize());
     std::string codeText;
@@ -885,28 +886,27 @@ void readPairs(ReaderPass& pass, LineScanner& lines, DxfProgress* progressBar,
             const QString valueLine = QString::number(2 * pairs);
             const QString code = pass.decode(codeText);
             const QString valueText = pass.decode(value);
-            platform::dialogs().error(ownerWindow, kReportTitle,
-                                      fileName + u'\n' + codeLine + QStringLiteral(" 行=") + code
-                                          + u'\n' + valueLine + QStringLiteral(" 行=")
-                                          + valueText);
+            platform::reportTo(reports, {kReportTitle,
+                                         fileName + u'\n' + codeLine + QStringLiteral(" 行=")
+                                             + code + u'\n' + valueLine
+                                             + QStringLiteral(" 行=") + valueText});
             resultText = codeLine + u':' + code + u'/' + valueLine + u':' + valueText;
             return;
         }
     }
 }
 
-void reportFailure(QWidget* ownerWindow, QString& resultText, const char* result,
+void reportFailure(platform::ReportSink* reports, QString& resultText, const char* result,
                    const QString& message)
 {
     resultText = QLatin1String(result);
-    if (ownerWindow)
-        platform::dialogs().error(ownerWindow, kReportTitle, message);
+    platform::reportTo(reports, {kReportTitle, message});
 }
 
 } // namespace
 
-void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar, QWidget* ownerWindow,
-             QString& resultText, const QByteArray& encoding, QString& acadVer)
+void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar,
+             platform::ReportSink* reports, QString& resultText, const QByteArray& encoding, QString& acadVer)
 {
     resultText.clear();
     acadVer.clear();
@@ -916,11 +916,11 @@ void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar, QWidget
     if (info.exists()) {
         LineScanner lines;
         if (!lines.open(path)) {
-            reportFailure(ownerWindow, resultText, "busy", QStringLiteral("DXFファイルは使用中です．"));
+            reportFailure(reports, resultText, "busy", QStringLiteral("DXFファイルは使用中です．"));
         } else {
-            readPairs(pass, lines, progressBar, info.fileName(), ownerWindow, resultText);
+            readPairs(pass, lines, progressBar, info.fileName(), reports, resultText);
             if (resultText.isEmpty() && lines.failed())
-                reportFailure(ownerWindow, resultText, "error",
+                reportFailure(reports, resultText, "error",
                               QStringLiteral("DXFファイル読み込み失敗．"));
         }
     }
@@ -928,7 +928,7 @@ void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar, QWidget
 }
 
 void ReadDxfBytes(DxfStore& s, std::string_view bytes, const QString& fileName,
-                  QWidget* ownerWindow, QString& resultText, const QByteArray& encoding,
+                  platform::ReportSink* reports, QString& resultText, const QByteArray& encoding,
                   QString& acadVer)
 {
     resultText.clear();
@@ -937,7 +937,7 @@ void ReadDxfBytes(DxfStore& s, std::string_view bytes, const QString& fileName,
     ReaderPass pass(s, encoding);
     LineScanner lines;
     lines.openMemory(bytes);
-    readPairs(pass, lines, nullptr, fileName, ownerWindow, resultText);
+    readPairs(pass, lines, nullptr, fileName, reports, resultText);
     acadVer = pass.finish();
 }
 

@@ -10,25 +10,30 @@
 
 #include <string_view>
 
-class QWidget;
+namespace platform {
+class ReportSink;
+}
 
 namespace dxf {
 
 class DxfProgress;
 
-// Reads path into s (emptied first). progressBar may be nullptr. ownerWindow
-// owns the "DxfReport" message boxes; with nullptr the boxes for a file that
-// cannot be opened or read are not shown. resultText: empty after a good
-// read, "busy" when the file cannot be opened, "error" when reading it fails,
-// "CODELINE:CODE/VALUELINE:VALUE" when a pair cannot be taken. encoding: the
+// Reads path into s (emptied first). progressBar may be nullptr. Every failure
+// goes to reports as a "DxfReport" error report (nullptr: nothing reported):
+// the file cannot be opened, reading it fails, a pair cannot be taken (file
+// name, then the line numbers and texts of its code and value). resultText:
+// empty after a good read, "busy" when the file cannot be opened, "error"
+// when reading it fails, "CODELINE:CODE/VALUELINE:VALUE" when a pair cannot
+// be taken. encoding: the
 // iconv name of the file's text encoding. acadVer: $ACADVER, or empty. The
 // store holds what was read also after a failure.
-void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar, QWidget* ownerWindow,
-             QString& resultText, const QByteArray& encoding, QString& acadVer);
+void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar,
+             platform::ReportSink* reports, QString& resultText, const QByteArray& encoding,
+             QString& acadVer);
 
-// The same pass over DXF text in memory; fileName names it in the error box.
+// The same pass over DXF text in memory; fileName names it in the report.
 void ReadDxfBytes(DxfStore& s, std::string_view bytes, const QString& fileName,
-                  QWidget* ownerWindow, QString& resultText, const QByteArray& encoding,
+                  platform::ReportSink* reports, QString& resultText, const QByteArray& encoding,
                   QString& acadVer);
 
 } // namespace dxf

@@ -1,10 +1,10 @@
 // The probes and the reader on the real drawings of the shared corpus.
 #include "reader_fixtures.h"
-#include "support/scripteddialogs.h"
 #include "support/paths.h"
 
 #include "dxf/probes.h"
 #include "dxf/reader.h"
+#include "platform/reportsink.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -42,7 +42,7 @@ QByteArray japaneseEncoding(const QString& version)
 
 TEST(Corpus, EveryAsciiDxfReadsWithoutReportAndBinaryOnesAreRefused)
 {
-    ScriptedDialogs dialogs;
+    platform::CollectingReportSink reports;
     const QStringList files = corpusFiles("dxf", {"*.dxf", "*.DXF"});
     ASSERT_GT(files.size(), 80);
     int read = 0;
@@ -60,7 +60,7 @@ TEST(Corpus, EveryAsciiDxfReadsWithoutReportAndBinaryOnesAreRefused)
 
         DxfStore s;
         QString result, acadVer;
-        ReadDxf(s, path, nullptr, nullptr, result, japaneseEncoding(version), acadVer);
+        ReadDxf(s, path, nullptr, &reports, result, japaneseEncoding(version), acadVer);
         EXPECT_EQ(result, QString());
         EXPECT_EQ(acadVer, version);
         EXPECT_FALSE(s.Layers.empty());
@@ -69,7 +69,7 @@ TEST(Corpus, EveryAsciiDxfReadsWithoutReportAndBinaryOnesAreRefused)
         ++read;
     }
     EXPECT_EQ(read, 80);
-    EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().join('\n').toStdString();
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().text.toStdString();
 }
 
 TEST(Corpus, DwgUnderDxfNameIsRefused)

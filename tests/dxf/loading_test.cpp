@@ -2,7 +2,7 @@
 
 #include "../fuzz/dxf_prepare_exercise.h"
 #include "dxf/probes.h"
-#include "support/scripteddialogs.h"
+#include "platform/reportsink.h"
 #include "support/paths.h"
 
 #include <QDir>
@@ -49,7 +49,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ScriptedDialogs dialogs;
+    platform::CollectingReportSink reports;
 };
 
 const QByteArray kOneLine = header("AC1015")
@@ -176,7 +176,7 @@ TEST_F(LoadingTest, CorpusDrawingsPrepare)
         const bool binary = ReadFileSignature(path, signature) && SignatureRefused(signature);
         DxfStore s;
         QString result;
-        const bool read = LoadDxfFile(s, path, nullptr, nullptr, result);
+        const bool read = LoadDxfFile(s, path, nullptr, &reports, result);
         const std::string name = QDir(corpus).relativeFilePath(path).toStdString();
         EXPECT_EQ(read, !binary) << name;
         if (!read)
@@ -187,7 +187,7 @@ TEST_F(LoadingTest, CorpusDrawingsPrepare)
         EXPECT_EQ(dxffuzz::preparedStoreFault(s).toStdString(), "") << name;
     }
     EXPECT_GE(prepared, 70);
-    EXPECT_TRUE(dialogs.records().isEmpty()) << "no reader errors";
+    EXPECT_TRUE(reports.reports.empty()) << "no reader errors";
 }
 
 // Inputs the fuzzer once found go through the whole sequence again.

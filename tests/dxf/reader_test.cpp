@@ -1,13 +1,12 @@
 // The reader's rules on small hand-written drawings.
 #include "reader_fixtures.h"
-#include "support/scripteddialogs.h"
 
 #include "dxf/progress.h"
 #include "dxf/reader.h"
+#include "platform/reportsink.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -51,15 +50,15 @@ TEST(ReadDxf, EmptyInputLeavesOnlyLayerZero)
 
 TEST(ReadDxf, MissingFileLeavesOnlyLayerZeroAndNoReport)
 {
-    ScriptedDialogs dialogs;
+    platform::CollectingReportSink reports;
     DxfStore s;
     appendRecord(s.DrawLines);
     QString result, version;
-    ReadDxf(s, QStringLiteral("/nonexistent/none.dxf"), nullptr, nullptr, result, "UTF-8", version);
+    ReadDxf(s, QStringLiteral("/nonexistent/none.dxf"), nullptr, &reports, result, "UTF-8", version);
     EXPECT_EQ(result, QString());
     EXPECT_TRUE(s.DrawLines.empty());
     ASSERT_EQ(s.Layers.size(), 1u);
-    EXPECT_TRUE(dialogs.boxes().isEmpty());
+    EXPECT_TRUE(reports.reports.empty());
 }
 
 TEST(ReadDxf, EntitiesWithoutLayerTableAddTheirLayers)
@@ -267,16 +266,18 @@ TEST(ReadDxf, FaceSolidEllipseGroups)
 
 TEST(ReadDxf, BadNumberStopsWithBothLinesReported)
 {
-    ScriptedDialogs dialogs;
+    platform::CollectingReportSink reports;
     DxfStore s;
     const std::string text =
         section("ENTITIES", {{0, "LINE"}, {8, "A"}, {0, "LINE"}, {62, "abc"}, {0, "LINE"}}) + eof();
     QString result, version;
-    ReadDxfBytes(s, text, QStringLiteral("part.dxf"), nullptr, result, "UTF-8", version);
+    ReadDxfBytes(s, text, QStringLiteral("part.dxf"), &reports, result, "UTF-8", version);
     // SECTION, ENTITIES, LINE, 8, LINE, then the sixth pair on lines 11 and 12.
     EXPECT_EQ(result, "11:62/12:abc");
-    ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes()[0], QStringLiteral("DxfReport|part.dxf\n11 行=62\n12 行=abc"));
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].box, platform::ReportBox::Error);
+    EXPECT_EQ(reports.reports[0].title, QStringLiteral("DxfReport"));
+    EXPECT_EQ(reports.reports[0].text, QStringLiteral("part.dxf\n11 行=62\n12 行=abc"));
     ASSERT_EQ(s.DrawLines.size(), 2u);
     EXPECT_EQ(s.DrawLines[0].color, 7);
     EXPECT_EQ(s.DrawLines[1].color, 256); // never completed
@@ -309,7 +310,6 @@ TEST(ReadDxf, NumbersAndCodesAcceptedAsInFiles)
 
 TEST(ReadDxf, NonNumbersAreErrors)
 {
-    ScriptedDialogs dialogs;
     for (const char* bad : {"inf", "nan", "1,5", "", "1e999", "0x10", "1.5.2"}) {
         DxfStore s;
         const std::string text = pairs({{2, "ENTITIES"}, {0, "CIRCLE"}, {40, bad}});
@@ -401,20 +401,26 @@ TEST(ReadDxf, ProgressMovesInAboutFiftySteps)
     ReadDxf(s, path, &bar, nullptr, result, "UTF-8", version);
     EXPECT_EQ(s.DrawLines.size(), 5000u);
     EXPECT_EQ(bar.maximum, 50);
-    EXPECT_GT(bar.pos, 10);
-    EXPECT_LT(bar.moves, 100);
+    // 225,021 bytes are estimated at 225021 * 65 / 1024 = 14,283 pairs, a step
+    // every 14283 / 50 + 1 = 286 pairs; the file has 2 + 5000 * 4 = 20,002
+    // pairs: 69 steps, after the reset to 0.
+    ASSERT_EQ(text.size(), 225021u);
+    EXPECT_EQ(bar.pos, 69);
+    EXPECT_EQ(bar.moves, 70);
 }
 
 TEST(ReadDxf, FileThatCannotBeReadIsReported)
 {
-    ScriptedDialogs dialogs;
+    platform::CollectingReportSink reports;
     QTemporaryDir dir;
     DxfStore s;
     QString result, version;
-    QWidget owner;
-    ReadDxf(s, dir.path(), nullptr, &owner, result, "UTF-8", version); // a folder
-    EXPECT_FALSE(result.isEmpty());
-    EXPECT_EQ(dialogs.boxes().size(), 1);
+    ReadDxf(s, dir.path(), nullptr, &reports, result, "UTF-8", version); // a folder
+    EXPECT_EQ(result, "error");
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].box, platform::ReportBox::Error);
+    EXPECT_EQ(reports.reports[0].title, QStringLiteral("DxfReport"));
+    EXPECT_EQ(reports.reports[0].text, QStringLiteral("DXFファイル読み込み失敗．"));
     EXPECT_EQ(s.Layers.size(), 1u);
 }
 
@@ -424,14 +430,21 @@ namespace {
 
 TEST(ReadDxf, TextLeftOpenWithoutTextIsDroppedAtTheEnd)
 {
-    ScriptedDialogs dialogs;
-    for (const std::string& text :
-         {pairs({{2, "ENTITIES"}, {0, "TEXT"}, {40, "bad"}, {1, "never read"}}),
-          pairs({{2, "ENTITIES"}, {0, "TEXT"}, {1, "kept"}, {0, "TEXT"}, {40, "1"}})}) {
+    struct Case {
+        std::string text;
+        std::vector<QString> kept;
+    };
+    const Case cases[] = {
+        {pairs({{2, "ENTITIES"}, {0, "TEXT"}, {40, "bad"}, {1, "never read"}}), {}},
+        {pairs({{2, "ENTITIES"}, {0, "TEXT"}, {1, "kept"}, {0, "TEXT"}, {40, "1"}}), {"kept"}},
+    };
+    for (const Case& c : cases) {
         DxfStore s;
-        readDxf(s, text);
+        readDxf(s, c.text);
+        std::vector<QString> texts;
         for (const TTextBlk& t : s.DrawTexts)
-            EXPECT_FALSE(t.str.isEmpty());
+            texts.push_back(t.str);
+        EXPECT_EQ(texts, c.kept);
     }
 }
 

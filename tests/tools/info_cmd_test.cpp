@@ -1,13 +1,12 @@
 // tessaline-tool info, run as a user runs it: probes, reader result, counts,
 // layers and texts as one JSON object.
 #include "support/paths.h"
+#include "support/toolrunner.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,21 +20,10 @@ struct InfoRun {
 
 InfoRun runInfo(const QStringList& args)
 {
-    static const QTemporaryDir runtime;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment env;
     env.insert(QStringLiteral("TESSALINE_ANSI_CODEPAGE"), QStringLiteral("932"));
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tessaline-tool"),
-                  QStringList{QStringLiteral("info")} + args);
-    process.waitForFinished(60000);
-    InfoRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    run.stderrText = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const testtool::ToolRun tool = testtool::runTool(QStringList{QStringLiteral("info")} + args, env);
+    return {tool.exitCode, QJsonDocument::fromJson(tool.out).object(), tool.err};
 }
 
 TEST(InfoCommand, JapaneseDrawingWithTexts)

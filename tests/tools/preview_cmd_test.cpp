@@ -1,42 +1,18 @@
 // The preview and thumbnail commands of tessaline-tool, run as a user runs them.
 #include "support/paths.h"
+#include "support/toolrunner.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString toolPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tessaline-tool");
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString stderrText;
-};
-
-ToolRun runTool(const QStringList& args)
-{
-    static const QTemporaryDir runtime; // a private runtime folder keeps Qt quiet
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(toolPath(), args);
-    process.waitForFinished(60000);
-    ToolRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.stderrText = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using testtool::runTool;
+using testtool::ToolRun;
 
 // What the corpus catalogue says of each DWG: the preview's size when the
 // second directory entry is a BMP or PNG, else an invalid size.
@@ -72,12 +48,12 @@ TEST(PreviewCommand, EveryCorpusDrawingGivesItsCataloguedPreviewOrExit1)
         const ToolRun run = runTool({QStringLiteral("preview"), testpaths::corpusDir() + QLatin1Char('/') + name, png});
         if (size.isValid()) {
             ++withPreview;
-            ASSERT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
             EXPECT_EQ(QImage(png).size(), size);
         } else {
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_FALSE(QFile::exists(png));
-            EXPECT_EQ(run.stderrText.count(QLatin1Char('\n')), 1);
+            EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1);
         }
     }
     EXPECT_EQ(withPreview, 50);
@@ -119,7 +95,7 @@ TEST_P(ToolUsage, ExitCodeAndOneLineMessage)
     const ToolRun run = runTool(args);
     EXPECT_EQ(run.exitCode, GetParam().exitCode);
     if (run.exitCode != 0)
-        EXPECT_EQ(run.stderrText.count(QLatin1Char('\n')), 1) << run.stderrText.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
 }
 
 const QString kBmpDwg = QStringLiteral("@CORPUS/dwg/AC1015/libredwg__sample_2000.dwg");
@@ -146,7 +122,7 @@ TEST(ThumbnailCommand, GivesASlotOfTheAskedSize)
     const QString png = out.filePath(QStringLiteral("t.png"));
     const ToolRun run = runTool({QStringLiteral("thumbnail"), QStringLiteral("-s"), QStringLiteral("64"),
                              testpaths::corpusDir() + QStringLiteral("/dwg/AC1032/libredwg__sample_2018.dwg"), png});
-    ASSERT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QImage image(png);
     EXPECT_EQ(image.size(), QSize(64, 64));
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));

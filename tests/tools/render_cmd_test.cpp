@@ -1,38 +1,19 @@
 // The render command, and the thumbnail command given a DXF, run as a user
 // runs them.
 #include "support/paths.h"
+#include "support/toolrunner.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct RenderRun {
-    int exitCode = -1;
-    QByteArray out;
-};
-
-RenderRun runTool(const QStringList& args)
-{
-    static const QTemporaryDir runtime;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tessaline-tool"), args);
-    process.waitForFinished(60000);
-    RenderRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    return run;
-}
+using testtool::runTool;
+using testtool::ToolRun;
 
 QString corpus(const char* name) { return testpaths::corpusDir() + QLatin1Char('/') + QLatin1String(name); }
 
@@ -42,7 +23,7 @@ TEST(RenderCommand, DrawsTheWholeDrawingAndReportsItsSteps)
 {
     QTemporaryDir dir;
     const QString png = dir.filePath("ja.png");
-    const RenderRun run = runTool({"render", corpus("dxf-ja/ja_r2010_utf8.dxf"), png, "--size", "320x200",
+    const ToolRun run = runTool({"render", corpus("dxf-ja/ja_r2010_utf8.dxf"), png, "--size", "320x200",
                                    "--color-mode", "1"});
     ASSERT_EQ(run.exitCode, 0);
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
@@ -99,4 +80,31 @@ TEST(ThumbnailCommand, DxfDrawingIsRenderedIntoTheSlot)
             lit += (slot.pixel(x, y) & 0xFFFFFF) != 0;
     EXPECT_GT(lit, 50);
     EXPECT_EQ(runTool({"thumbnail", corpus("dxf/AC1009/ezdxf__bin_dxf_r12.dxf"), png}).exitCode, 1);
+}
+
+// A drawing with one value that is not a number: the reader's report becomes
+// the one line of the tool's failure, and no message box waits for a click.
+TEST(RenderCommand, ReaderReportEndsTheCommandOnOneLine)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("bad.dxf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nabc\n  0\nENDSEC\n  0\nEOF\n");
+    file.close();
+    const QString png = dir.filePath("out.png");
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"render", file.fileName(), png}, 2},
+        {{"thumbnail", file.fileName(), png}, 1},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0].toStdString();
+        EXPECT_EQ(run.err, "tessaline-tool: " + file.fileName()
+                               + ": DxfReport: bad.dxf 7 行=10 8 行=abc\n");
+        EXPECT_FALSE(QFile::exists(png));
+    }
 }

@@ -4,11 +4,11 @@
 // and as prepared, the extents, the layers, the seconds taken and, with
 // --texts, every text read.
 #include "command.h"
+#include "toolreports.h"
 
 #include "dxf/loading.h"
 #include "dxf/probes.h"
 #include "dxf/store.h"
-#include "platform/dialogs.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -18,35 +18,6 @@
 #include <QTextStream>
 
 namespace {
-
-// Message boxes of the reader go to stderr: the tool never waits for a click.
-class StderrDialogs : public platform::DialogService {
-public:
-    StderrDialogs() { platform::setDialogs(this); }
-    ~StderrDialogs() override { platform::setDialogs(nullptr); }
-
-    void information(QWidget*, const QString& title, const QString& text) override
-    {
-        print(title, text);
-    }
-    bool question(QWidget*, const QString& title, const QString& text) override
-    {
-        print(title, text);
-        return false;
-    }
-    void error(QWidget*, const QString& title, const QString& text) override { print(title, text); }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString chooseFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-
-private:
-    static void print(const QString& title, const QString& text)
-    {
-        QTextStream(stderr) << title << ": " << QString(text).replace(u'\n', u' ') << "\n";
-    }
-};
 
 struct InfoOptions {
     bool texts = false;
@@ -99,7 +70,6 @@ int runInfo(const QStringList& args)
     InfoOptions options;
     if (!parseOptions(args, options))
         return toolError(QStringLiteral("usage: info [--texts] INPUT.dxf"));
-    StderrDialogs dialogs;
 
     // What the probes find, for the report; LoadDxfFile probes again and
     // decides whether the file is read.
@@ -110,7 +80,8 @@ int runInfo(const QStringList& args)
     dxf::DxfStore s;
     QString result;
     QElapsedTimer readTimer;
-    const bool loaded = dxf::LoadDxfFile(s, options.input, nullptr, nullptr, result, &readTimer);
+    StderrReportSink reports; // the JSON still follows a report
+    const bool loaded = dxf::LoadDxfFile(s, options.input, nullptr, &reports, result, &readTimer);
     const double readSeconds = loaded ? readTimer.nsecsElapsed() / 1e9 : 0.0;
 
     QJsonObject info{

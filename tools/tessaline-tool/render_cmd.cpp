@@ -4,6 +4,7 @@
 // drawn and the seconds of loading, preparing and drawing.
 #include "command.h"
 #include "imagefile.h"
+#include "toolreports.h"
 
 #include "app/dxfimage.h"
 #include "dxf/store.h"
@@ -82,8 +83,10 @@ int runRender(const QStringList& args)
 
     dxf::DxfStore store;
     app::DxfRenderTimes times;
-    if (!app::loadDrawing(store, options.input, nullptr, &times))
-        return toolError(QStringLiteral("%1: not a DXF drawing that can be read").arg(options.input));
+    platform::CollectingReportSink reports;
+    if (!app::loadDrawing(store, options.input, &reports, &times))
+        return reportedFailure(options.input, reports,
+                               QStringLiteral("not a DXF drawing that can be read"), 2);
 
     QImage picture(options.width, options.height, QImage::Format_RGB32);
     QElapsedTimer timer;

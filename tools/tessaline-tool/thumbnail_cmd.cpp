@@ -4,13 +4,13 @@
 // order is the one desktop thumbnailers are called with.
 #include "command.h"
 #include "imagefile.h"
+#include "toolreports.h"
 
 #include "app/dxfimage.h"
 #include "app/thumbfit.h"
 
 #include <QFileInfo>
 #include <QImage>
-#include <QTextStream>
 
 #include <cmath>
 
@@ -20,12 +20,13 @@ constexpr int kDefaultSize = 128;
 constexpr int kMaxSize = 4096;
 
 // The slot picture of a DXF drawing: its thumbnail bitmap fitted into slot.
-bool fillSlotFromDxf(const QString& input, QImage& slot)
+// The reader's reports go to reports.
+bool fillSlotFromDxf(const QString& input, QImage& slot, platform::ReportSink& reports)
 {
     const int height = std::max(1, int(std::nearbyint(slot.width() * 220.0 / 256.0)));
     QImage bitmap(slot.width(), height, QImage::Format_Indexed8);
     dxf::DxfStore store;
-    if (!app::makeDxfImage(store, input, bitmap, nullptr))
+    if (!app::makeDxfImage(store, input, bitmap, &reports))
         return false;
     app::clearSlot(slot, qRgb(0, 0, 0));
     app::fitPictureIntoSlot(bitmap.convertToFormat(QImage::Format_RGB32), slot, true);
@@ -53,11 +54,10 @@ int runThumbnail(QStringList args)
         return toolError(QStringLiteral("%1: no such file").arg(input));
     QImage slot(size, size, QImage::Format_RGB32);
     const bool dxf = input.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive);
-    if (dxf ? !fillSlotFromDxf(input, slot)
-            : app::fillSlotPicture(input, slot, true) == app::SlotPicture::None) {
-        QTextStream(stderr) << "tessaline-tool: " << input << ": no picture\n";
-        return 1;
-    }
+    platform::CollectingReportSink reports;
+    if (dxf ? !fillSlotFromDxf(input, slot, reports)
+            : app::fillSlotPicture(input, slot, true) == app::SlotPicture::None)
+        return reportedFailure(input, reports, QStringLiteral("no picture"), 1);
     QString error;
     if (!writeImageFile(slot, output, &error))
         return toolError(QStringLiteral("%1: %2").arg(output, error));

@@ -1,0 +1,145 @@
+// The viewer window on the generated drawings, its image 1280 x 800: opening
+// a drawing (read, prepare, first picture), the first picture alone, one
+// wheel step and one pan preview. Time is both wall clock and CPU of the
+// GUI thread (the benchmark's "CPU" column).
+#include "gen/dxfgen.h"
+#include "viewer/ospreyzoomerform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kImageWidth = 1280;
+constexpr int kImageHeight = 800;
+
+// One viewer window per drawing size, kept for the run (and closed before
+// the application ends).
+std::map<long long, std::unique_ptr<TOspreyZoomerForm>> viewers;
+
+TOspreyZoomerForm* viewerOf(long long megabytes, bool open)
+{
+    auto& form = viewers[megabytes];
+    if (!form) {
+        form = std::make_unique<TOspreyZoomerForm>();
+        form->Image1->setFixedSize(kImageWidth, kImageHeight);
+        open = true;
+    }
+    if (open) {
+        const QString path = benchgen::benchDrawing(megabytes);
+        if (path.isEmpty())
+            return nullptr;
+        form->openDrawing(path);
+    }
+    return form->store().DrawLines.empty() ? nullptr : form.get();
+}
+
+// The view of the whole drawing, as after opening it.
+void fitView(TOspreyZoomerForm& form)
+{
+    const viewer::ViewFields fit = viewer::ExtentsView(form.store().ExtMin, form.store().ExtMax);
+    form.g_cadpt = fit.center;
+    form.g_cadw = fit.width;
+    form.g_cadh = fit.height;
+}
+
+void counters(benchmark::State& state, TOspreyZoomerForm& form)
+{
+    const auto& s = form.store();
+    state.counters["records"] =
+        double(s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size());
+}
+
+void BM_ViewerOpen(benchmark::State& state)
+{
+    TOspreyZoomerForm* form = nullptr;
+    for (auto _ : state)
+        form = viewerOf(state.range(0), true);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    counters(state, *form);
+}
+
+void BM_ViewerFirstPicture(benchmark::State& state)
+{
+    TOspreyZoomerForm* form = viewerOf(state.range(0), false);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    fitView(*form);
+    for (auto _ : state)
+        form->RedrawView(true, false);
+    counters(state, *form);
+}
+
+// One wheel notch at the image centre; turns alternate in and out so that
+// every step draws about the same part of the drawing.
+void BM_ViewerWheelStep(benchmark::State& state)
+{
+    TOspreyZoomerForm* form = viewerOf(state.range(0), false);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    fitView(*form);
+    const QPoint centre = form->Image1->mapToGlobal(QPoint(kImageWidth / 3, kImageHeight / 3));
+    bool in = true;
+    for (auto _ : state) {
+        if (in)
+            form->FormMouseWheelUp(centre);
+        else
+            form->FormMouseWheelDown(centre);
+        in = !in;
+    }
+    counters(state, *form);
+}
+
+// One move of a middle-button drag: the coarse preview.
+void BM_ViewerPanPreview(benchmark::State& state)
+{
+    TOspreyZoomerForm* form = viewerOf(state.range(0), false);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    fitView(*form);
+    const QPoint from(kImageWidth / 2, kImageHeight / 2);
+    form->Image1MouseDown(Qt::MiddleButton, Qt::NoModifier, from.x(), from.y());
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        const int d = 20 + (step % 2) * 20;
+        form->Image1MouseMove(Qt::NoModifier, from.x() + d, from.y() + d);
+    }
+    form->Image1MouseUp(Qt::MiddleButton, Qt::NoModifier, from.x(), from.y());
+    counters(state, *form);
+}
+
+BENCHMARK(BM_ViewerOpen)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerFirstPicture)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerWheelStep)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerPanPreview)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerOpen)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerFirstPicture)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerWheelStep)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerPanPreview)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    viewers.clear();
+    return 0;
+}

@@ -1,0 +1,254 @@
+// The viewer window's layer list, colour switch and Shift-click picking,
+// driven through real clicks on the list, the button and the image.
+#include "drawingfixture.h"
+#include "support/scripteddialogs.h"
+#include "viewerfixture.h"
+
+#include "dxf/layers.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace viewertest;
+
+namespace {
+
+// The image centre of the fixed, even-sized image maps exactly to the view
+// centre; the pick tests put the view centre at the origin.
+const QPoint kCentre(kImageWidth / 2, kImageHeight / 2);
+
+void viewAroundOrigin(TOspreyZoomerForm& form, double width)
+{
+    form.g_cadpt = dxf::TAcadPoint{0, 0, 0};
+    form.g_cadw = width;
+    form.g_cadh = width * kImageHeight / kImageWidth;
+    form.RedrawView();
+}
+
+int pixelsOf(const QImage& picture, QRgb colour)
+{
+    int count = 0;
+    for (int y = 1; y < picture.height() - 1; ++y)
+        for (int x = 1; x < picture.width() - 1; ++x)
+            count += (picture.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+    return count;
+}
+
+QImage inside(const QImage& picture) { return picture.copy(1, 1, picture.width() - 2, picture.height() - 2); }
+
+QListWidgetItem* itemNamed(TOspreyZoomerForm& form, const QString& name)
+{
+    const auto items = form.CheckListBox1->findItems(name, Qt::MatchExactly);
+    return items.isEmpty() ? nullptr : items.front();
+}
+
+// Clicks the item's text (not its check box).
+void clickItem(TOspreyZoomerForm& form, QListWidgetItem* item)
+{
+    const QRect rect = form.CheckListBox1->visualItemRect(item);
+    QTest::mouseClick(form.CheckListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rect.right() - 10, rect.center().y()));
+}
+
+// Copies of the image's picture at every paint while it is watched.
+struct PaintFrames : QObject {
+    explicit PaintFrames(platform::ImageBox* image) : image(image) { image->installEventFilter(this); }
+    ~PaintFrames() override { image->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            frames << image->picture().copy();
+        return false;
+    }
+    platform::ImageBox* image;
+    QList<QImage> frames;
+};
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+} // namespace
+
+class ViewerLayersAndPicksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layerItemsArePaintedInTheirColours()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        form->Panel1->setFixedWidth(120);
+        QVERIFY(openAndShow(*form, Drawing().layer("RED", 1).layer("OFF", -3).write(dir, "l.dxf")));
+
+        QCOMPARE(form->CheckListBox1->count(), 3);
+        QCOMPARE(itemNamed(*form, "OFF")->checkState(), Qt::Unchecked);
+        const QImage list = form->CheckListBox1->viewport()->grab().toImage();
+        const auto fillAt = [&](const char* name) {
+            const QRect rect = form->CheckListBox1->visualItemRect(itemNamed(*form, name));
+            return list.pixel(rect.right() - 8, rect.bottom() - 3) & 0xFFFFFF;
+        };
+        QCOMPARE(fillAt("RED"), kRed & 0xFFFFFF);
+        QCOMPARE(fillAt("OFF"), qRgb(0, 255, 0) & 0xFFFFFF); // colour 3 of the absolute value
+        QCOMPARE(fillAt("0"), 0u);                            // white layers are black items
+    }
+
+    void uncheckedLayerFlashesThreeTimesThenIsGone()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, Drawing()
+                                       .layer("RED", 1)
+                                       .layer("EMPTY", 2)
+                                       .circle("RED", 50, 50, 30)
+                                       .line("0", 0, 0, 100, 100)
+                                       .write(dir, "f.dxf")));
+        const QImage clean = form->Image1->picture().copy();
+        QVERIFY(pixelsOf(clean, kRed) > 50);
+
+        QListWidgetItem* red = itemNamed(*form, "RED");
+        red->setCheckState(Qt::Unchecked);
+        PaintFrames watch(form->Image1);
+        clickItem(*form, red);
+
+        QVERIFY2(watch.frames.size() >= 7, qPrintable(QString::number(watch.frames.size())));
+        for (int i = 0; i < 6; ++i) {
+            if (i % 2 == 0)
+                QVERIFY2(watch.frames[i] != clean, qPrintable(QString("flash %1").arg(i)));
+            else
+                QCOMPARE(watch.frames[i], clean);
+        }
+        const QImage after = form->Image1->picture();
+        QCOMPARE(pixelsOf(after, kRed), 0);
+        QVERIFY(pixelsOf(after, kWhite) > 50);
+        QVERIFY(!dxf::LayerVisible(form->store(), "RED"));
+
+        // A layer without entities changes its flag but draws nothing.
+        QListWidgetItem* empty = itemNamed(*form, "EMPTY");
+        empty->setCheckState(Qt::Unchecked);
+        watch.frames.clear();
+        const QImage before = form->Image1->picture().copy();
+        clickItem(*form, empty);
+        QVERIFY(!dxf::LayerVisible(form->store(), "EMPTY"));
+        QCOMPARE(form->Image1->picture(), before);
+    }
+
+    void whiteColorTwiceRestoresTheColours()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, Drawing().layer("RED", 1).line("RED", 0, 0, 100, 40).write(dir, "w.dxf")));
+        const QImage colours = form->Image1->picture().copy();
+        QVERIFY(pixelsOf(colours, kRed) > 50);
+        QCOMPARE(pixelsOf(colours, kWhite), 0);
+
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(form->g_CoSw, 1);
+        QCOMPARE(pixelsOf(form->Image1->picture(), kRed), 0);
+        QVERIFY(pixelsOf(form->Image1->picture(), kWhite) > 50);
+
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(form->g_CoSw, 0);
+        QCOMPARE(inside(form->Image1->picture()), inside(colours));
+
+        form->openDrawing(form->dxfFullName); // every opening starts in colour
+        QCOMPARE(form->g_CoSw, 0);
+    }
+
+    void shiftClickPicksTheNearestEntity_data()
+    {
+        QTest::addColumn<QByteArray>("drawing");
+        QTest::addColumn<QString>("report");
+        const auto row = [](const char* name, const Drawing& d, const char* report) {
+            QTest::newRow(name) << QByteArray::fromStdString(d.bytes()) << QString::fromUtf8(report);
+        };
+        row("circle at 2 beats line at 3", Drawing().circle("0", 12, 0, 10).line("0", -3, -5, -3, 5),
+            "[0] 円半径 = 10.000");
+        row("line at 2 beats circle at 3", Drawing().circle("0", 13, 0, 10).line("0", -2, -5, -2, 5),
+            "[0] 長さ = 10.000");
+        row("a tie goes to the line", Drawing().circle("0", 13, 0, 10).line("0", -3, -5, -3, 5),
+            "[0] 長さ = 10.000");
+        row("arc picked by its missing part",
+            Drawing().arc("0", 13, 0, 10, 270, 90).line("0", -4, -5, -4, 5), "[0] 円弧半径 = 10.000");
+        row("text measured from its insertion point",
+            Drawing().text("0", "ABC", 2.5, 2, 0, 0, 0, 50, 0).line("0", -3, -5, -3, 5),
+            "[0] 文字高さ = 2.500 \"ABC\"");
+        row("aligned text measured from its alignment point",
+            Drawing().text("0", "ABC", 2.5, 2, 0, 1, 0, 50, 0).line("0", -3, -5, -3, 5),
+            "[0] 長さ = 10.000");
+        row("hidden layer never picked",
+            Drawing().layer("HID", -5).circle("HID", 0, 0, 1).line("0", -3, -5, -3, 5),
+            "[0] 長さ = 10.000");
+    }
+
+    void shiftClickPicksTheNearestEntity()
+    {
+        QFETCH(QByteArray, drawing);
+        QFETCH(QString, report);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("p.dxf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(drawing);
+        file.close();
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, file.fileName()));
+        viewAroundOrigin(*form, 60);
+        const QImage before = form->Image1->picture().copy();
+
+        QTest::mousePress(form->Image1, Qt::LeftButton, Qt::ShiftModifier, kCentre);
+        QVERIFY(form->Image1->picture() != before); // highlighted
+        QTest::mouseRelease(form->Image1, Qt::LeftButton, Qt::ShiftModifier, kCentre);
+
+        QCOMPARE(form->Edit1->text(), report);
+        QCOMPARE(form->Image1->picture(), before); // the highlight is gone
+        QCOMPARE(form->g_cadw, 60.0);               // picking leaves the view alone
+    }
+
+    void layerSwitchedOffInTheListIsNotPicked()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, Drawing()
+                                       .layer("C", 1)
+                                       .circle("C", 12, 0, 10)
+                                       .line("0", -3, -5, -3, 5)
+                                       .write(dir, "h.dxf")));
+        viewAroundOrigin(*form, 60);
+        QListWidgetItem* c = itemNamed(*form, "C");
+        c->setCheckState(Qt::Unchecked);
+        clickItem(*form, c);
+
+        QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::ShiftModifier, kCentre);
+
+        QCOMPARE(form->Edit1->text(), QStringLiteral("[0] 長さ = 10.000"));
+    }
+
+    void secondParallelLineReportsTheSpacing()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, Drawing()
+                                       .line("0", -3, -5, -3, 5)
+                                       .line("0", 22, -5, 22, 5)
+                                       .write(dir, "par.dxf")));
+        viewAroundOrigin(*form, 60);
+
+        QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::ShiftModifier, kCentre);
+        QCOMPARE(form->Edit1->text(), QStringLiteral("[0] 長さ = 10.000"));
+        QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::ShiftModifier, pixelOf(*form, 20, 0));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("[0] 長さ = 10.000 相互距離 = 25.000"));
+    }
+
+    void shiftMoveLeavesTheStatusLineAlone()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, Drawing().line("0", 0, 0, 10, 10).write(dir, "s.dxf")));
+        const QString status = form->Edit1->text();
+        hover(*form, QPoint(30, 40), Qt::ShiftModifier);
+        QCOMPARE(form->Edit1->text(), status);
+        QVERIFY(form->mvflag);
+    }
+};
+
+QTEST_MAIN(ViewerLayersAndPicksTest)
+#include "zoomer_pick_qtest.moc"
