@@ -243,6 +243,7 @@ void TKestrelMainForm::connectHandlers()
     for (QAction* item : {WidthWidth11, WidthWidth12, HeightHeight11, HeightHeight12})
         connect(item, &QAction::triggered, this, [this, item] { WidthWidth11Click(item); });
     connectConversionHandlers();
+    connectCadHandlers();
 }
 
 void TKestrelMainForm::watchWheelOf(QWidget* widget)

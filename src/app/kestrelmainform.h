@@ -12,6 +12,7 @@
 //   mainform_descriptions.cpp  descriptions of the drawing under the pointer
 //   mainform_dxfimage.cpp      DXF thumbnails into the program's drawing store
 //   mainform_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
+//   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
 #include "app/dwgtodxf.h"
 #include "platform/controls.h"
 #include "platform/dialogreportsink.h"
@@ -198,6 +199,16 @@ public:
     // True while a conversion command runs; the conversion items are then disabled.
     bool conversionRunning() const { return m_conversionRunning; }
 
+    // ---- inserting into a CAD (mainform_cad.cpp) ---------------------------
+    void Image1DblClick(QObject* sender);
+    void CAD2Click(QObject* sender);
+    void LISP1Click();
+    void AntoCAD1Click(QObject* sender);
+    void N6Click();
+    // The drawing chosen in ComboBox3 as a full path; empty when none is
+    // chosen or its file is gone.
+    QString currentDrawingPath() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -211,6 +222,7 @@ private:
     void layOutGrid();
     void setClientSize(QSize size);
     void connectHandlers();
+    void connectCadHandlers();
     void watchWheelOf(QWidget* widget);
     void setTopmost(bool on);
     void clearSlots();

@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/kestrelmainform.h"
 #include "app/ospreystartform.h"
+#include "cad/ospreysettingform.h"
 #include "platform/appearance.h"
 #include "platform/events.h"
 #include "viewer/ospreyzoomerform.h"
@@ -71,8 +72,12 @@ int runKestrel(QApplication& app)
     }
     // ------------------------------------------------------------------------
 
+    // The insertion settings dialog, made once and shown on demand.
+    std::unique_ptr<TOspreySettingForm> settingForm(new TOspreySettingForm);
+
     splash->deleteLater();
     const int code = app.exec();
+    settingForm.reset();
     viewer.reset();
     form.reset();
     return code;

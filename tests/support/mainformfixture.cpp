@@ -3,7 +3,9 @@
 #include "platform/folders.h"
 #include "platform/inifile.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 
 QString settingsFile() { return platform::settingsFilePath(); }
 
@@ -50,4 +52,13 @@ QStringList comboItems(const QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         items.append(combo->itemText(i));
     return items;
+}
+
+void movePointerOverSlot(TKestrelMainForm& form, int slot)
+{
+    platform::ImageBox* image = form.ImgAry[slot];
+    const QPoint at(5, 5);
+    QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(image, &move);
 }

@@ -31,5 +31,8 @@ QStringList slotHints(const TKestrelMainForm& form);
 // True when every slot shows black at its centre on the window's screen image.
 bool slotsLookBlack(TKestrelMainForm& form, int first, int last);
 
+// Moves the pointer over a slot's image, as the user resting it there.
+void movePointerOverSlot(TKestrelMainForm& form, int slot);
+
 // Items of a combo box.
 QStringList comboItems(const QComboBox* combo);

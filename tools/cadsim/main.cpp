@@ -1,0 +1,74 @@
+// cadsim: a stand-in CAD host. It shows itself on the session bus as the
+// automation CAD ("nanoCAD 5"), as AutoCAD, BricsCAD or IJCAD, logs every
+// call it receives as one JSON line, and shows the calls in a small window.
+//
+//   cadsim --host nanocad|autocad|bricscad|ijcad|ijcad-intelli [--log FILE]
+//          [--placement hold|place|cancel] [--minimised] [--fault slow|garbage|vanish]
+#include "simhost.h"
+#include "simobjects.h"
+#include "simwindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cadsim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A stand-in CAD host on the D-Bus session bus."));
+    parser.addHelpOption();
+    const QCommandLineOption hostOption(QStringLiteral("host"),
+                                       QStringLiteral("nanocad, autocad, bricscad, ijcad or ijcad-intelli"),
+                                       QStringLiteral("kind"));
+    const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("JSON-lines log of every call"),
+                                       QStringLiteral("file"));
+    const QCommandLineOption placementOption(
+        QStringLiteral("placement"),
+        QStringLiteral("what becomes of a paste: hold (the Place button), place, cancel"),
+        QStringLiteral("mode"), QStringLiteral("hold"));
+    const QCommandLineOption minimisedOption(QStringLiteral("minimised"), QStringLiteral("start minimised"));
+    const QCommandLineOption faultOption(QStringLiteral("fault"),
+                                         QStringLiteral("misbehave: slow, garbage or vanish"),
+                                         QStringLiteral("kind"));
+    parser.addOptions({hostOption, logOption, placementOption, minimisedOption, faultOption});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    const QString kind = parser.value(hostOption);
+    if (!SimHost::knownHost(kind)) {
+        err << "cadsim: --host must be nanocad, autocad, bricscad, ijcad or ijcad-intelli\n";
+        return 2;
+    }
+    const QString placement = parser.value(placementOption);
+    const QString fault = parser.value(faultOption);
+    if (!QStringList{"hold", "place", "cancel"}.contains(placement)
+        || !QStringList{"", "slow", "garbage", "vanish"}.contains(fault)) {
+        err << "cadsim: unknown --placement or --fault\n";
+        return 2;
+    }
+
+    SimHost host(kind, parser.value(logOption));
+    host.placement = placement == QLatin1String("place")    ? SimPlacement::Place
+                   : placement == QLatin1String("cancel") ? SimPlacement::Cancel
+                                                           : SimPlacement::Hold;
+    host.fault = fault == QLatin1String("slow")      ? SimFault::Slow
+               : fault == QLatin1String("garbage") ? SimFault::Garbage
+               : fault == QLatin1String("vanish")  ? SimFault::Vanish
+                                                    : SimFault::None;
+    host.minimised = parser.isSet(minimisedOption);
+
+    const QString busName = registerSimHost(&host);
+    if (busName.isEmpty()) {
+        err << "cadsim: cannot register on the session bus (is DBUS_SESSION_BUS_ADDRESS set?)\n";
+        return 1;
+    }
+    SimMonitor monitor(&host, busName);
+    monitor.show();
+    std::printf("ready %s\n", qPrintable(busName));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The state of the stand-in CAD: its windows, its drawing (a count of
+// objects), the running command and the log of every call received.
+#include <QFile>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// How the host misbehaves, to try the program against a faulty CAD.
+enum class SimFault { None, Slow, Garbage, Vanish };
+
+// What becomes of a paste waiting for its placement.
+enum class SimPlacement { Hold, Place, Cancel };
+
+struct SimWindow {
+    quint32 id = 0;
+    QString title;
+    QString className;
+    quint32 parent = 0;
+    quint32 firstChild = 0;
+    quint32 nextSibling = 0;
+};
+
+class SimHost : public QObject {
+    Q_OBJECT
+public:
+    // host: nanocad, autocad, bricscad, ijcad or ijcad-intelli.
+    static bool knownHost(const QString& host);
+    SimHost(const QString& host, const QString& logPath, QObject* parent = nullptr);
+
+    const QString& host() const { return m_host; }
+    bool hasAutomation() const { return m_host == QLatin1String("nanocad"); }
+    const QList<SimWindow>& windows() const { return m_windows; }
+    const SimWindow* window(quint32 id) const;
+    QList<uint> topLevelWindows() const;
+    QString mainTitle() const { return m_windows.first().title; }
+
+    // The main window's state (children are always enabled, shown, behind).
+    bool enabled = true;
+    bool minimised = false;
+    bool foreground = false;
+    bool activatable = true;
+    bool escapeHeld = false;
+    int windowState = 1;  // 1 normal, 2 minimised, 3 maximised
+    int count = 0;
+    bool placing = false;
+    SimPlacement placement = SimPlacement::Hold;
+    SimFault fault = SimFault::None;
+
+    // Records a call: one JSON line in the log file and the window.
+    void log(const QString& call, const QJsonArray& args);
+
+    // The command texts of the automation CAD.
+    void runCommand(const QString& text);
+    void place();
+    void cancelPlacement();
+
+signals:
+    void received(const QString& line);
+    void changed();
+
+private:
+    void addWindow(quint32 id, const QString& title, const QString& className, quint32 parent,
+                   quint32 firstChild, quint32 nextSibling);
+
+    QString m_host;
+    QFile m_log;
+    QList<SimWindow> m_windows;
+};
