@@ -51,6 +51,7 @@ TKestrelMainForm::TKestrelMainForm(QWidget* parent)
     buildControls();
     setClientSize(size());
     buildPopupMenu();
+    buildSearch();
     connectHandlers();
     watchWheelOf(this);
     FormCreate();
@@ -252,6 +253,8 @@ void TKestrelMainForm::watchWheelOf(QWidget* widget)
 
 bool TKestrelMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (searchKeyFilter(watched, event))
+        return true;
     if (event->type() == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* wheel = static_cast<QWheelEvent*>(event);

@@ -11,6 +11,7 @@
 //   mainform_pictures.cpp      the picture of one slot, preview-mode items
 //   mainform_descriptions.cpp  descriptions of the drawing under the pointer
 //   mainform_dxfimage.cpp      DXF thumbnails into the program's drawing store
+//   mainform_search.cpp        library search shown in the grid
 #include "platform/controls.h"
 #include "platform/imagebox.h"
 #include "platform/textfile.h"
@@ -25,6 +26,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
+
+namespace search { struct Match; }
 
 class TKestrelMainForm : public QWidget {
     Q_OBJECT
@@ -174,6 +178,17 @@ public:
     // The top-folder list file in the program folder.
     static QString topDirsFilePath();
 
+    // ---- library search (mainform_search.cpp) ------------------------------
+    QAction* N15 = nullptr;                      // "■ 検索 ..." (also Ctrl+F)
+    QAction* N16 = nullptr;                      // separator after it
+    QLineEdit* EditSearch = nullptr;             // the query, over ComboBox3 while searching
+    void SearchOpen();
+    void SearchQueryChanged(const QString& text);
+    // Escape or an empty query: back to the folder shown before.
+    void SearchClose();
+    // True while the grid shows the matches of a search.
+    bool isSearchShown() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -200,6 +215,17 @@ private:
     void saveTopDirs();
     void selectStartFolders(const QString& topDir, const QString& subDir);
     bool scanStale(unsigned generation) const;
+
+    struct SearchState;
+    void buildSearch();
+    QStringList searchTops() const;
+    void showSearchResults(const QString& query, const QList<search::Match>& matches);
+    void searchEnd();
+    void searchLeave();
+    bool searchFolderChange();
+    bool showSearchHint(int index);
+    bool searchKeyFilter(QObject* watched, QEvent* event);
+    std::shared_ptr<SearchState> m_searchState;
 
     bool m_destroyed = false;
     bool m_cmb2Pending = false;          // a folder change came during a rebuild

@@ -130,6 +130,7 @@ void TKestrelMainForm::FormDestroy()
     m_destroyed = true;
     ++m_scanGeneration;
     stopAutoRepeat();
+    searchEnd();
 
     saveTopDirs();
     dxfNameSL.clear();
