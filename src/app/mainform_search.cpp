@@ -20,6 +20,9 @@ namespace {
 
 const QString kSearchItemMark = QStringLiteral("tessaline:search");
 
+// The most matches shown: a hundred pages.
+constexpr int kMatchLimit = 100 * TKestrelMainForm::kSlotCount;
+
 // The deepest folder holding every folder of matches (with a trailing "/").
 QString commonFolder(const QList<search::Match>& matches)
 {
@@ -125,7 +128,7 @@ void TKestrelMainForm::SearchQueryChanged(const QString& text)
         return;
     }
     if (s.service)
-        s.serial = s.service->search(text, searchTops());
+        s.serial = s.service->search(text, searchTops(), kMatchLimit);
 }
 
 // Shows matches as the current folder: "検索: <query>" in ComboBox2, their
@@ -158,7 +161,8 @@ void TKestrelMainForm::showSearchResults(const QString& query, const QList<searc
     g_dxfTop = 0;
     fillSlots();
     updatePageState();
-    Edit1->setText(QStringLiteral("%1 件").arg(matches.size())
+    Edit1->setText((matches.size() >= kMatchLimit ? QStringLiteral("上位 %1 件") : QStringLiteral("%1 件"))
+                       .arg(matches.size())
                    + (s.service && s.service->isRefreshing() ? QStringLiteral("（索引更新中 ...）")
                                                               : QString()));
 }
@@ -246,6 +250,7 @@ bool TKestrelMainForm::showSearchHint(int index)
         }
     }
     Edit1->setText(text + QStringLiteral("  [") + folder + u']');
+    Edit1->setCursorPosition(0);  // the description's start, the folder after it
     return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace search {
 
@@ -175,7 +176,7 @@ public:
     void usePrivate();
     RefreshStats refreshOnce(const QStringList& tops, bool pruneOthers,
                              const std::function<bool(const RefreshStats&)>& onBatch);
-    std::vector<Match> findOnce(const QString& query, const QStringList& tops);
+    std::vector<Match> findOnce(const QString& query, const QStringList& tops, int limit);
 };
 
 namespace {
@@ -595,81 +596,71 @@ RefreshStats LibraryIndex::refresh(const QStringList& tops, bool pruneOthers,
     return stats;
 }
 
-std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStringList& tops)
+std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStringList& tops,
+                                                int limit)
 {
     const QStringList terms = queryTerms(query);
     if (terms.isEmpty())
         return {};
+    // Parameters: the terms, the whole query, the full-text query, the top folders.
+    const int termCount = int(terms.size());
     QString sqlText = QStringLiteral(
-        "SELECT d.name, d.description, d.size, d.mtime, f.path, d.norm_name, d.norm_desc "
-        "FROM drawings d JOIN folders f ON f.id = d.folder WHERE 1");
+                          "SELECT d.name, d.description, d.size, d.mtime, f.path, %1 AS score "
+                          "FROM drawings d JOIN folders f ON f.id = d.folder WHERE 1")
+                          .arg(scoreSql(termCount, 1));
+    int next = termCount + 2;
     const QString fts = ftsQuery(terms);
     if (!fts.isEmpty())
-        sqlText += QStringLiteral(" AND d.id IN (SELECT rowid FROM drawings_fts WHERE drawings_fts MATCH ?)");
-    QStringList shortTerms;
-    for (const QString& term : terms)
-        if (isShortTerm(term)) {
-            shortTerms.append(term);
-            sqlText += QStringLiteral(" AND (instr(d.norm_name, ?) > 0 OR instr(d.norm_desc, ?) > 0)");
-        }
-    const QByteArray utf8 = sqlText.toUtf8();
-    sql::Statement q = db.prepare(utf8.constData());
-    int at = 1;
-    if (!fts.isEmpty())
-        q.bind(at++, fts);
-    for (const QString& term : shortTerms) {
-        q.bind(at++, term);
-        q.bind(at++, term);
-    }
-
+        sqlText += QStringLiteral(" AND d.id IN (SELECT rowid FROM drawings_fts WHERE drawings_fts MATCH ?%1)")
+                       .arg(next++);
+    for (int i = 0; i < termCount; ++i)
+        if (isShortTerm(terms[i]))
+            sqlText += QStringLiteral(" AND (instr(norm_name, ?%1) > 0 OR instr(norm_desc, ?%1) > 0)").arg(i + 1);
     QStringList scope;
     for (const QString& top : tops)
         scope.append(cleanFolder(top));
-    struct Ranked {
-        int score;
-        Match match;
-    };
-    std::vector<Ranked> ranked;
+    if (!scope.isEmpty()) {
+        QStringList within;
+        for (qsizetype i = 0; i < scope.size(); ++i, next += 3)
+            within.append(QStringLiteral("f.path = ?%1 OR (f.path >= ?%2 AND f.path < ?%3)")
+                              .arg(next).arg(next + 1).arg(next + 2));
+        sqlText += QStringLiteral(" AND (") + within.join(QStringLiteral(" OR ")) + u')';
+    }
+    sqlText += QStringLiteral(" ORDER BY score DESC, d.name COLLATE NOCASE, d.name, f.path");
+    if (limit > 0)
+        sqlText += QStringLiteral(" LIMIT %1").arg(limit);
+
+    const QByteArray utf8 = sqlText.toUtf8();
+    sql::Statement q = db.prepare(utf8.constData());
+    int at = 1;
+    for (const QString& term : terms)
+        q.bind(at++, term);
+    q.bind(at++, terms.join(u' '));
+    if (!fts.isEmpty())
+        q.bind(at++, fts);
+    for (const QString& top : scope)
+        q.bind(at++, top).bind(at++, belowStart(top)).bind(at++, belowEnd(top));
+
+    std::vector<Match> out;
     while (q.step()) {
-        const QString folder = q.text(4);
-        if (!scope.isEmpty()
-            && std::none_of(scope.begin(), scope.end(),
-                            [&](const QString& top) { return isBelowOrAt(folder, top); }))
-            continue;
-        const int score = matchScore(terms, q.text(5), q.text(6));
-        if (score < 0)
-            continue;
         Match m;
-        m.folder = folder;
         m.name = q.text(0);
         m.described = !q.isNull(1);
         m.description = q.text(1);
         m.size = q.integer(2);
         m.modified = QDateTime::fromMSecsSinceEpoch(q.integer(3));
-        ranked.push_back(Ranked{score, std::move(m)});
+        m.folder = q.text(4);
+        out.push_back(std::move(m));
     }
-    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.score != b.score)
-            return a.score > b.score;
-        if (const int c = a.match.name.compare(b.match.name, Qt::CaseInsensitive))
-            return c < 0;
-        if (const int c = a.match.name.compare(b.match.name))
-            return c < 0;
-        return a.match.folder < b.match.folder;
-    });
-    std::vector<Match> out;
-    out.reserve(ranked.size());
-    for (Ranked& r : ranked)
-        out.push_back(std::move(r.match));
     return out;
 }
 
-std::vector<Match> LibraryIndex::find(const QString& query, const QStringList& tops)
+std::vector<Match> LibraryIndex::find(const QString& query, const QStringList& tops, int limit)
 {
     if (!d->db.isOpen())
         return {};
     try {
-        return d->findOnce(query, tops);
+        return d->findOnce(query, tops, limit);
     } catch (const sql::Error& e) {
         d->error = QString::fromUtf8(e.what());
         if (e.corrupt()) {

@@ -94,8 +94,8 @@ public:
     // The drawings under tops (every drawing of the index when tops is empty)
     // whose name or description holds every word of query, best first: exact
     // names, then words found in the name (at its start first), then in the
-    // description; ties by name and folder.
-    std::vector<Match> find(const QString& query, const QStringList& tops = {});
+    // description; ties by name and folder. At most limit of them (0: all).
+    std::vector<Match> find(const QString& query, const QStringList& tops = {}, int limit = 0);
 
     class Impl;
 

@@ -13,24 +13,13 @@ QString ftsQuery(const QStringList& terms)
     return quoted.join(u' ');
 }
 
-int matchScore(const QStringList& terms, const QString& name, const QString& description)
+QString scoreSql(int termCount, int first)
 {
-    if (terms.isEmpty())
-        return -1;
-    int score = 0;
-    for (const QString& term : terms) {
-        if (name.startsWith(term))
-            score += 6;
-        else if (name.contains(term))
-            score += 4;
-        else if (description.contains(term))
-            score += 1;
-        else
-            return -1;
-    }
-    if (name == terms.join(u' '))
-        score += 100;
-    return score;
+    QString sql = QStringLiteral("(CASE WHEN norm_name = ?%1 THEN 100 ELSE 0 END").arg(first + termCount);
+    for (int i = 0; i < termCount; ++i)
+        sql += QStringLiteral(" + (CASE instr(norm_name, ?%1) WHEN 0 THEN 1 WHEN 1 THEN 6 ELSE 4 END)")
+                   .arg(first + i);
+    return sql + u')';
 }
 
 } // namespace search

@@ -2,7 +2,7 @@
 // How a query meets the index: words of three characters or more go to the
 // full-text index (trigram tokens match any part of a name or description);
 // shorter words, such as one or two CJK characters, are looked for as plain
-// substrings among the rows left. Every candidate is checked and scored here.
+// substrings among the rows left. Matches are ranked by where their words are.
 #include <QString>
 #include <QStringList>
 
@@ -15,10 +15,11 @@ bool isShortTerm(const QString& term);
 // when there is none.
 QString ftsQuery(const QStringList& terms);
 
-// The rank of a drawing for the terms of a query (all in matching form):
-// -1 unless every term is part of the name or the description; else higher
-// for a name equal to the whole query, for terms in the name, and for terms
-// at the name's start.
-int matchScore(const QStringList& terms, const QString& name, const QString& description);
+// The rank of a drawing as an SQL expression over the columns norm_name
+// and norm_desc of the row, for terms bound from parameter ?first on (one
+// parameter per term, then the whole query): 100 for a name equal to the
+// whole query, and per term 6 when the name starts with it, 4 when the name
+// holds it, 1 when only the description does.
+QString scoreSql(int termCount, int first);
 
 } // namespace search

@@ -30,7 +30,7 @@ public:
             return;
         QList<Match> matches;
         if (ensureOpen())
-            for (Match& m : m_index.find(pending.query, pending.tops))
+            for (Match& m : m_index.find(pending.query, pending.tops, pending.limit))
                 matches.append(std::move(m));
         SearchService* service = m_service;
         QMetaObject::invokeMethod(
@@ -86,13 +86,13 @@ void SearchService::refresh(const QStringList& tops)
     QMetaObject::invokeMethod(worker, [worker, tops] { worker->refresh(tops); }, Qt::QueuedConnection);
 }
 
-quint64 SearchService::search(const QString& query, const QStringList& tops)
+quint64 SearchService::search(const QString& query, const QStringList& tops, int limit)
 {
     quint64 serial;
     {
         QMutexLocker lock(&m_mutex);
         serial = ++m_serial;
-        m_pending = Pending{serial, query, tops};
+        m_pending = Pending{serial, query, tops, limit};
     }
     SearchWorker* worker = m_worker;
     QMetaObject::invokeMethod(worker, [worker] { worker->answerPending(); }, Qt::QueuedConnection);

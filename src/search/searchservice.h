@@ -29,9 +29,9 @@ public:
     void refresh(const QStringList& tops);
     bool isRefreshing() const { return m_refreshing; }
 
-    // Asks for the drawings under tops matching query; the answer comes with
-    // resultsReady carrying the serial returned here.
-    quint64 search(const QString& query, const QStringList& tops);
+    // Asks for the best limit drawings (0: all) under tops matching query;
+    // the answer comes with resultsReady carrying the serial returned here.
+    quint64 search(const QString& query, const QStringList& tops, int limit = 0);
 
 signals:
     void resultsReady(quint64 serial, const QString& query, const QList<search::Match>& matches);
@@ -43,6 +43,7 @@ private:
         quint64 serial = 0;
         QString query;
         QStringList tops;
+        int limit = 0;
     };
     // The query waiting to be answered, if any (taken by the worker).
     bool takePending(Pending& pending);

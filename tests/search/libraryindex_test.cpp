@@ -163,6 +163,8 @@ TEST(LibraryMatching, NamesAndDescriptionsMatchAcrossWidthsKanaAndCase)
     lib.drawing(QStringLiteral("gate01.dwg"));
     lib.drawing(QStringLiteral("弁.dwg"));
     lib.drawing(QStringLiteral("pump.dwg"));
+    lib.drawing(QStringLiteral("bigate.dwg"));
+    lib.drawing(QStringLiteral("Gate.dwg"));
     lib.hint(QString(), QStringLiteral("gate01,\"ゲート弁 DN50\"\npump,渦巻ポンプ\n").toUtf8());
     LibraryIndex index(app::libraryIndexOptions());
     ASSERT_TRUE(index.open(lib.indexPath()));
@@ -175,6 +177,7 @@ TEST(LibraryMatching, NamesAndDescriptionsMatchAcrossWidthsKanaAndCase)
         {"バルブ", {"ﾊﾞﾙﾌﾞ台.dwg"}},
         {"ﾊﾞﾙﾌﾞ", {"ﾊﾞﾙﾌﾞ台.dwg"}},
         {"GATE01", {"gate01.dwg"}},
+        {"gate", {"Gate.dwg", "gate01.dwg", "bigate.dwg"}},      // whole name, start, inside
         {"ゲート弁", {"gate01.dwg"}},
         {"弁", {"弁.dwg", "gate01.dwg"}},                      // one character; exact name first
         {"台", {"ﾊﾞﾙﾌﾞ台.dwg"}},
@@ -192,6 +195,7 @@ TEST(LibraryMatching, NamesAndDescriptionsMatchAcrossWidthsKanaAndCase)
         SCOPED_TRACE(c.query);
         EXPECT_EQ(namesOf(index.find(QString::fromUtf8(c.query))), c.expected);
     }
+    EXPECT_EQ(namesOf(index.find(QStringLiteral("gate"), {}, 2)), (QStringList{"Gate.dwg", "gate01.dwg"}));
 }
 
 // ---- description files ------------------------------------------------------

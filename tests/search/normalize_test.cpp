@@ -1,4 +1,5 @@
-// The matching form of names, descriptions and queries, and the rank of a match.
+// The matching form of names, descriptions and queries, and the words the
+// trigram index can serve.
 #include "search/matching.h"
 #include "search/normalize.h"
 
@@ -45,32 +46,6 @@ TEST(SearchMatching, ShortWordsStayOutOfTheTrigramQuery)
     EXPECT_FALSE(search::isShortTerm(QStringLiteral("dn5")));
     EXPECT_EQ(search::ftsQuery({"弁", "dn50", "a\"b\"c"}), QStringLiteral("\"dn50\" \"a\"\"b\"\"c\""));
     EXPECT_TRUE(search::ftsQuery({"弁", "dn"}).isEmpty());
-}
-
-struct ScoreCase {
-    QStringList terms;
-    const char* name;
-    const char* description;
-    int expected;
-};
-
-TEST(SearchMatching, ScoresPreferExactNamesThenNameStartsThenNamesThenDescriptions)
-{
-    const ScoreCase cases[] = {
-        {{"gate"}, "gate", "", 106},
-        {{"gate"}, "gate01", "", 6},
-        {{"gate"}, "bigate", "", 4},
-        {{"gate"}, "valve", "gate valve", 1},
-        {{"gate"}, "valve", "globe", -1},
-        {{"gate", "dn50"}, "gate01", "dn50", 7},
-        {{"gate", "dn80"}, "gate01", "dn50", -1},
-        {{}, "gate", "", -1},
-    };
-    for (const ScoreCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(search::matchScore(c.terms, QString::fromUtf8(c.name), QString::fromUtf8(c.description)),
-                  c.expected);
-    }
 }
 
 } // namespace
