@@ -4,7 +4,8 @@
 // and the latency of typical queries.
 //
 // TESSALINE_BENCH_DIR chooses where the library is made (default: the
-// temporary folder); it is made once per run.
+// temporary folder); it is made once per run, and kept (with its index files,
+// for a look with sqlite3) when TESSALINE_BENCH_KEEP is set.
 #include "app/librarysearch.h"
 #include "gen/librarygen.h"
 #include "search/libraryindex.h"
@@ -30,6 +31,7 @@ struct Library {
     Library()
     {
         qputenv("TESSALINE_ANSI_CODEPAGE", "932");
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("TESSALINE_BENCH_KEEP"));
         drawings = benchgen::writeSearchLibrary(top, benchgen::LibraryShape{},
                                                 QDateTime::currentDateTime().addDays(-1));
     }

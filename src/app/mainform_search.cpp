@@ -240,7 +240,7 @@ bool TKestrelMainForm::showSearchHint(int index)
     const search::Match& m = s.matches[index];
     QString text = m.described && !m.description.isEmpty()
                        ? m.description
-                       : app::statusTimeStamp(m.modified) + m.name;
+                       : app::statusTimeStamp(m.modified.toLocalTime()) + m.name;
     QString folder = m.folder;
     for (const QString& top : searchTops()) {
         const QString clean = QDir::cleanPath(top);

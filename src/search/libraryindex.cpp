@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <atomic>
@@ -602,33 +603,38 @@ std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStr
     const QStringList terms = queryTerms(query);
     if (terms.isEmpty())
         return {};
-    // Parameters: the terms, the whole query, the full-text query, the top folders.
+    // Parameters: the terms, the whole query, the full-text query, the top
+    // folders. The matches are ranked on the drawings alone and joined with
+    // their folders only once cut to the limit.
     const int termCount = int(terms.size());
-    QString sqlText = QStringLiteral(
-                          "SELECT d.name, d.description, d.size, d.mtime, f.path, %1 AS score "
-                          "FROM drawings d JOIN folders f ON f.id = d.folder WHERE 1")
-                          .arg(scoreSql(termCount, 1));
+    QString where;
     int next = termCount + 2;
     const QString fts = ftsQuery(terms);
     if (!fts.isEmpty())
-        sqlText += QStringLiteral(" AND d.id IN (SELECT rowid FROM drawings_fts WHERE drawings_fts MATCH ?%1)")
-                       .arg(next++);
+        where += QStringLiteral(" AND id IN (SELECT rowid FROM drawings_fts WHERE drawings_fts MATCH ?%1)")
+                     .arg(next++);
     for (int i = 0; i < termCount; ++i)
         if (isShortTerm(terms[i]))
-            sqlText += QStringLiteral(" AND (instr(norm_name, ?%1) > 0 OR instr(norm_desc, ?%1) > 0)").arg(i + 1);
+            where += QStringLiteral(" AND (instr(norm_name, ?%1) > 0 OR instr(norm_desc, ?%1) > 0)").arg(i + 1);
     QStringList scope;
     for (const QString& top : tops)
         scope.append(cleanFolder(top));
     if (!scope.isEmpty()) {
         QStringList within;
         for (qsizetype i = 0; i < scope.size(); ++i, next += 3)
-            within.append(QStringLiteral("f.path = ?%1 OR (f.path >= ?%2 AND f.path < ?%3)")
+            within.append(QStringLiteral("path = ?%1 OR (path >= ?%2 AND path < ?%3)")
                               .arg(next).arg(next + 1).arg(next + 2));
-        sqlText += QStringLiteral(" AND (") + within.join(QStringLiteral(" OR ")) + u')';
+        where += QStringLiteral(" AND folder IN (SELECT id FROM folders WHERE ") + within.join(QStringLiteral(" OR ")) + u')';
     }
-    sqlText += QStringLiteral(" ORDER BY score DESC, d.name COLLATE NOCASE, d.name, f.path");
-    if (limit > 0)
-        sqlText += QStringLiteral(" LIMIT %1").arg(limit);
+    const QString order = QStringLiteral(" ORDER BY score DESC, name COLLATE NOCASE, name, folder");
+    const QString ranked = QStringLiteral("SELECT id, name, folder, %1 AS score FROM drawings WHERE 1")
+                               .arg(scoreSql(termCount, 1)) + where + order
+                           + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
+    const QString sqlText =
+        QStringLiteral("SELECT d.name, d.description, d.size, d.mtime, f.path FROM (%1) r "
+                       "JOIN drawings d ON d.id = r.id JOIN folders f ON f.id = r.folder "
+                       "ORDER BY r.score DESC, r.name COLLATE NOCASE, r.name, r.folder")
+            .arg(ranked);
 
     const QByteArray utf8 = sqlText.toUtf8();
     sql::Statement q = db.prepare(utf8.constData());
@@ -648,7 +654,7 @@ std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStr
         m.described = !q.isNull(1);
         m.description = q.text(1);
         m.size = q.integer(2);
-        m.modified = QDateTime::fromMSecsSinceEpoch(q.integer(3));
+        m.modified = QDateTime::fromMSecsSinceEpoch(q.integer(3), QTimeZone::utc());
         m.folder = q.text(4);
         out.push_back(std::move(m));
     }

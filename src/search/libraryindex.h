@@ -26,7 +26,7 @@ struct Match {
     QString description;   // empty when there is none
     bool described = false;
     qint64 size = 0;
-    QDateTime modified;
+    QDateTime modified;    // in UTC
 
     QString path() const;
 };
@@ -94,7 +94,7 @@ public:
     // The drawings under tops (every drawing of the index when tops is empty)
     // whose name or description holds every word of query, best first: exact
     // names, then words found in the name (at its start first), then in the
-    // description; ties by name and folder. At most limit of them (0: all).
+    // description; ties by name, then by folder. At most limit of them (0: all).
     std::vector<Match> find(const QString& query, const QStringList& tops = {}, int limit = 0);
 
     class Impl;
