@@ -201,8 +201,8 @@ public:
 private:
     void loadFolders();
     qint64 trusted(qint64 mtime) const { return mtime >= m_now - kRacyMs ? kUnsure : mtime; }
-    QStringList listFolder(const QString& path, FolderRow& row, bool& added);
-    void describeFolder(const QString& path, FolderRow& row, bool drawingsAdded);
+    QStringList listFolder(const QString& path, const FolderRow& row, QHash<QString, FileStamp>& added);
+    void describeFolder(const QString& path, FolderRow& row, const QHash<QString, FileStamp>& added);
     void dropTree(const QString& path);
 
     sql::Database& m_db;
@@ -261,7 +261,7 @@ QStringList Refresher::visit(const QString& path, qint64 parentId, qint64& id)
     id = row.id;
 
     QStringList below;
-    bool added = false;
+    QHash<QString, FileStamp> added;  // drawings new in the folder, not in the index yet
     if (row.mtime == kUnsure || row.mtime != mtime) {
         below = listFolder(path, row, added);
         row.mtime = trusted(mtime);
@@ -275,9 +275,11 @@ QStringList Refresher::visit(const QString& path, qint64 parentId, qint64& id)
     return below;
 }
 
-// Lists a new or changed folder: its drawings against the index, its sub
-// folders against those the index knows.
-QStringList Refresher::listFolder(const QString& path, FolderRow& row, bool& added)
+// Lists a new or changed folder: its drawings against the index (rows of
+// drawings gone are dropped, those of changed drawings updated, new ones are
+// handed back in added), its sub folders against those the index knows.
+QStringList Refresher::listFolder(const QString& path, const FolderRow& row,
+                                  QHash<QString, FileStamp>& added)
 {
     ++m_stats.foldersListed;
     QHash<QString, FileStamp> onDisk;
@@ -311,16 +313,10 @@ QStringList Refresher::listFolder(const QString& path, FolderRow& row, bool& add
         }
     }
     sql::Statement update = m_db.prepare("UPDATE drawings SET size = ?, mtime = ? WHERE id = ?");
-    sql::Statement insert = m_db.prepare(
-        "INSERT INTO drawings(folder, name, size, mtime, description, norm_name, norm_desc) "
-        "VALUES (?, ?, ?, ?, NULL, ?, '')");
     for (auto i = onDisk.cbegin(); i != onDisk.cend(); ++i) {
         const auto was = inIndex.constFind(i.key());
         if (was == inIndex.cend()) {
-            insert.bind(1, row.id).bind(2, i.key()).bind(3, i->size).bind(4, i->mtime);
-            insert.bind(5, normalizeForSearch(stemOf(i.key()))).run();
-            ++m_stats.added;
-            added = true;
+            added.insert(i.key(), *i);
         } else if (was->size != i->size || was->mtime != i->mtime) {
             update.bind(1, i->size).bind(2, i->mtime).bind(3, was->id).run();
             ++m_stats.updated;
@@ -333,48 +329,69 @@ QStringList Refresher::listFolder(const QString& path, FolderRow& row, bool& add
     return below;
 }
 
-// Reads the folder's description file again when it changed, or when new
-// drawings wait for their descriptions.
-void Refresher::describeFolder(const QString& path, FolderRow& row, bool drawingsAdded)
+// Adds the new drawings with their descriptions, and reads the folder's
+// description file again when it changed: each file is read at most once.
+void Refresher::describeFolder(const QString& path, FolderRow& row,
+                               const QHash<QString, FileStamp>& added)
 {
-    if (m_options.hintFileName.isEmpty() || !m_options.describe)
-        return;
-    const QFileInfo hint(QDir(path).filePath(m_options.hintFileName));
-    const bool exists = hint.isFile();
+    const bool describes = !m_options.hintFileName.isEmpty() && m_options.describe;
+    const QFileInfo hint(QDir(path).filePath(describes ? m_options.hintFileName : QString()));
+    const bool exists = describes && hint.isFile();
     const qint64 size = exists ? hint.size() : kAbsent;
     const qint64 mtime = exists ? hint.lastModified().toMSecsSinceEpoch() : kAbsent;
     const bool changed = row.hintMtime == kUnsure || row.hintSize != size || row.hintMtime != mtime;
-    if (!changed && !(drawingsAdded && exists))
-        return;
 
+    // The rows of the folder's drawings already indexed, when the file changed.
     QList<qint64> ids;
     QStringList names;
-    QList<QString> before;
-    QList<bool> wasDescribed;
-    {
+    QList<std::optional<QString>> before;
+    if (changed) {
         sql::Statement q = m_db.prepare("SELECT id, name, description FROM drawings WHERE folder = ?");
         q.bind(1, row.id);
         while (q.step()) {
             ids.append(q.integer(0));
             names.append(q.text(1));
-            wasDescribed.append(!q.isNull(2));
-            before.append(q.text(2));
+            before.append(q.isNull(2) ? std::nullopt : std::optional<QString>(q.text(2)));
         }
     }
-    std::vector<std::optional<QString>> now(names.size());
-    if (exists && !names.isEmpty()) {
+    const QStringList newNames = added.keys();
+    QHash<QString, QString> described;
+    if (exists && (changed || !newNames.isEmpty()) && !(names.isEmpty() && newNames.isEmpty())) {
         ++m_stats.hintFilesRead;
-        now = m_options.describe(hint.filePath(), names);
-        now.resize(names.size());
+        const QStringList all = names + newNames;
+        const std::vector<std::optional<QString>> texts = m_options.describe(hint.filePath(), all);
+        for (qsizetype i = 0; i < all.size() && size_t(i) < texts.size(); ++i)
+            if (texts[size_t(i)])
+                described.insert(all[i], *texts[size_t(i)]);
     }
+
+    sql::Statement insert = m_db.prepare(
+        "INSERT INTO drawings(folder, name, size, mtime, description, norm_name, norm_desc) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (const QString& name : newNames) {
+        const FileStamp stamp = added.value(name);
+        insert.bind(1, row.id).bind(2, name).bind(3, stamp.size).bind(4, stamp.mtime);
+        const auto text = described.constFind(name);
+        if (text != described.cend())
+            insert.bind(5, *text).bind(7, normalizeForSearch(*text));
+        else
+            insert.bindNull(5).bind(7, QString());
+        insert.bind(6, normalizeForSearch(stemOf(name))).run();
+        ++m_stats.added;
+    }
+
+    if (!changed)
+        return;
     sql::Statement update =
         m_db.prepare("UPDATE drawings SET description = ?, norm_desc = ? WHERE id = ?");
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const std::optional<QString>& text = now[size_t(i)];
-        if (text.has_value() == wasDescribed[i] && (!text || *text == before[i]))
+        const auto text = described.constFind(names[i]);
+        const std::optional<QString> now =
+            text != described.cend() ? std::optional<QString>(*text) : std::nullopt;
+        if (now == before[i])
             continue;
-        if (text)
-            update.bind(1, *text).bind(2, normalizeForSearch(*text));
+        if (now)
+            update.bind(1, *now).bind(2, normalizeForSearch(*now));
         else
             update.bindNull(1).bind(2, QString());
         update.bind(3, ids[i]).run();
