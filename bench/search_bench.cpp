@@ -106,14 +106,14 @@ void BM_RefreshUntouchedTree(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshUntouchedTree)->Unit(benchmark::kMillisecond);
 
-// A query as the window asks it: the best 3,000 matches (a hundred pages).
+// A query as the window asks it: the best app::kSearchMatchLimit matches.
 void BM_Query(benchmark::State& state, const char* query)
 {
     search::LibraryIndex& index = builtIndex();
     const QStringList tops{library().top};
     size_t matches = 0;
     for (auto _ : state)
-        matches = index.find(QString::fromUtf8(query), tops, 3000).size();
+        matches = index.find(QString::fromUtf8(query), tops, app::kSearchMatchLimit).size();
     state.counters["matches"] = double(matches);
 }
 

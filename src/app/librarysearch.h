@@ -8,6 +8,10 @@
 
 namespace app {
 
+// The most matches the window shows for a query (the best first): enough
+// pages to browse, few enough to answer while the user types.
+constexpr int kSearchMatchLimit = 1000;
+
 // Index options for the program's drawings and description files.
 search::IndexOptions libraryIndexOptions();
 

@@ -20,8 +20,6 @@ namespace {
 
 const QString kSearchItemMark = QStringLiteral("tessaline:search");
 
-// The most matches shown: a hundred pages.
-constexpr int kMatchLimit = 100 * TKestrelMainForm::kSlotCount;
 
 // The deepest folder holding every folder of matches (with a trailing "/").
 QString commonFolder(const QList<search::Match>& matches)
@@ -128,7 +126,7 @@ void TKestrelMainForm::SearchQueryChanged(const QString& text)
         return;
     }
     if (s.service)
-        s.serial = s.service->search(text, searchTops(), kMatchLimit);
+        s.serial = s.service->search(text, searchTops(), app::kSearchMatchLimit);
 }
 
 // Shows matches as the current folder: "検索: <query>" in ComboBox2, their
@@ -161,7 +159,7 @@ void TKestrelMainForm::showSearchResults(const QString& query, const QList<searc
     g_dxfTop = 0;
     fillSlots();
     updatePageState();
-    Edit1->setText((matches.size() >= kMatchLimit ? QStringLiteral("上位 %1 件") : QStringLiteral("%1 件"))
+    Edit1->setText((matches.size() >= app::kSearchMatchLimit ? QStringLiteral("上位 %1 件") : QStringLiteral("%1 件"))
                        .arg(matches.size())
                    + (s.service && s.service->isRefreshing() ? QStringLiteral("（索引更新中 ...）")
                                                               : QString()));
