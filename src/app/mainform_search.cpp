@@ -48,6 +48,7 @@ struct TKestrelMainForm::SearchState {
     bool shown = false;            // the grid shows matches
     int returnIndex = -1;          // the folder (ComboBox2 item) and page to return to
     int returnTop = 0;
+    QShortcut* escape = nullptr;   // Escape anywhere in the window while searching
 };
 
 void TKestrelMainForm::buildSearch()
@@ -74,11 +75,9 @@ void TKestrelMainForm::buildSearch()
     connect(EditSearch, &QLineEdit::textEdited, this, [this](const QString& text) {
         SearchQueryChanged(text);
     });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (!EditSearch->isHidden() || isSearchShown())
-            SearchClose();
-    });
+    m_searchState->escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_searchState->escape->setEnabled(false);
+    connect(m_searchState->escape, &QShortcut::activated, this, [this] { SearchClose(); });
 }
 
 bool TKestrelMainForm::isSearchShown() const
@@ -104,6 +103,7 @@ void TKestrelMainForm::SearchOpen()
     }
     if (!s.service->isRefreshing())
         s.service->refresh(searchTops());
+    s.escape->setEnabled(true);
     EditSearch->show();
     EditSearch->raise();
     EditSearch->setFocus(Qt::ShortcutFocusReason);
@@ -170,6 +170,7 @@ void TKestrelMainForm::SearchClose()
 {
     SearchState& s = *m_searchState;
     ++s.serial;  // answers still on their way are not shown
+    s.escape->setEnabled(false);
     EditSearch->hide();
     if (!s.shown)
         return;
@@ -191,6 +192,7 @@ void TKestrelMainForm::searchEnd()
     if (!m_searchState)
         return;
     ++m_searchState->serial;
+    m_searchState->escape->setEnabled(false);
     EditSearch->hide();
     searchLeave();
 }

@@ -542,6 +542,7 @@ QString LibraryIndex::path() const { return d->activePath; }
 bool LibraryIndex::isPrivate() const { return d->isPrivate; }
 bool LibraryIndex::isOpen() const { return d->db.isOpen(); }
 QString LibraryIndex::lastError() const { return d->error; }
+bool LibraryIndex::needsRebuild() const { return d->madeAnew; }
 
 RefreshStats LibraryIndex::Impl::refreshOnce(const QStringList& tops, bool pruneOthers,
                                              const std::function<bool(const RefreshStats&)>& onBatch)

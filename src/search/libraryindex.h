@@ -80,6 +80,9 @@ public:
     bool isPrivate() const;
     bool isOpen() const;
     QString lastError() const;
+    // True when the file was found damaged and made anew since the last
+    // refresh: the index is empty until the next one.
+    bool needsRebuild() const;
 
     // Brings the index up to date with the trees under tops. A folder whose
     // time is unchanged is not listed again (its sub folders come from the

@@ -14,6 +14,7 @@ public:
 
     void refresh(const QStringList& tops)
     {
+        m_tops = tops;
         if (!ensureOpen())
             return finished(RefreshStats{});
         const RefreshStats stats = m_index.refresh(tops, true, [this](const RefreshStats&) {
@@ -32,6 +33,12 @@ public:
         if (ensureOpen())
             for (Match& m : m_index.find(pending.query, pending.tops, pending.limit))
                 matches.append(std::move(m));
+        if (m_index.needsRebuild() && !m_rebuilding && !m_tops.isEmpty()) {
+            // The file was found damaged while answering: build it again now.
+            m_rebuilding = true;
+            QMetaObject::invokeMethod(this, [this] { refresh(m_tops); m_rebuilding = false; },
+                                      Qt::QueuedConnection);
+        }
         SearchService* service = m_service;
         QMetaObject::invokeMethod(
             service,
@@ -59,6 +66,8 @@ private:
     SearchService* m_service;
     LibraryIndex m_index;
     QString m_path;
+    QStringList m_tops;        // of the last refresh
+    bool m_rebuilding = false;
 };
 
 SearchService::SearchService(IndexOptions options, QString indexPath, QObject* parent)

@@ -225,6 +225,12 @@ void MainFormSearch::noMatchesShowAnEmptyFolder()
     QCOMPARE(form->Label1->text(), QStringLiteral("1 / 0"));
     QVERIFY(slotHints(*form).join(QString()).isEmpty());
     QVERIFY(form->Edit1->text().startsWith(QStringLiteral("0 件")));
+
+    // Escape anywhere in the window ends the search too.
+    form->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("A"));
+    QVERIFY(form->EditSearch->isHidden());
 }
 
 void MainFormSearch::settingsKeepTheFolderNotTheSearch()
