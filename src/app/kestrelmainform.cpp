@@ -52,6 +52,7 @@ TKestrelMainForm::TKestrelMainForm(QWidget* parent)
     buildControls();
     setClientSize(size());
     buildPopupMenu();
+    buildSearch();
     connectHandlers();
     watchWheelOf(this);
     FormCreate();
@@ -255,6 +256,8 @@ void TKestrelMainForm::watchWheelOf(QWidget* widget)
 
 bool TKestrelMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (searchKeyFilter(watched, event))
+        return true;
     if (event->type() == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* wheel = static_cast<QWheelEvent*>(event);

@@ -13,6 +13,7 @@
 //   mainform_dxfimage.cpp      DXF thumbnails into the program's drawing store
 //   mainform_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
 //   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
+//   mainform_search.cpp        library search shown in the grid
 #include "app/dwgtodxf.h"
 #include "platform/controls.h"
 #include "platform/dialogreportsink.h"
@@ -30,6 +31,9 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
+
+namespace search { struct Match; }
 
 class TKestrelMainForm : public QWidget {
     Q_OBJECT
@@ -209,6 +213,17 @@ public:
     // chosen or its file is gone.
     QString currentDrawingPath() const;
 
+    // ---- library search (mainform_search.cpp) ------------------------------
+    QAction* N15 = nullptr;                      // "■ 検索 ..." (also Ctrl+F)
+    QAction* N16 = nullptr;                      // separator after it
+    QLineEdit* EditSearch = nullptr;             // the query, over ComboBox3 while searching
+    void SearchOpen();
+    void SearchQueryChanged(const QString& text);
+    // Escape or an empty query: back to the folder shown before.
+    void SearchClose();
+    // True while the grid shows the matches of a search.
+    bool isSearchShown() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -249,6 +264,17 @@ private:
                                 bool cancellable);
     bool convertTreeDrawings(const QString& exepath, const QStringList& drawings);
     bool m_conversionRunning = false;
+
+    struct SearchState;
+    void buildSearch();
+    QStringList searchTops() const;
+    void showSearchResults(const QString& query, const QList<search::Match>& matches);
+    void searchEnd();
+    void searchLeave();
+    bool searchFolderChange();
+    bool showSearchHint(int index);
+    bool searchKeyFilter(QObject* watched, QEvent* event);
+    std::shared_ptr<SearchState> m_searchState;
 
     bool m_destroyed = false;
     bool m_cmb2Pending = false;          // a folder change came during a rebuild

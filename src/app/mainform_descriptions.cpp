@@ -52,6 +52,8 @@ void TKestrelMainForm::Image1MouseMove(platform::ImageBox* sender, Qt::KeyboardM
     }
     if (!entered)
         return;
+    if (showSearchHint(index))
+        return;
 
     const QString folder = currentFolderPath();
     const QString drawing = ComboBox3->currentText();

@@ -36,6 +36,8 @@ QString TKestrelMainForm::folderDialogStart() const
 
 QString TKestrelMainForm::currentFolderPath() const
 {
+    if (isSearchShown())  // the common folder of the matches listed
+        return g_dxfPath;
     return joinFolder(ComboBox1->currentText(), ComboBox2->currentText());
 }
 
@@ -55,6 +57,7 @@ void TKestrelMainForm::clearSlots()
 void TKestrelMainForm::ComboBox1Change()
 {
     const unsigned generation = ++m_scanGeneration;
+    searchEnd();
     Edit1->clear();
     ComboBox2->clear();
     ComboBox3->clear();
@@ -121,6 +124,8 @@ void TKestrelMainForm::ComboBox1Change()
 void TKestrelMainForm::ComboBox2Change()
 {
     Edit1->clear();
+    if (searchFolderChange())
+        return;
     if (g_cmb2Busy) {
         m_cmb2Pending = true;
         return;

@@ -132,6 +132,7 @@ void TKestrelMainForm::FormDestroy()
     m_destroyed = true;
     ++m_scanGeneration;
     stopAutoRepeat();
+    searchEnd();
 
     const bool topDirsSaved = saveTopDirs();
     dxfNameSL.clear();

@@ -136,7 +136,12 @@ bool readTextFile(const QString& path, TextContent& content)
         return false;
     if (file.size() > kMaxTextFileBytes)
         return false;
-    const QByteArray bytes = file.read(kMaxTextFileBytes + 1);
+    // Asking for the whole limit would make a buffer of the limit's size for
+    // every file; a file's own size (plus one, to see growth) is enough.
+    const qint64 expected = file.size();
+    QByteArray bytes = file.read((expected > 0 ? expected : kMaxTextFileBytes) + 1);
+    if (expected > 0 && bytes.size() > expected)  // it grew meanwhile: the rest, up to the limit
+        bytes += file.read(kMaxTextFileBytes + 1 - bytes.size());
     if (bytes.size() > kMaxTextFileBytes || file.error() != QFileDevice::NoError)
         return false;
     content.encoding = detectEncoding(bytes);

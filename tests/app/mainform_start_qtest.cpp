@@ -205,7 +205,7 @@ void MainFormStart::popupMenuHoldsEveryItem()
         QStringList order;
         for (const QAction* a : form->PopupMenu1->actions())
             order.append(a->objectName());
-        QCOMPARE(order, (QStringList{"N10", "N13", "ODAFileConverter1", "ODAFileConverter2", "N2",
+        QCOMPARE(order, (QStringList{"N15", "N16", "N10", "N13", "ODAFileConverter1", "ODAFileConverter2", "N2",
                                      "DWGDXF1", "DWGDXFBMP1", "DWGDXFBMP2", "N1", "CAD1", "N6",
                                      "N9", "N8", "N7", "LISP1", "N3", "CAD2", "CAD3", "CAD4",
                                      "N4", "N14", "N5"}));

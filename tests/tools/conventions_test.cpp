@@ -61,12 +61,12 @@ TEST(ToolConventions, HelpGoesToStdoutAndExitsZero)
         EXPECT_EQ(run.exitCode, 0) << option;
         EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: tessaline-tool"))) << option;
         EXPECT_EQ(run.err, QString()) << option;
-        EXPECT_EQ(commandsOf(run.out), (QStringList{"info", "preview", "render", "thumbnail"}));
+        EXPECT_EQ(commandsOf(run.out), (QStringList{"find", "index", "info", "preview", "render", "thumbnail"}));
     }
     const ToolRun wrong = runTool({});
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_EQ(wrong.out, QString());
-    EXPECT_EQ(commandsOf(wrong.err).size(), 4);
+    EXPECT_EQ(commandsOf(wrong.err).size(), 6);
 }
 
 TEST(ToolConventions, TheReadmeShowsEveryCommand)

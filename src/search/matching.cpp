@@ -1,0 +1,25 @@
+#include "search/matching.h"
+
+namespace search {
+
+bool isShortTerm(const QString& term) { return term.toUcs4().size() < 3; }
+
+QString ftsQuery(const QStringList& terms)
+{
+    QStringList quoted;
+    for (const QString& term : terms)
+        if (!isShortTerm(term))
+            quoted.append(u'"' + QString(term).replace(u'"', QLatin1String("\"\"")) + u'"');
+    return quoted.join(u' ');
+}
+
+QString scoreSql(int termCount, int first)
+{
+    QString sql = QStringLiteral("(CASE WHEN norm_name = ?%1 THEN 100 ELSE 0 END").arg(first + termCount);
+    for (int i = 0; i < termCount; ++i)
+        sql += QStringLiteral(" + (CASE instr(norm_name, ?%1) WHEN 0 THEN 1 WHEN 1 THEN 6 ELSE 4 END)")
+                   .arg(first + i);
+    return sql + u')';
+}
+
+} // namespace search

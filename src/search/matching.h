@@ -1,0 +1,25 @@
+#pragma once
+// How a query meets the index: words of three characters or more go to the
+// full-text index (trigram tokens match any part of a name or description);
+// shorter words, such as one or two CJK characters, are looked for as plain
+// substrings among the rows left. Matches are ranked by where their words are.
+#include <QString>
+#include <QStringList>
+
+namespace search {
+
+// Words shorter than three characters (code points) cannot use trigrams.
+bool isShortTerm(const QString& term);
+
+// The full-text query holding every long term as a quoted string; empty
+// when there is none.
+QString ftsQuery(const QStringList& terms);
+
+// The rank of a drawing as an SQL expression over the columns norm_name
+// and norm_desc of the row, for terms bound from parameter ?first on (one
+// parameter per term, then the whole query): 100 for a name equal to the
+// whole query, and per term 6 when the name starts with it, 4 when the name
+// holds it, 1 when only the description does.
+QString scoreSql(int termCount, int first);
+
+} // namespace search
