@@ -27,6 +27,10 @@ void CircleBox(const TAcadPoint& C, double R, TAcadPoint& Min, TAcadPoint& Max);
 void ArcBox(const TAcadPoint& C, double R, double S, double E, TAcadPoint& Min, TAcadPoint& Max);
 // Estimated box of a TEXT or MTEXT record; the anchor is always inside.
 void TextBox(const TTextBlk& Text, TAcadPoint& Min, TAcadPoint& Max);
+// A box around TextBox's box and pt10, found without trigonometry or line
+// splitting (for the cull tests); coordinates NaN or infinite where the
+// record's sizes are.
+void TextBoxBound(const TTextBlk& Text, TAcadPoint& Min, TAcadPoint& Max);
 
 // World units per pixel for the view.
 double ViewUnit(double DrawWidth, double DrawHeight, int WidthPx, int HeightPx, double DispScale);
