@@ -318,7 +318,9 @@ int clampedPixel(int centre, long double offset)
         return INT_MAX;
     if (value <= static_cast<long double>(INT_MIN))
         return INT_MIN;
-    return static_cast<int>(value);
+    // Integral and within the int range, so exact as a double; converting
+    // that is cheaper than an extended-precision conversion.
+    return static_cast<int>(static_cast<double>(value));
 }
 
 } // namespace

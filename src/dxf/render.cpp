@@ -112,6 +112,37 @@ TAcadPoint Placed(const TAcadPoint& P, double XScale, double YScale, double Rota
     return Q;
 }
 
+// Whether rint gives the same integer for every value within slack of q.
+bool RoundsAlike(long double q, long double slack)
+{
+    return std::fabs(q - std::rint(q)) < 0.5L - slack;
+}
+
+// ViewToPixel(PolarPoint(C, A, D), PixCenter, U), with the cosine and sine of
+// A taken in double precision where that maps to the same pixel: the
+// extended ones cost a full argument reduction each. The two differ by less
+// than 2^-52, which moves the point's pixel offsets by less than the slack
+// below; an offset that close to a half pixel is mapped through the extended
+// ones.
+QPoint PolarPixel(const TAcadPoint& C, double A, double D, QPoint PixCenter, double U)
+{
+    const long double cosA = std::cos(A);
+    const long double sinA = std::sin(A);
+    const TAcadPoint P = AcadPoint(C.X + D * cosA, C.Y + D * sinA, C.Z);
+    const long double qx = P.X / U;
+    const long double qy = -P.Y / U;
+    const long double d = std::fabs(static_cast<long double>(D));
+    constexpr long double kTrig = 1.0L / (1LL << 50);
+    constexpr long double kRound = 1.0L / (1LL << 60);
+    const long double slackX =
+        (d * kTrig + (std::fabs(C.X) + d) * kRound) / U + std::fabs(qx) * kRound;
+    const long double slackY =
+        (d * kTrig + (std::fabs(C.Y) + d) * kRound) / U + std::fabs(qy) * kRound;
+    if (U > 0 && RoundsAlike(qx, slackX) && RoundsAlike(qy, slackY))
+        return ViewToPixel(P, PixCenter, U);
+    return ViewToPixel(PolarPoint(C, A, D), PixCenter, U);
+}
+
 void SetPen(platform::Canvas& Canvas, TColor Color, int PenWidth, TPenStyle PenStyle)
 {
     Canvas.setPenWidth(PenWidth);
@@ -273,8 +304,8 @@ void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& R
         S = mirroredS;
         E = mirroredE;
     }
-    const QPoint ps = ViewToPixel(PolarPoint(rc, S, Radius), PixCenter, Unit);
-    const QPoint pe = ViewToPixel(PolarPoint(rc, E, Radius), PixCenter, Unit);
+    const QPoint ps = PolarPixel(rc, S, Radius, PixCenter, Unit);
+    const QPoint pe = PolarPixel(rc, E, Radius, PixCenter, Unit);
     if (E < S)
         E += 2 * std::numbers::pi;
     if (ps == pe && std::abs(E - S) > kDotSweep && std::abs(E - S) <= std::numbers::pi) {

@@ -264,3 +264,39 @@ TEST(CullShortcuts, TextBoxBoundHoldsTheTextBox)
         ASSERT_TRUE(Inside(t.pt10, boundLo, boundHi)) << k;
     }
 }
+
+TEST(ArcShortcuts, ArcEndsLandOnThePixelsOfTheExtendedSineAndCosine)
+{
+    // Random arcs, and arcs whose ends lie within a hair of a half pixel,
+    // where double and extended precision part.
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    QImage image(64, 64, QImage::Format_RGB32);
+    RecordingCanvas canvas(image);
+    int nearHalf = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const double u = std::pow(10.0, unit(random) * 3);
+        const double radius = u * (2 + std::fabs(unit(random)) * 500);
+        const double s = unit(random) * 7, e = s + 0.1 + std::fabs(unit(random)) * 6;
+        TAcadPoint rc = AcadPoint(unit(random) * 300 * u, unit(random) * 300 * u);
+        if (k % 2 == 1) {
+            // Put the start end on a half pixel by the extended cosine.
+            const long double q = (rc.X + radius * std::cos(static_cast<long double>(s))) / u;
+            rc.X += (std::floor(q) + 0.5L - q) * u;
+        }
+        const QPoint ps = ViewToPixel(PolarPoint(rc, s, radius), QPoint(32, 32), u);
+        const QPoint pe = ViewToPixel(PolarPoint(rc, e, radius), QPoint(32, 32), u);
+        canvas.calls.clear();
+        DrawArcItem(canvas, QPoint(32, 32), rc, u, radius, s, e, 1, 1, 0, platform::clWhite, 1,
+                    TPenStyle(0));
+        const auto arcs = canvas.of(CanvasCall::Arc);
+        if (arcs.empty())
+            continue; // drawn as a dot: ends in one pixel, as compared below
+        ASSERT_EQ(arcs.size(), 1u);
+        ASSERT_EQ(QPoint(arcs[0].args[4], arcs[0].args[5]), ps) << k;
+        ASSERT_EQ(QPoint(arcs[0].args[6], arcs[0].args[7]), pe) << k;
+        const long double q = (rc.X + radius * std::cos(static_cast<long double>(s))) / u;
+        nearHalf += std::fabs(std::fabs(q - std::floor(q)) - 0.5L) < 1e-12L;
+    }
+    EXPECT_GT(nearHalf, 5000);
+}
