@@ -301,11 +301,6 @@ double ViewUnit(double DrawWidth, double DrawHeight, int WidthPx, int HeightPx, 
     return fit / DispScale;
 }
 
-TAcadPoint ViewRelative(const TAcadPoint& P, const TAcadPoint& C)
-{
-    return AcadPoint(P.X - C.X, P.Y - C.Y, P.Z);
-}
-
 namespace {
 
 int clampedPixel(int centre, long double offset)

@@ -159,10 +159,21 @@ struct View {
     int penWidth;
 };
 
+// A line from pixel p1 to pixel p2 with the pen given.
+void DrawPixelLine(platform::Canvas& Canvas, QPoint p1, QPoint p2, TColor Color, int PenWidth,
+                   TPenStyle PenStyle)
+{
+    SetPen(Canvas, Color, PenWidth, PenStyle);
+    Canvas.MoveTo(p1.x(), p1.y());
+    Canvas.LineTo(p2.x(), p2.y());
+}
+
+// DrawLineItem without its turn and scale, which leave the points as they are.
 void DrawLineRecord(const View& v, const TAcadLineBlk& r, TColor color)
 {
-    DrawLineItem(v.canvas, v.pixCenter, ViewRelative(r.st, v.center), v.unit,
-                 ViewRelative(r.ed, v.center), 1, 1, 0, color, v.penWidth, r.PenStyle);
+    DrawPixelLine(v.canvas, ViewToPixel(ViewRelative(r.st, v.center), v.pixCenter, v.unit),
+                  ViewToPixel(ViewRelative(r.ed, v.center), v.pixCenter, v.unit), color,
+                  v.penWidth, r.PenStyle);
 }
 
 void DrawCircleRecord(const View& v, const TCircleBlk& r, TColor color)
@@ -268,9 +279,7 @@ void DrawLineItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& 
 {
     const QPoint p1 = ViewToPixel(Placed(RelStart, XScale, YScale, Rotation), PixCenter, Unit);
     const QPoint p2 = ViewToPixel(Placed(RelEnd, XScale, YScale, Rotation), PixCenter, Unit);
-    SetPen(Canvas, Color, PenWidth, PenStyle);
-    Canvas.MoveTo(p1.x(), p1.y());
-    Canvas.LineTo(p2.x(), p2.y());
+    DrawPixelLine(Canvas, p1, p2, Color, PenWidth, PenStyle);
 }
 
 void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelCenter,
