@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -157,6 +158,42 @@ void mtextBox(const TTextBlk& t, const TAcadPoint& anchor, double rot, TAcadPoin
     }
 }
 
+const TAcadPoint& textBoxAnchor(const TTextBlk& t)
+{
+    const bool byFirstPoint = t.mtflag || (t.code72 == 0 && t.code73 == 0);
+    return byFirstPoint ? t.pt10 : t.pt11;
+}
+
+// Reaches below are widened by this factor against the roundings of the box
+// routines (a few of double and extended precision).
+constexpr double kReachMargin = 1 + 1.0 / (1 << 20);
+
+// At least the number of lines SplitMTextLines finds in text: a line ends at
+// a carriage return, at one that ^J, \P or \p becomes, or after a quoted
+// field, and each of these holds one of the characters counted.
+double mtextLinesBound(const QString& text)
+{
+    qsizetype ends = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        ends += u == u'\r' || u == u'"' || u == u'^' || u == u'\\';
+    }
+    return static_cast<double>(ends + 2);
+}
+
+// At least how far, along X or along Y, TextBox puts a corner from the
+// anchor: the turned offset of the first corner and each side it adds are no
+// longer than the width and height they are made of.
+double textReach(const TTextBlk& t)
+{
+    if (!t.mtflag) {
+        const double w = t.code40 * t.code41 * 0.855 * static_cast<double>(t.str.size());
+        return 2 * (std::fabs(w) + std::fabs(t.code40)) * kReachMargin;
+    }
+    const double height = mtextLinesBound(t.str) * t.code40 * t.code44 * 1.86;
+    return (std::fabs(t.code41) + std::fabs(height)) * kReachMargin;
+}
+
 } // namespace
 
 void SegmentBox(const TAcadPoint& A, const TAcadPoint& B, TAcadPoint& Min, TAcadPoint& Max)
@@ -198,14 +235,23 @@ void ArcBox(const TAcadPoint& C, double R, double S, double E, TAcadPoint& Min, 
 
 void TextBox(const TTextBlk& Text, TAcadPoint& Min, TAcadPoint& Max)
 {
-    const bool byFirstPoint = Text.mtflag || (Text.code72 == 0 && Text.code73 == 0);
-    const TAcadPoint& anchor = byFirstPoint ? Text.pt10 : Text.pt11;
+    const TAcadPoint& anchor = textBoxAnchor(Text);
     startBox(anchor, Min, Max);
     const double rot = Text.code50 * kDegToRad;
     if (Text.mtflag)
         mtextBox(Text, anchor, rot, Min, Max);
     else
         singleLineTextBox(Text, anchor, rot, Min, Max);
+}
+
+void TextBoxBound(const TTextBlk& Text, TAcadPoint& Min, TAcadPoint& Max)
+{
+    const TAcadPoint& anchor = textBoxAnchor(Text);
+    const long double reach = textReach(Text);
+    Min.X = std::min(anchor.X - reach, Text.pt10.X);
+    Min.Y = std::min(anchor.Y - reach, Text.pt10.Y);
+    Max.X = std::max(anchor.X + reach, Text.pt10.X);
+    Max.Y = std::max(anchor.Y + reach, Text.pt10.Y);
 }
 
 void CalcExtents(DxfStore& s)
@@ -255,11 +301,6 @@ double ViewUnit(double DrawWidth, double DrawHeight, int WidthPx, int HeightPx, 
     return fit / DispScale;
 }
 
-TAcadPoint ViewRelative(const TAcadPoint& P, const TAcadPoint& C)
-{
-    return AcadPoint(P.X - C.X, P.Y - C.Y, P.Z);
-}
-
 namespace {
 
 int clampedPixel(int centre, long double offset)
@@ -272,7 +313,9 @@ int clampedPixel(int centre, long double offset)
         return INT_MAX;
     if (value <= static_cast<long double>(INT_MIN))
         return INT_MIN;
-    return static_cast<int>(value);
+    // Integral and within the int range, so exact as a double; converting
+    // that is cheaper than an extended-precision conversion.
+    return static_cast<int>(static_cast<double>(value));
 }
 
 } // namespace

@@ -27,11 +27,19 @@ void CircleBox(const TAcadPoint& C, double R, TAcadPoint& Min, TAcadPoint& Max);
 void ArcBox(const TAcadPoint& C, double R, double S, double E, TAcadPoint& Min, TAcadPoint& Max);
 // Estimated box of a TEXT or MTEXT record; the anchor is always inside.
 void TextBox(const TTextBlk& Text, TAcadPoint& Min, TAcadPoint& Max);
+// A box around TextBox's box and pt10, found without trigonometry or line
+// splitting (for the cull tests); coordinates NaN or infinite where the
+// record's sizes are.
+void TextBoxBound(const TTextBlk& Text, TAcadPoint& Min, TAcadPoint& Max);
 
 // World units per pixel for the view.
 double ViewUnit(double DrawWidth, double DrawHeight, int WidthPx, int HeightPx, double DispScale);
-// (P.X - C.X, P.Y - C.Y, P.Z).
-TAcadPoint ViewRelative(const TAcadPoint& P, const TAcadPoint& C);
+// (P.X - C.X, P.Y - C.Y, P.Z). Inline: the renderer makes every point of a
+// redraw view-relative.
+inline TAcadPoint ViewRelative(const TAcadPoint& P, const TAcadPoint& C)
+{
+    return TAcadPoint{P.X - C.X, P.Y - C.Y, P.Z};
+}
 // Pixel of a view-relative point: PixCenter + (Round(Q.X / U), Round(-Q.Y / U)),
 // halves to even. A coordinate that would not fit 32 bits (extreme zoom) is
 // clamped to the nearest 32-bit value; a non-finite one gives PixCenter's.

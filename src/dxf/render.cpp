@@ -6,8 +6,10 @@
 #include "dxf/textdecode.h"
 #include "dxf/textdraw.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace dxf {
@@ -23,6 +25,43 @@ constexpr double kDotSweep = 0.00017453292519943296;
 bool Inside(const TAcadPoint& P, const TAcadPoint& Min, const TAcadPoint& Max)
 {
     return P.X >= Min.X && P.X <= Max.X && P.Y >= Min.Y && P.Y <= Max.Y;
+}
+
+// The gap that ClearlyApart asks for, as a fraction of the largest coordinate
+// involved. The crossing tests compute their parameters with a few roundings
+// of extended precision (relative error 2^-64 each), so a record and a window
+// side further apart than some 2^-58 of that coordinate never cross; this gap
+// is wider by far.
+constexpr long double kApartGap = 1.0L / (1LL << 32);
+
+// Whether the rectangle spanned by corners A and B (in any order) lies beside
+// the window Min-Max with a gap of kApartGap. Every point, segment and box
+// within such a rectangle fails the exact cull tests: no point is inside the
+// window, no side crosses one of the window's, no box encloses it. Cheap, so
+// the cull tests ask it before their exact steps; a non-finite coordinate
+// gives false and leaves the decision to them.
+bool ClearlyApart(const TAcadPoint& A, const TAcadPoint& B, const TAcadPoint& Min,
+                  const TAcadPoint& Max)
+{
+    long double scale = 0;
+    for (const long double v : {A.X, A.Y, B.X, B.Y, Min.X, Min.Y, Max.X, Max.Y}) {
+        const long double size = std::fabs(v);
+        if (!(size <= std::numeric_limits<long double>::max()))
+            return false;
+        scale = std::max(scale, size);
+    }
+    const long double gap = scale * kApartGap;
+    return std::max(A.X, B.X) < Min.X - gap || std::min(A.X, B.X) > Max.X + gap
+        || std::max(A.Y, B.Y) < Min.Y - gap || std::min(A.Y, B.Y) > Max.Y + gap;
+}
+
+// Corners of the square about C that holds every point within |R| of it,
+// each coordinate rounded as C.X + R cos a and the like round.
+void RoundBox(const TAcadPoint& C, double R, TAcadPoint& A, TAcadPoint& B)
+{
+    const long double r = std::fabs(static_cast<long double>(R));
+    A = AcadPoint(C.X - r, C.Y - r);
+    B = AcadPoint(C.X + r, C.Y + r);
 }
 
 // Corners in outline order: lower-left, upper-left, upper-right, lower-right.
@@ -73,6 +112,37 @@ TAcadPoint Placed(const TAcadPoint& P, double XScale, double YScale, double Rota
     return Q;
 }
 
+// Whether rint gives the same integer for every value within slack of q.
+bool RoundsAlike(long double q, long double slack)
+{
+    return std::fabs(q - std::rint(q)) < 0.5L - slack;
+}
+
+// ViewToPixel(PolarPoint(C, A, D), PixCenter, U), with the cosine and sine of
+// A taken in double precision where that maps to the same pixel: the
+// extended ones cost a full argument reduction each. The two differ by less
+// than 2^-52, which moves the point's pixel offsets by less than the slack
+// below; an offset that close to a half pixel is mapped through the extended
+// ones.
+QPoint PolarPixel(const TAcadPoint& C, double A, double D, QPoint PixCenter, double U)
+{
+    const long double cosA = std::cos(A);
+    const long double sinA = std::sin(A);
+    const TAcadPoint P = AcadPoint(C.X + D * cosA, C.Y + D * sinA, C.Z);
+    const long double qx = P.X / U;
+    const long double qy = -P.Y / U;
+    const long double d = std::fabs(static_cast<long double>(D));
+    constexpr long double kTrig = 1.0L / (1LL << 50);
+    constexpr long double kRound = 1.0L / (1LL << 60);
+    const long double slackX =
+        (d * kTrig + (std::fabs(C.X) + d) * kRound) / U + std::fabs(qx) * kRound;
+    const long double slackY =
+        (d * kTrig + (std::fabs(C.Y) + d) * kRound) / U + std::fabs(qy) * kRound;
+    if (U > 0 && RoundsAlike(qx, slackX) && RoundsAlike(qy, slackY))
+        return ViewToPixel(P, PixCenter, U);
+    return ViewToPixel(PolarPoint(C, A, D), PixCenter, U);
+}
+
 void SetPen(platform::Canvas& Canvas, TColor Color, int PenWidth, TPenStyle PenStyle)
 {
     Canvas.setPenWidth(PenWidth);
@@ -89,10 +159,21 @@ struct View {
     int penWidth;
 };
 
+// A line from pixel p1 to pixel p2 with the pen given.
+void DrawPixelLine(platform::Canvas& Canvas, QPoint p1, QPoint p2, TColor Color, int PenWidth,
+                   TPenStyle PenStyle)
+{
+    SetPen(Canvas, Color, PenWidth, PenStyle);
+    Canvas.MoveTo(p1.x(), p1.y());
+    Canvas.LineTo(p2.x(), p2.y());
+}
+
+// DrawLineItem without its turn and scale, which leave the points as they are.
 void DrawLineRecord(const View& v, const TAcadLineBlk& r, TColor color)
 {
-    DrawLineItem(v.canvas, v.pixCenter, ViewRelative(r.st, v.center), v.unit,
-                 ViewRelative(r.ed, v.center), 1, 1, 0, color, v.penWidth, r.PenStyle);
+    DrawPixelLine(v.canvas, ViewToPixel(ViewRelative(r.st, v.center), v.pixCenter, v.unit),
+                  ViewToPixel(ViewRelative(r.ed, v.center), v.pixCenter, v.unit), color,
+                  v.penWidth, r.PenStyle);
 }
 
 void DrawCircleRecord(const View& v, const TCircleBlk& r, TColor color)
@@ -117,6 +198,8 @@ void DrawArcRecord(const View& v, const TArcBlk& r, TColor color)
 
 void DrawTextRecord(const View& v, const TTextBlk& r, TColor color)
 {
+    if (TextCellHeight(r.code40, v.unit) == 0)
+        return; // too small to show: not worth decoding
     DrawTextItem(v.canvas, v.pixCenter, DecodePercentCodes(r.str), v.unit,
                  ViewRelative(r.pt10, v.center), ViewRelative(r.pt11, v.center), r.code72, r.code73,
                  r.code40, r.code41, r.code50, r.code44, 1, 1, 0, color, r.code71, r.mtflag, r.pt11);
@@ -196,9 +279,7 @@ void DrawLineItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& 
 {
     const QPoint p1 = ViewToPixel(Placed(RelStart, XScale, YScale, Rotation), PixCenter, Unit);
     const QPoint p2 = ViewToPixel(Placed(RelEnd, XScale, YScale, Rotation), PixCenter, Unit);
-    SetPen(Canvas, Color, PenWidth, PenStyle);
-    Canvas.MoveTo(p1.x(), p1.y());
-    Canvas.LineTo(p2.x(), p2.y());
+    DrawPixelLine(Canvas, p1, p2, Color, PenWidth, PenStyle);
 }
 
 void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelCenter,
@@ -232,8 +313,8 @@ void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& R
         S = mirroredS;
         E = mirroredE;
     }
-    const QPoint ps = ViewToPixel(PolarPoint(rc, S, Radius), PixCenter, Unit);
-    const QPoint pe = ViewToPixel(PolarPoint(rc, E, Radius), PixCenter, Unit);
+    const QPoint ps = PolarPixel(rc, S, Radius, PixCenter, Unit);
+    const QPoint pe = PolarPixel(rc, E, Radius, PixCenter, Unit);
     if (E < S)
         E += 2 * std::numbers::pi;
     if (ps == pe && std::abs(E - S) > kDotSweep && std::abs(E - S) <= std::numbers::pi) {
@@ -264,6 +345,8 @@ bool LineInView(const TAcadLineBlk& line, const TAcadPoint& Min, const TAcadPoin
 {
     if (Inside(line.st, Min, Max) && Inside(line.ed, Min, Max))
         return true;
+    if (ClearlyApart(line.st, line.ed, Min, Max))
+        return false;
     const std::array<TAcadPoint, 4> sides{AcadPoint(Min.X, Min.Y), AcadPoint(Min.X, Max.Y),
                                           AcadPoint(Max.X, Max.Y), AcadPoint(Max.X, Min.Y)};
     TAcadPoint hit;
@@ -277,6 +360,10 @@ bool CircleInView(const TCircleBlk& circle, const TAcadPoint& Min, const TAcadPo
 {
     if (Inside(circle.center, Min, Max))
         return true;
+    TAcadPoint roundMin, roundMax;
+    RoundBox(circle.center, circle.hankei, roundMin, roundMax);
+    if (ClearlyApart(roundMin, roundMax, Min, Max))
+        return false;
     if (WindowInsideCircle(circle.center, circle.hankei, Min, Max))
         return false;
     TAcadPoint boxMin, boxMax;
@@ -288,6 +375,10 @@ bool ArcInView(const TArcBlk& arc, const TAcadPoint& Min, const TAcadPoint& Max)
 {
     if (Inside(arc.center, Min, Max))
         return true;
+    TAcadPoint roundMin, roundMax;
+    RoundBox(arc.center, arc.hankei, roundMin, roundMax);
+    if (ClearlyApart(roundMin, roundMax, Min, Max))
+        return false;
     const double startRad = arc.st * kDegToRad;
     const double endRad = arc.ed * kDegToRad;
     if (Inside(PolarPoint(arc.center, startRad, arc.hankei), Min, Max)
@@ -304,6 +395,10 @@ bool TextInView(const TTextBlk& text, const TAcadPoint& Min, const TAcadPoint& M
 {
     if (Inside(text.pt10, Min, Max))
         return true;
+    TAcadPoint lo, hi;
+    TextBoxBound(text, lo, hi);
+    if (ClearlyApart(lo, hi, Min, Max))
+        return false;
     TAcadPoint boxMin, boxMax;
     TextBox(text, boxMin, boxMax);
     return BoxInView(boxMin, boxMax, Min, Max);

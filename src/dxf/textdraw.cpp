@@ -90,7 +90,21 @@ int characterWidth(const QString& text, double m, double unit, const TAcadPoint&
     return roundHalfEven(m * 0.51 * code41 * 0.75);
 }
 
+// The font size in pixels before rounding.
+double fontSize(double code40, double unit) { return code40 / unit * 1.3; }
+
 } // namespace
+
+int TextCellHeight(double code40, double Unit)
+{
+    if (!(Unit > 0))
+        return 0;
+    const double m = fontSize(code40, Unit);
+    if (!std::isfinite(m) || !(m < kLargestTextCell))
+        return 0;
+    const int cell = roundHalfEven(m);
+    return cell > 1 ? cell : 0;
+}
 
 void DrawTextItem(platform::Canvas& Canvas, QPoint PixCenter, const QString& Text, double Unit,
                   const TAcadPoint& RelPt10, const TAcadPoint& RelPt11, SmallInt code72,
@@ -98,7 +112,8 @@ void DrawTextItem(platform::Canvas& Canvas, QPoint PixCenter, const QString& Tex
                   double /*XScale*/, double /*YScale*/, double Rotation, TColor Color,
                   SmallInt code71, bool mtflag, const TAcadPoint& pt11)
 {
-    if (!(Unit > 0))
+    const int cell = TextCellHeight(code40, Unit);
+    if (cell == 0)
         return;
     const bool mtextTurned = pt11.X != 0 || pt11.Y != 0;
     double theta = 0;
@@ -113,12 +128,7 @@ void DrawTextItem(platform::Canvas& Canvas, QPoint PixCenter, const QString& Tex
             anchor = RelPt11;
     }
 
-    const double m = code40 / Unit * 1.3;
-    if (!std::isfinite(m) || !(m < kLargestTextCell))
-        return;
-    const int cell = roundHalfEven(m);
-    if (cell <= 1)
-        return;
+    const double m = fontSize(code40, Unit);
     const int width = characterWidth(Text, m, Unit, RelPt10, RelPt11, code72, code41, mtflag);
     if (width < 0 || width > kLargestTextCell)
         return;

@@ -14,6 +14,10 @@ namespace dxf {
 // many times over, and its font would cost memory without bound.
 inline constexpr int kLargestTextCell = 16384;
 
+// The font cell height in pixels of a text of height code40 at Unit, or 0
+// when the text is not drawn (a cell under two pixels, or too large).
+int TextCellHeight(double code40, double Unit);
+
 // Draws Text (the record's display string) for the view given by PixCenter
 // and Unit. RelPt10 and RelPt11 are the view-relative points of the record,
 // pt11 the record's own (for MTEXT the direction of its X axis). Rotation is
