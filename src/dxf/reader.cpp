@@ -18,6 +18,9 @@ namespace {
 
 const QString kReportTitle = QStringLiteral("DxfReport");
 
+// The group that starts the embedded object of an entity ("Embedded Object").
+constexpr int kEmbeddedObjectCode = 101;
+
 // Thrown when a value does not convert; ends the pass with a report.
 struct PairError {};
 
@@ -201,6 +204,7 @@ private:
     size_t insertBlock_ = 0;   // block whose InsertAry holds an open INSERT
     int leaderVertex_ = -1;
     size_t vertexCount_ = 0;   // vertices of the open LWPOLYLINE so far
+    bool inEmbeddedObject_ = false; // after group 101, up to the next code 0
 
     // POLYLINE vertices: the owning polyline's family and ihand.
     bool inVertices_ = false;
@@ -339,9 +343,16 @@ void ReaderPass::viewTable()
 void ReaderPass::openEntity()
 {
     if (code_ == 0) {
+        inEmbeddedObject_ = false;
         complete();
         return;
     }
+    // An embedded object (the columns of an MTEXT) repeats groups such as 10,
+    // 40 and 70 with meanings of its own: they never reach the entity.
+    if (code_ == kEmbeddedObjectCode)
+        inEmbeddedObject_ = true;
+    if (inEmbeddedObject_)
+        return;
     switch (kind_) {
     case Kind::Line: lineGroup(family(lines_)[index_]); break;
     case Kind::Circle: circleGroup(family(circles_)[index_]); break;
