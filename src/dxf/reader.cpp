@@ -10,7 +10,6 @@
 #include "platform/reportsink.h"
 
 #include <QFileInfo>
-#include <QHash>
 
 namespace dxf {
 
@@ -39,42 +38,10 @@ void setAxis(TAcadPoint& p, int code, long double v)
     }
 }
 
-// Colour numbers of layers looked up by name, with the reader's lookups
-// memoised. The cache is dropped whenever a layer is renamed.
-class LayerColors {
-public:
-    explicit LayerColors(DxfStore& s) : s_(s) {}
-
-    SmallInt colorOf(const QString& name)
-    {
-        if (last_ >= 0 && s_.Layers[size_t(last_)].Name == name)
-            return s_.Layers[size_t(last_)].color;
-        auto it = index_.constFind(name);
-        if (it == index_.constEnd()) {
-            LayerColor(s_, name); // appends the layer when it is absent
-            it = index_.insert(name, LayerIndex(s_, name));
-        }
-        last_ = *it;
-        return s_.Layers[size_t(last_)].color;
-    }
-
-    void forget()
-    {
-        index_.clear();
-        last_ = -1;
-    }
-
-private:
-    DxfStore& s_;
-    QHash<QString, int> index_;
-    int last_ = -1;
-};
-
 class ReaderPass {
 public:
     ReaderPass(DxfStore& s, const QByteArray& encoding)
-        : s_(s), decoder_(encoding), names_(decoder_, false), ltypes_(decoder_, true),
-          layerColors_(s)
+        : s_(s), decoder_(encoding), names_(decoder_, false), ltypes_(decoder_, true)
     {
     }
 
@@ -155,7 +122,6 @@ private:
     ValueDecoder decoder_;
     NameInterner names_;
     NameInterner ltypes_;
-    LayerColors layerColors_;
 
     // Records are built in chunks and moved into the store once, at the end
     // of the pass: [0] for ENTITIES, [1] for block definitions.
@@ -282,10 +248,7 @@ void ReaderPass::layerTable()
         } else if (!s_.Layers.empty()) {
             TLayer& layer = s_.Layers.back();
             switch (code_) {
-            case 2:
-                layer.Name = name();
-                layerColors_.forget();
-                break;
+            case 2: RenameLayer(s_, s_.Layers.size() - 1, name()); break;
             case 6: layer.ltype = ltype(); break;
             case 70:
                 layer.code70 = small();
@@ -375,9 +338,9 @@ template <class R>
 void ReaderPass::resolveColor(R& r)
 {
     if (r.color == kColorByLayer)
-        r.color = layerColors_.colorOf(r.layer);
+        r.color = LayerColor(s_, r.layer);
     if (openInBlock_ && (r.color == kColorByBlock || r.layer == QLatin1String("0")))
-        r.color = layerColors_.colorOf(r.layer);
+        r.color = LayerColor(s_, r.layer);
 }
 
 void ReaderPass::complete()

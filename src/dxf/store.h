@@ -20,6 +20,7 @@
 //     order, for counting, cutting and reporting.
 //   - Text fields are QString: names that repeat (layers, linetypes, blocks)
 //     share their data, so copying records is cheap.
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -340,10 +341,32 @@ void emptyArray(std::vector<T>& array)
     std::vector<T>().swap(array);
 }
 
+// Name to index of the first layer of that name, for one store's Layers. It
+// follows the array by itself as layers are appended or the array shrinks; a
+// layer that may have been looked up already is renamed through
+// RenameLayer (dxf/layers.h), which tells the table. Lookups are exact and
+// case-sensitive; each takes constant time.
+class LayerNames {
+public:
+    // Index of the first layer named name, -1 when there is none.
+    int find(const std::vector<TLayer>& layers, const QString& name) const;
+    // The layer at index was called oldName and has its new Name already.
+    void renamed(const std::vector<TLayer>& layers, size_t index, const QString& oldName);
+
+private:
+    void catchUp(const std::vector<TLayer>& layers) const;
+    void reset() const;
+
+    mutable QHash<QString, int> first_;
+    mutable size_t indexed_ = 0; // Layers[0, indexed_) are in first_
+    mutable QString lastName_;   // Name of Layers[indexed_ - 1] when indexed
+};
+
 // One parsed drawing.
 class DxfStore {
 public:
     std::vector<TLayer> Layers;
+    LayerNames layerNames;       // name lookups into Layers
     std::vector<TViewTbl> Views;
     std::vector<TBlockBlk> Blocks;
 
@@ -410,6 +433,7 @@ public:
     void clear()
     {
         forEachArray([](const char*, auto& array) { emptyArray(array); });
+        layerNames = {};
         DwgCodePage.clear();
     }
 
