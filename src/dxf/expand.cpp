@@ -19,29 +19,35 @@ const QString& layerZero()
 
 bool isAnonymous(const QString& blockName) { return blockName.startsWith(QLatin1Char('*')); }
 
-std::size_t drawableCount(const DxfStore& s)
-{
-    return s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
-}
-
 // The number of records a step is about to append to each drawable array,
-// counted before it starts so that each array is enlarged once.
+// counted before it starts so that each array is enlarged once, to exactly
+// what it will hold.
 struct Room {
     std::size_t lines = 0, circles = 0, arcs = 0, texts = 0;
 
-    void addBlock(const BlockIndex& index, const QString& name)
+    // Adds one copy of the block; returns the bytes it adds.
+    std::size_t addBlock(const BlockIndex& index, const QString& name)
     {
-        lines += index.lines(name).size();
-        circles += index.circles(name).size();
-        arcs += index.arcs(name).size();
-        texts += index.texts(name).size();
+        const std::size_t l = index.lines(name).size(), c = index.circles(name).size(),
+                          a = index.arcs(name).size(), t = index.texts(name).size();
+        lines += l;
+        circles += c;
+        arcs += a;
+        texts += t;
+        return l * sizeof(TAcadLineBlk) + c * sizeof(TCircleBlk) + a * sizeof(TArcBlk)
+            + t * sizeof(TTextBlk);
     }
-    void make(DxfStore& s, std::size_t limit) const
+    std::size_t bytes() const
     {
-        makeRoom(s.DrawLines, std::min(lines, limit));
-        makeRoom(s.DrawCircles, std::min(circles, limit));
-        makeRoom(s.DrawArcs, std::min(arcs, limit));
-        makeRoom(s.DrawTexts, std::min(texts, limit));
+        return lines * sizeof(TAcadLineBlk) + circles * sizeof(TCircleBlk)
+            + arcs * sizeof(TArcBlk) + texts * sizeof(TTextBlk);
+    }
+    void make(DxfStore& s) const
+    {
+        makeRoom(s.DrawLines, lines);
+        makeRoom(s.DrawCircles, circles);
+        makeRoom(s.DrawArcs, arcs);
+        makeRoom(s.DrawTexts, texts);
     }
 };
 
@@ -110,7 +116,7 @@ public:
     void copy(const TInsertBlk& insert)
     {
         const TBlockBlk* block = index_.firstBlock(s_, insert.name);
-        if (!block || drawableCount(s_) >= index_.limit())
+        if (!block || ExpansionBytes(s_) >= index_.budget())
             return;
         const Placement placement(insert, block->base);
         LayerRule rule(s_, insert.layer, insert.ltype);
@@ -162,16 +168,21 @@ private:
 };
 
 // Copies the block content of every insert that `admitted` lets through,
-// with room made for all the copies first.
+// with room made first for the copies that the budget will let in (whole
+// blocks, as BlockCopier makes them).
 template <class Inserts, class Admitted>
 void copyUnderInserts(DxfStore& s, const BlockIndex& index, const Inserts& inserts,
                       Admitted admitted, bool placeMTextDirection)
 {
     Room room;
-    for (const TInsertBlk& insert : inserts)
+    std::size_t bytes = ExpansionBytes(s);
+    for (const TInsertBlk& insert : inserts) {
+        if (bytes >= index.budget())
+            break;
         if (admitted(insert) && index.firstBlock(s, insert.name))
-            room.addBlock(index, insert.name);
-    room.make(s, index.limit());
+            bytes += room.addBlock(index, insert.name);
+    }
+    room.make(s);
     BlockCopier copier(s, index, placeMTextDirection);
     for (const TInsertBlk& insert : inserts)
         if (admitted(insert))
@@ -213,7 +224,7 @@ void liftNestedInserts(DxfStore& s, const BlockIndex& index, const TBlockBlk& bl
     const Placement placement(insert, block.base);
     LayerRule rule(s, insert.layer, insert.ltype);
     for (const TInsertBlk& nested : block.InsertAry) {
-        if (s.NestedInserts.size() >= index.limit())
+        if (ExpansionBytes(s) >= index.budget())
             return;
         TInsertBlk lifted = nested;
         lifted.code67 = insert.code67;
@@ -232,7 +243,7 @@ void handOnAnonymousInserts(DxfStore& s, const BlockIndex& index, const TBlockBl
 {
     LayerRule rule(s, block.layer, block.ltype);
     for (const TInsertBlk& nested : block.InsertAry) {
-        if (s.NestedInserts.size() >= index.limit())
+        if (ExpansionBytes(s) >= index.budget())
             return;
         TInsertBlk copy = nested;
         rule.apply(copy);
@@ -248,7 +259,14 @@ bool admitsNested(const DxfStore& s, const BlockIndex& index, const TInsertBlk& 
 
 } // namespace
 
-BlockIndex::BlockIndex(const DxfStore& s, std::size_t limit) : limit_(limit)
+std::size_t ExpansionBytes(const DxfStore& s)
+{
+    return s.DrawLines.size() * sizeof(TAcadLineBlk) + s.DrawCircles.size() * sizeof(TCircleBlk)
+        + s.DrawArcs.size() * sizeof(TArcBlk) + s.DrawTexts.size() * sizeof(TTextBlk)
+        + s.NestedInserts.size() * sizeof(TInsertBlk);
+}
+
+BlockIndex::BlockIndex(const DxfStore& s, std::size_t budget) : budget_(budget)
 {
     for (std::size_t i = 0; i < s.Blocks.size(); ++i) {
         Entry& e = entry(s.Blocks[i].name);
@@ -297,14 +315,25 @@ void ExpandDrawInserts(DxfStore& s, const BlockIndex& index)
 
 void ExpandDimensionBlocks(DxfStore& s, const BlockIndex& index)
 {
+    // Pictures are copied once each, whatever the budget; lifts stop at it.
     Room room;
-    for (const TBlockBlk& block : s.Blocks)
-        if (block.code60 == 0 && index.isDimensionPicture(block.name)) {
+    std::size_t lifts = 0;
+    for (const TBlockBlk& block : s.Blocks) {
+        if (block.code60 != 0)
+            continue;
+        if (index.isDimensionPicture(block.name)) {
             room.lines += index.lines(block.name).size() + 3 * index.solids(block.name).size();
             room.arcs += index.arcs(block.name).size();
             room.texts += index.texts(block.name).size();
         }
-    room.make(s, index.limit());
+        const std::size_t placements =
+            index.drawInserts(block.name).size() + (isAnonymous(block.name) ? 1 : 0);
+        lifts += block.InsertAry.size() * placements;
+    }
+    room.make(s);
+    const std::size_t used = ExpansionBytes(s) + room.bytes();
+    const std::size_t left = used < index.budget() ? index.budget() - used : 0;
+    makeRoom(s.NestedInserts, std::min(lifts, left / sizeof(TInsertBlk) + 1));
     for (const TBlockBlk& block : s.Blocks) {
         if (block.code60 != 0)
             continue;

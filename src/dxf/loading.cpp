@@ -6,10 +6,12 @@
 #include "dxf/layers.h"
 #include "dxf/probes.h"
 #include "dxf/reader.h"
+#include "platform/reportsink.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <new>
 #include <optional>
 
 namespace dxf {
@@ -55,6 +57,13 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
     return true;
 }
 
+void ReportOutOfMemory(platform::ReportSink* Reports, const QString& Path)
+{
+    platform::reportTo(Reports, {QStringLiteral("DxfReport"),
+                                 QFileInfo(Path).fileName() + u'\n'
+                                     + QStringLiteral("メモリが足りないため図面を読み込めません．")});
+}
+
 void PrepareDrawing(DxfStore& s)
 {
     consume(s.BlockLwPolys, [&] {
@@ -83,6 +92,8 @@ void PrepareDrawing(DxfStore& s)
     if (!s.Blocks.empty()) {
         try {
             ExpandDimensionBlocks(s, *index);
+        } catch (const std::bad_alloc&) {
+            throw; // the drawing cannot be prepared at all
         } catch (...) {
             // Dimension pictures and nested INSERTs are extras: whatever they
             // added stays, and the drawing is shown without the rest.

@@ -31,9 +31,14 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
                  QElapsedTimer* ReadTimer = nullptr);
 
 // Flattening, block expansion, extents and drawing attributes, in their fixed
-// order; at the end every array is cut to its count. An error inside the expansion of dimension pictures and nested
-// INSERTs is discarded (what was appended stays); errors of the other steps
+// order; at the end every array is cut to its count. An error inside the
+// expansion of dimension pictures and nested INSERTs is discarded (what was
+// appended stays), except an allocation failure; errors of the other steps
 // reach the caller.
 void PrepareDrawing(DxfStore& s);
+
+// Reports to Reports that the drawing at Path could not be loaded for want of
+// memory (a "DxfReport" error, like the reader's).
+void ReportOutOfMemory(platform::ReportSink* Reports, const QString& Path);
 
 } // namespace dxf
