@@ -52,7 +52,7 @@ void applyPen(const DxfStore& s, std::vector<Record>& records, AttributeCache& c
     for (Record& r : records) {
         r.PenColor = AciToColor(std::abs(r.color));
         r.PenStyle = cache.penStyle(r.ltype, r.layer);
-        r.layindex = SmallInt(LayerIndex(s, r.layer));
+        r.layindex = Integer(LayerIndex(s, r.layer));
     }
 }
 
@@ -109,7 +109,7 @@ void ApplyDrawAttributes(DxfStore& s)
     applyPen(s, s.DrawCircles, cache);
     for (TTextBlk& t : s.DrawTexts) {
         t.PenColor = AciToColor(std::abs(t.color));
-        t.layindex = SmallInt(LayerIndex(s, t.layer));
+        t.layindex = Integer(LayerIndex(s, t.layer));
     }
 }
 

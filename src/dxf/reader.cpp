@@ -11,6 +11,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace dxf {
 
 namespace {
@@ -64,12 +67,20 @@ private:
             throw PairError{};
         return v;
     }
-    SmallInt small() const
+    // A 16-bit value; larger ones keep their low 16 bits, as flags do.
+    SmallInt small() const { return SmallInt(integer()); }
+    // A colour number: one beyond the 16-bit range stays on its side of zero
+    // (a large positive number is no colour, never a "layer off" one).
+    SmallInt colorNumber() const
+    {
+        return SmallInt(std::clamp<int32_t>(integer(), INT16_MIN, INT16_MAX));
+    }
+    int32_t integer() const
     {
         int32_t v = 0;
         if (!parseInteger(value_, v))
             throw PairError{};
-        return SmallInt(v);
+        return v;
     }
     const QString& name() { return names_.intern(value_); }
     const QString& ltype() { return ltypes_.intern(value_); }
@@ -256,7 +267,7 @@ void ReaderPass::layerTable()
                     layer.visible = false;
                 break;
             case 62:
-                layer.color = small();
+                layer.color = colorNumber();
                 if (layer.color < 0)
                     layer.visible = false;
                 break;
@@ -516,7 +527,7 @@ void ReaderPass::lineGroup(TAcadLineBlk& r)
     case 10: case 20: case 30: setAxis(r.st, code_, num()); break;
     case 11: case 21: case 31: setAxis(r.ed, code_, num()); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     default: break;
     }
 }
@@ -529,7 +540,7 @@ void ReaderPass::circleGroup(TCircleBlk& r)
     case 10: case 20: case 30: setAxis(r.center, code_, num()); break;
     case 40: r.hankei = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
     default: break;
@@ -546,7 +557,7 @@ void ReaderPass::arcGroup(TArcBlk& r)
     case 50: r.st = num(); break;
     case 51: r.ed = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
     default: break;
@@ -585,7 +596,7 @@ void ReaderPass::polyHeaderGroup(TLwpBlk& r)
     case 8: r.layer = name(); break;
     case 38: r.code38 = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 70: r.code70 = small(); break;
     case 71: r.code71 = small(); break;
@@ -609,7 +620,7 @@ void ReaderPass::textGroup(TTextBlk& r)
     case 44: r.code44 = num(); break;
     case 50: r.code50 = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 70: r.code70 = small(); break;
     case 71: r.code71 = small(); break;
@@ -639,7 +650,7 @@ void ReaderPass::insertGroup(TInsertBlk& r)
     case 43: r.scale.Z = num(); break;
     case 50: r.rotate = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 66: r.code66 = small(); break;
     case 67: r.code67 = small(); break;
     default: break;
@@ -659,7 +670,7 @@ void ReaderPass::faceGroup(TFaceBlk& r)
             r.count = 4;
         break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 70: r.code70 = small(); break;
     default: break;
@@ -677,7 +688,7 @@ void ReaderPass::ellipseGroup(TEllipseBlk& r)
     case 41: r.kaisi = num(); break;
     case 42: r.owari = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
     default: break;
     }
@@ -770,7 +781,7 @@ void ReaderPass::dimensionGroup(TDimensionBlk& r)
     case 50: r.code50 = num(); break;
     case 51: r.code51 = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 70: r.dimtype = small(); break;
     case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
     default: break;

@@ -86,7 +86,7 @@ struct TAcadLineBlk {
     TPenStyle PenStyle = psSolid;
     SmallInt code67 = 0;
     TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     double atsumi = 0;
     SmallInt convtype = 0;
     bool lwpflag = false;
@@ -106,7 +106,7 @@ struct TCircleBlk {
     TPenStyle PenStyle = psSolid;
     SmallInt code67 = 0;         // -1: replaced by lines
     TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     bool checked = false;
     SmallInt code60 = 0;
 };
@@ -125,7 +125,7 @@ struct TArcBlk {
     TPenStyle PenStyle = psSolid;
     SmallInt code67 = 0;         // -1: replaced by lines
     TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     double atsumi = 0;
     bool lwpflag = false;
     bool checked = false;
@@ -146,7 +146,7 @@ struct TInsertBlk {
     TPenStyle PenStyle = psSolid;
     SmallInt code67 = 0;
     TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     QString dimBlkName;          // inside a block: the containing block
     SmallInt code60 = 0;
 };
@@ -175,7 +175,7 @@ struct TLwpBlk {
     TAcadPoint code210 = kDefaultExtrusion;
     TColor PenColor = 0;
     TPenStyle PenStyle = psSolid;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     std::vector<TLwpVer> verAry; // unused: vertices live in the LwVerts arrays
     SmallInt code60 = 0;
 };
@@ -201,7 +201,7 @@ struct TTextBlk {
     TColor PenColor = 0;
     SmallInt code67 = 0;
     TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     bool checked = false;
     SmallInt code60 = 0;
 };
@@ -218,7 +218,7 @@ struct TFaceBlk {
     SmallInt code67 = 0;
     SmallInt code70 = 0;         // invisible-edge flags
     SmallInt count = 3;          // 4 once group 13 is read
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     SmallInt code60 = 0;
 };
 
@@ -234,7 +234,7 @@ struct TEllipseBlk {
     double kaisi = 0;            // start parameter
     double owari = 0;            // end parameter
     TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     SmallInt code60 = 0;
 };
 
@@ -302,7 +302,7 @@ struct TSplineBlk {
     TAcadPoint code210;          // never read: stays the zero vector
     TColor PenColor = 0;
     TPenStyle PenStyle = psSolid;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     std::vector<TAcadPoint> code10Ary; // control points
     std::vector<double> code40Ary;     // knots
     std::vector<double> code41Ary;     // weights
@@ -315,7 +315,7 @@ struct TBlockBlk {
     QString layer;
     QString ltype;
     TAcadPoint base;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     std::vector<TInsertBlk> InsertAry; // nested references, in file order
     SmallInt code60 = 0;               // not 0: expansion skips the block
 };

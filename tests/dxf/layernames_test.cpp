@@ -1,9 +1,12 @@
 // The store's layer name table answers as a scan of Layers would: the first
 // layer of a name, exactly, whatever happened to the array in between.
 #include "dxf/layers.h"
+#include "dxf/reader.h"
 #include "dxf/store.h"
 
 #include <gtest/gtest.h>
+
+#include "../bench/gen/hostilegen.h"
 
 using namespace dxf;
 
@@ -65,6 +68,27 @@ TEST(LayerNames, ReaderRenamesTheLayerItJustAdded)
     EXPECT_EQ(LayerIndex(s, "Y"), 1);
     EXPECT_EQ(LayerColor(s, "Y"), 7);
     EXPECT_EQ(s.Layers.size(), 2u);
+}
+
+// More layers than a 16-bit index can count: every record still points at
+// its own layer.
+TEST(LayerNames, IndexesBeyond32767)
+{
+    const int count = 40000;
+    const QByteArray text = benchgen::linesOnDistinctLayers(count);
+    DxfStore s;
+    QString result, version;
+    ReadDxfBytes(s, text.toStdString(), QStringLiteral("layers.dxf"), nullptr, result, "UTF-8",
+                 version);
+    ASSERT_EQ(result, QString());
+    ASSERT_EQ(s.Layers.size(), size_t(count));
+    s.Layers[35000].visible = false;
+    ApplyDrawAttributes(s);
+    ASSERT_EQ(s.DrawLines.size(), size_t(count));
+    for (int i : {0, 32767, 32768, 35000, count - 1}) {
+        EXPECT_EQ(s.DrawLines[size_t(i)].layindex, i);
+        EXPECT_EQ(LayerVisibleAt(s, s.DrawLines[size_t(i)].layindex), i != 35000) << i;
+    }
 }
 
 } // namespace

@@ -184,6 +184,40 @@ TEST(ReadDxf, EmbeddedObjectGroupsLeaveTheEntityAlone)
     EXPECT_EQ(double(s.DrawLines[0].st.X), 7.0);
 }
 
+TEST(ReadDxf, ColourNumbersBeyondSixteenBitsKeepTheirSign)
+{
+    struct Case {
+        const char* value;
+        SmallInt color;
+        bool layerVisible;
+    };
+    const Case cases[] = {
+        {"5", 5, true},
+        {"32767", 32767, true},
+        {"32768", 32767, true},
+        {"70000", 32767, true},
+        {"-5", -5, false},
+        {"-32769", -32768, false},
+    };
+    for (const Case& c : cases) {
+        DxfStore s;
+        readDxf(s, section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"},
+                                      {62, c.value}, {0, "ENDTAB"}})
+                       + section("ENTITIES", {{0, "LINE"}, {8, "A"}, {62, c.value}}));
+        ASSERT_EQ(s.Layers.size(), 1u) << c.value;
+        EXPECT_EQ(s.Layers[0].color, c.color) << c.value;
+        EXPECT_EQ(s.Layers[0].visible, c.layerVisible) << c.value;
+        ASSERT_EQ(s.DrawLines.size(), 1u) << c.value;
+        EXPECT_EQ(s.DrawLines[0].color, c.color) << c.value;
+    }
+    // Flags keep their low 16 bits.
+    DxfStore s;
+    readDxf(s, section("ENTITIES", {{0, "TEXT"}, {1, "t"}, {70, "65536"}, {71, "65535"}}));
+    ASSERT_EQ(s.DrawTexts.size(), 1u);
+    EXPECT_EQ(s.DrawTexts[0].code70, 0);
+    EXPECT_EQ(s.DrawTexts[0].code71, -1);
+}
+
 TEST(ReadDxf, LwPolylineVerticesTakeElevationAndBulges)
 {
     DxfStore s;
