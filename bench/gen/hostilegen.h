@@ -25,6 +25,15 @@ inline void header(PairWriter& w)
     w.text(0, "ENDSEC");
 }
 
+inline void blockHeader(PairWriter& w, std::string_view name)
+{
+    w.text(0, "BLOCK");
+    w.text(8, "0");
+    w.text(2, name);
+    w.integer(70, 0);
+    w.point(10, 0, 0);
+}
+
 inline void endOfFile(PairWriter& w)
 {
     w.text(0, "EOF");
@@ -94,11 +103,7 @@ inline QByteArray multiplyingInserts(int outer, int inner, int lines)
     return detail::drawing([&](PairWriter& w) {
         w.text(0, "SECTION");
         w.text(2, "BLOCKS");
-        w.text(0, "BLOCK");
-        w.text(8, "0");
-        w.text(2, "INNER");
-        w.integer(70, 0);
-        w.point(10, 0, 0);
+        detail::blockHeader(w, "INNER");
         for (int i = 0; i < lines; ++i) {
             w.text(0, "LINE");
             w.text(8, "0");
@@ -106,11 +111,7 @@ inline QByteArray multiplyingInserts(int outer, int inner, int lines)
             w.point(11, i, 1);
         }
         w.text(0, "ENDBLK");
-        w.text(0, "BLOCK");
-        w.text(8, "0");
-        w.text(2, "OUTER");
-        w.integer(70, 0);
-        w.point(10, 0, 0);
+        detail::blockHeader(w, "OUTER");
         for (int i = 0; i < inner; ++i) {
             w.text(0, "INSERT");
             w.text(8, "0");

@@ -20,6 +20,9 @@
 //     order, for counting, cutting and reporting.
 //   - Text fields are QString: names that repeat (layers, linetypes, blocks)
 //     share their data, so copying records is cheap.
+//   - Fields that no step fills and nothing reads (a layer's comment, line
+//     thickness and conversion marks, the per-polyline vertex array) are not
+//     kept: every line, arc and text is read, copied and held by the million.
 #include <QHash>
 #include <QString>
 
@@ -62,7 +65,6 @@ struct TLayer {
     SmallInt code70 = 0;         // bit 1: frozen
     QString ltype = QStringLiteral("CONTINUOUS");
     bool visible = true;
-    QString Comment;
 };
 
 // One VIEW table entry.
@@ -87,10 +89,6 @@ struct TAcadLineBlk {
     SmallInt code67 = 0;
     TAcadPoint code210 = kDefaultExtrusion;
     Integer layindex = 0;
-    double atsumi = 0;
-    SmallInt convtype = 0;
-    bool lwpflag = false;
-    bool checked = false;
     SmallInt code60 = 0;
 };
 
@@ -107,7 +105,6 @@ struct TCircleBlk {
     SmallInt code67 = 0;         // -1: replaced by lines
     TAcadPoint code210 = kDefaultExtrusion;
     Integer layindex = 0;
-    bool checked = false;
     SmallInt code60 = 0;
 };
 
@@ -126,9 +123,6 @@ struct TArcBlk {
     SmallInt code67 = 0;         // -1: replaced by lines
     TAcadPoint code210 = kDefaultExtrusion;
     Integer layindex = 0;
-    double atsumi = 0;
-    bool lwpflag = false;
-    bool checked = false;
     SmallInt code60 = 0;
 };
 
@@ -176,7 +170,6 @@ struct TLwpBlk {
     TColor PenColor = 0;
     TPenStyle PenStyle = psSolid;
     Integer layindex = 0;
-    std::vector<TLwpVer> verAry; // unused: vertices live in the LwVerts arrays
     SmallInt code60 = 0;
 };
 
@@ -202,7 +195,6 @@ struct TTextBlk {
     SmallInt code67 = 0;
     TAcadPoint code210 = kDefaultExtrusion;
     Integer layindex = 0;
-    bool checked = false;
     SmallInt code60 = 0;
 };
 
