@@ -19,38 +19,6 @@ const QString& layerZero()
 
 bool isAnonymous(const QString& blockName) { return blockName.startsWith(QLatin1Char('*')); }
 
-// The number of records a step is about to append to each drawable array,
-// counted before it starts so that each array is enlarged once, to exactly
-// what it will hold.
-struct Room {
-    std::size_t lines = 0, circles = 0, arcs = 0, texts = 0;
-
-    // Adds one copy of the block; returns the bytes it adds.
-    std::size_t addBlock(const BlockIndex& index, const QString& name)
-    {
-        const std::size_t l = index.lines(name).size(), c = index.circles(name).size(),
-                          a = index.arcs(name).size(), t = index.texts(name).size();
-        lines += l;
-        circles += c;
-        arcs += a;
-        texts += t;
-        return l * sizeof(TAcadLineBlk) + c * sizeof(TCircleBlk) + a * sizeof(TArcBlk)
-            + t * sizeof(TTextBlk);
-    }
-    std::size_t bytes() const
-    {
-        return lines * sizeof(TAcadLineBlk) + circles * sizeof(TCircleBlk)
-            + arcs * sizeof(TArcBlk) + texts * sizeof(TTextBlk);
-    }
-    void make(DxfStore& s) const
-    {
-        makeRoom(s.DrawLines, lines);
-        makeRoom(s.DrawCircles, circles);
-        makeRoom(s.DrawArcs, arcs);
-        makeRoom(s.DrawTexts, texts);
-    }
-};
-
 // The layer rule: a record on layer "0" or of colour BYBLOCK takes the layer
 // (and linetype) of its owner, and that layer's colour. The colour is looked
 // up once per owner.
@@ -171,18 +139,24 @@ private:
 // with room made first for the copies that the budget will let in (whole
 // blocks, as BlockCopier makes them).
 template <class Inserts, class Admitted>
-void copyUnderInserts(DxfStore& s, const BlockIndex& index, const Inserts& inserts,
-                      Admitted admitted, bool placeMTextDirection)
+ExpansionRoom roomUnderInserts(const DxfStore& s, const BlockIndex& index, const Inserts& inserts,
+                               Admitted admitted, std::size_t bytes)
 {
-    Room room;
-    std::size_t bytes = ExpansionBytes(s);
+    ExpansionRoom room;
     for (const TInsertBlk& insert : inserts) {
         if (bytes >= index.budget())
             break;
         if (admitted(insert) && index.firstBlock(s, insert.name))
             bytes += room.addBlock(index, insert.name);
     }
-    room.make(s);
+    return room;
+}
+
+template <class Inserts, class Admitted>
+void copyUnderInserts(DxfStore& s, const BlockIndex& index, const Inserts& inserts,
+                      Admitted admitted, bool placeMTextDirection)
+{
+    roomUnderInserts(s, index, inserts, admitted, ExpansionBytes(s)).make(s);
     BlockCopier copier(s, index, placeMTextDirection);
     for (const TInsertBlk& insert : inserts)
         if (admitted(insert))
@@ -251,6 +225,18 @@ void handOnAnonymousInserts(DxfStore& s, const BlockIndex& index, const TBlockBl
     }
 }
 
+// The records copyDimensionPicture appends for one picture.
+ExpansionRoom pictureRoom(const BlockIndex& index, const QString& name)
+{
+    ExpansionRoom room;
+    room.lines = index.lines(name).size() + 3 * index.solids(name).size();
+    room.arcs = index.arcs(name).size();
+    room.texts = index.texts(name).size();
+    return room;
+}
+
+bool isDrawn(const TInsertBlk& insert) { return insert.code60 == 0; }
+
 bool admitsNested(const DxfStore& s, const BlockIndex& index, const TInsertBlk& nested)
 {
     return !isAnonymous(nested.dimBlkName) || s.DrawDimensions.empty()
@@ -258,6 +244,41 @@ bool admitsNested(const DxfStore& s, const BlockIndex& index, const TInsertBlk& 
 }
 
 } // namespace
+
+std::size_t ExpansionRoom::addBlock(const BlockIndex& index, const QString& name)
+{
+    const std::size_t l = index.lines(name).size(), c = index.circles(name).size(),
+                      a = index.arcs(name).size(), t = index.texts(name).size();
+    lines += l;
+    circles += c;
+    arcs += a;
+    texts += t;
+    return l * sizeof(TAcadLineBlk) + c * sizeof(TCircleBlk) + a * sizeof(TArcBlk)
+        + t * sizeof(TTextBlk);
+}
+
+ExpansionRoom& ExpansionRoom::operator+=(const ExpansionRoom& more)
+{
+    lines += more.lines;
+    circles += more.circles;
+    arcs += more.arcs;
+    texts += more.texts;
+    return *this;
+}
+
+std::size_t ExpansionRoom::bytes() const
+{
+    return lines * sizeof(TAcadLineBlk) + circles * sizeof(TCircleBlk) + arcs * sizeof(TArcBlk)
+        + texts * sizeof(TTextBlk);
+}
+
+void ExpansionRoom::make(DxfStore& s) const
+{
+    makeRoom(s.DrawLines, lines);
+    makeRoom(s.DrawCircles, circles);
+    makeRoom(s.DrawArcs, arcs);
+    makeRoom(s.DrawTexts, texts);
+}
 
 std::size_t ExpansionBytes(const DxfStore& s)
 {
@@ -307,25 +328,71 @@ std::span<const uint32_t> BlockIndex::listOf(const QString& name,
     return e ? std::span<const uint32_t>(e->*list) : std::span<const uint32_t>();
 }
 
+ExpansionRoom CountDrawInsertCopies(const DxfStore& s, const BlockIndex& index, std::size_t bytes)
+{
+    return roomUnderInserts(s, index, s.DrawInserts, isDrawn, bytes);
+}
+
+ExpansionRoom CountDimensionPictures(const DxfStore& s, const BlockIndex& index)
+{
+    ExpansionRoom room;
+    for (const TBlockBlk& block : s.Blocks)
+        if (block.code60 == 0 && index.isDimensionPicture(block.name))
+            room += pictureRoom(index, block.name);
+    return room;
+}
+
+ExpansionRoom CountDimensionBlockCopies(const DxfStore& s, const BlockIndex& index,
+                                        std::size_t bytes)
+{
+    // Pictures and lifts in the order ExpandDimensionBlocks makes them, then
+    // the copies under the lifted INSERTs that ExpandNestedInserts admits.
+    ExpansionRoom room;
+    std::vector<const QString*> admittedNames;
+    auto lift = [&](const TInsertBlk& nested) {
+        if (bytes >= index.budget())
+            return;
+        bytes += sizeof(TInsertBlk);
+        if (admitsNested(s, index, nested))
+            admittedNames.push_back(&nested.name);
+    };
+    for (const TBlockBlk& block : s.Blocks) {
+        if (block.code60 != 0)
+            continue;
+        if (index.isDimensionPicture(block.name)) {
+            const ExpansionRoom picture = pictureRoom(index, block.name);
+            bytes += picture.bytes();
+            room += picture;
+        }
+        for (std::size_t n = index.drawInserts(block.name).size(); n > 0; --n)
+            for (const TInsertBlk& nested : block.InsertAry)
+                lift(nested);
+        if (isAnonymous(block.name))
+            for (const TInsertBlk& nested : block.InsertAry)
+                lift(nested);
+    }
+    for (const QString* name : admittedNames) {
+        if (bytes >= index.budget())
+            break;
+        if (index.firstBlock(s, *name))
+            bytes += room.addBlock(index, *name);
+    }
+    return room;
+}
+
 void ExpandDrawInserts(DxfStore& s, const BlockIndex& index)
 {
-    copyUnderInserts(
-        s, index, s.DrawInserts, [](const TInsertBlk& insert) { return insert.code60 == 0; }, false);
+    copyUnderInserts(s, index, s.DrawInserts, isDrawn, false);
 }
 
 void ExpandDimensionBlocks(DxfStore& s, const BlockIndex& index)
 {
     // Pictures are copied once each, whatever the budget; lifts stop at it.
-    Room room;
+    const ExpansionRoom room = CountDimensionPictures(s, index);
     std::size_t lifts = 0;
     for (const TBlockBlk& block : s.Blocks) {
         if (block.code60 != 0)
             continue;
-        if (index.isDimensionPicture(block.name)) {
-            room.lines += index.lines(block.name).size() + 3 * index.solids(block.name).size();
-            room.arcs += index.arcs(block.name).size();
-            room.texts += index.texts(block.name).size();
-        }
         const std::size_t placements =
             index.drawInserts(block.name).size() + (isAnonymous(block.name) ? 1 : 0);
         lifts += block.InsertAry.size() * placements;

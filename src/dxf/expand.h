@@ -79,6 +79,27 @@ private:
     QSet<QString> dimensionBlocks_;
 };
 
+// Records an expansion step appends to each drawable array.
+struct ExpansionRoom {
+    std::size_t lines = 0, circles = 0, arcs = 0, texts = 0;
+
+    // Adds one copy of the block; returns the bytes it adds.
+    std::size_t addBlock(const BlockIndex& index, const QString& name);
+    ExpansionRoom& operator+=(const ExpansionRoom& more);
+    std::size_t bytes() const;
+    // Enlarges each drawable array of s, when short, to hold these records more.
+    void make(DxfStore& s) const;
+};
+
+// What ExpandDrawInserts appends when it starts at `bytes` ExpansionBytes.
+ExpansionRoom CountDrawInsertCopies(const DxfStore& s, const BlockIndex& index, std::size_t bytes);
+// The dimension pictures that ExpandDimensionBlocks copies.
+ExpansionRoom CountDimensionPictures(const DxfStore& s, const BlockIndex& index);
+// What ExpandDimensionBlocks appends, pictures and nested copies, when it
+// starts at `bytes` ExpansionBytes.
+ExpansionRoom CountDimensionBlockCopies(const DxfStore& s, const BlockIndex& index,
+                                        std::size_t bytes);
+
 // Copies the block content of every visible drawing INSERT.
 void ExpandDrawInserts(DxfStore& s, const BlockIndex& index);
 // Copies dimension pictures unchanged, lifts the INSERTs inside blocks into

@@ -64,12 +64,42 @@ void ReportOutOfMemory(platform::ReportSink* Reports, const QString& Path)
                                      + QStringLiteral("メモリが足りないため図面を読み込めません．")});
 }
 
+ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
+{
+    const PreparedCounts curves = CountCurveRecords(s, kCurveStepDeg);
+    ExpansionRoom room;
+    room.lines = curves.lines + CountOutlineLines(s);
+    room.arcs = curves.arcs;
+    // Expansion copies stop at a budget that counts the flattened records.
+    std::size_t bytes = ExpansionBytes(s) + curves.lines * sizeof(TAcadLineBlk)
+        + curves.arcs * sizeof(TArcBlk);
+    if (index && !s.DrawInserts.empty()) {
+        const ExpansionRoom copies = CountDrawInsertCopies(s, *index, bytes);
+        bytes += copies.bytes();
+        room += copies;
+    }
+    if (index && !s.Blocks.empty()) {
+        room += CountDimensionBlockCopies(s, *index, bytes);
+    }
+    return room;
+}
+
 void PrepareDrawing(DxfStore& s)
 {
     consume(s.BlockLwPolys, [&] {
         FlattenBlockPolylines(s);
         emptyArray(s.BlockLwVerts);
     });
+    // Blocks and their records are indexed once, after the block polylines
+    // have become lines and arcs, for the counts and both expansion steps.
+    std::optional<BlockIndex> index;
+    if (!s.DrawInserts.empty() || !s.Blocks.empty())
+        index.emplace(s);
+    // Each drawable array is enlarged once, to exactly what it will hold: an
+    // array grown past its need would be copied again at the end to give the
+    // spare room back, with both copies held at once.
+    CountPreparedRecords(s, index ? &*index : nullptr).make(s);
+
     consume(s.DrawLwPolys, [&] {
         FlattenDrawPolylines(s);
         emptyArray(s.DrawLwVerts);
@@ -82,11 +112,6 @@ void PrepareDrawing(DxfStore& s)
     LinesToWorld(s);
     TextsToWorld(s);
 
-    // Blocks and their records are indexed once, after the block polylines
-    // have become lines and arcs, for both expansion steps.
-    std::optional<BlockIndex> index;
-    if (!s.DrawInserts.empty() || !s.Blocks.empty())
-        index.emplace(s);
     if (!s.DrawInserts.empty())
         ExpandDrawInserts(s, *index);
     if (!s.Blocks.empty()) {

@@ -5,6 +5,7 @@
 // flattens, expands, measures and colours the store until only DrawLines,
 // DrawCircles, DrawArcs and DrawTexts hold what is drawn and ExtMin / ExtMax
 // hold its extents.
+#include "dxf/expand.h"
 #include "dxf/store.h"
 
 #include <QString>
@@ -36,6 +37,11 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
 // appended stays), except an allocation failure; errors of the other steps
 // reach the caller.
 void PrepareDrawing(DxfStore& s);
+
+// What PrepareDrawing appends to DrawLines, DrawCircles, DrawArcs and
+// DrawTexts once the block polylines are flattened: counted on s at that
+// point, with index built from it (null when s has no INSERTs and no blocks).
+ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index);
 
 // Reports to Reports that the drawing at Path could not be loaded for want of
 // memory (a "DxfReport" error, like the reader's).

@@ -373,4 +373,42 @@ TEST(ExpandNesting, MultiplyingInsertsStopAtTheSharedBudget)
     EXPECT_LE(d.s.NestedInserts.capacity(), 101u);
 }
 
+// The counts taken before each expansion step match what it appends, below,
+// at and past the budget.
+TEST(ExpandNesting, CountsMatchWhatExpansionAppends)
+{
+    for (const std::size_t budgetLines : {0, 7, 101, 700, 100000}) {
+        Drawing d;
+        TBlockBlk& a = d.block("A");
+        for (int k = 0; k < 30; ++k)
+            d.nested(a, "B", P(k, 0));
+        d.block("B");
+        d.line("B", P(0, 0), P(1, 0));
+        d.line("B", P(0, 1), P(1, 1));
+        appendRecord(d.s.BlockArcs).bname = "B";
+        appendRecord(d.s.BlockTexts).bname = "A";
+        for (int k = 0; k < 30; ++k)
+            d.insert("A", P(0, k));
+        for (int k = 0; k < 60; ++k)
+            d.insert("B", P(k, 0));
+        TDimensionBlk& dim = appendRecord(d.s.DrawDimensions);
+        dim.dimblkName = "B";
+
+        const BlockIndex index(d.s, budgetLines * sizeof(TAcadLineBlk));
+        const ExpansionRoom copies = CountDrawInsertCopies(d.s, index, ExpansionBytes(d.s));
+        ExpandDrawInserts(d.s, index);
+        EXPECT_EQ(d.s.DrawLines.size(), copies.lines) << budgetLines;
+        EXPECT_EQ(d.s.DrawArcs.size(), copies.arcs) << budgetLines;
+        EXPECT_EQ(d.s.DrawTexts.size(), copies.texts) << budgetLines;
+
+        const ExpansionRoom nested = CountDimensionBlockCopies(d.s, index, ExpansionBytes(d.s));
+        ExpandDimensionBlocks(d.s, index);
+        EXPECT_EQ(d.s.DrawLines.size(), copies.lines + nested.lines) << budgetLines;
+        EXPECT_EQ(d.s.DrawArcs.size(), copies.arcs + nested.arcs) << budgetLines;
+        EXPECT_EQ(d.s.DrawTexts.size(), copies.texts + nested.texts) << budgetLines;
+        if (budgetLines == 100000)
+            EXPECT_EQ(nested.lines, 2u + 30 * 30 * 2) << "picture, then every nested copy";
+    }
+}
+
 } // namespace
