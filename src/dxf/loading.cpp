@@ -11,6 +11,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <new>
 #include <optional>
 
@@ -25,6 +29,17 @@ bool hasDxfExtension(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && name.mid(dot).toUpper() == QLatin1String(".DXF");
+}
+
+// Gives memory freed so far back to the system. The reader's staging chunks
+// are freed among small allocations that stay (names, texts), so the C
+// library would keep those pages for the process while the preparation that
+// follows takes hundreds of megabytes of new ones.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // Runs a flattening step when its source array has records, then empties it.
@@ -54,6 +69,7 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
         return false;
     QString readVersion;
     ReadDxf(s, Path, ProgressBar, Reports, ResultText, EncodingForVersion(version), readVersion);
+    releaseFreedMemory();
     return true;
 }
 
