@@ -20,6 +20,9 @@
 //     order, for counting, cutting and reporting.
 //   - Text fields are QString: names that repeat (layers, linetypes, blocks)
 //     share their data, so copying records is cheap.
+//   - The fields of the records held by the hundred thousand stand so that
+//     no padding falls between them: the texts, small values up to the
+//     16-byte boundary of the points, the points, the rest by size.
 //   - Fields that no step fills and nothing reads (a layer's comment, line
 //     thickness and conversion marks, the per-polyline vertex array) are not
 //     kept: every line, arc and text is read, copied and held by the million.
@@ -81,13 +84,13 @@ struct TAcadLineBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
+    TColor PenColor = 0;
     SmallInt color = kColorByLayer;
+    SmallInt code67 = 0;
     TAcadPoint st;
     TAcadPoint ed;
-    TColor PenColor = 0;
-    TPenStyle PenStyle = psSolid;
-    SmallInt code67 = 0;
     TAcadPoint code210 = kDefaultExtrusion;
+    TPenStyle PenStyle = psSolid;
     Integer layindex = 0;
     SmallInt code60 = 0;
 };
@@ -97,14 +100,14 @@ struct TCircleBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
-    SmallInt color = kColorByLayer;
     TAcadPoint center;
+    TAcadPoint code210 = kDefaultExtrusion;
     double hankei = 0;           // radius
     TColor PenColor = 0;
     TPenStyle PenStyle = psSolid;
-    SmallInt code67 = 0;         // -1: replaced by lines
-    TAcadPoint code210 = kDefaultExtrusion;
     Integer layindex = 0;
+    SmallInt color = kColorByLayer;
+    SmallInt code67 = 0;         // -1: replaced by lines
     SmallInt code60 = 0;
 };
 
@@ -113,16 +116,16 @@ struct TArcBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
-    SmallInt color = kColorByLayer;
     TAcadPoint center;
+    TAcadPoint code210 = kDefaultExtrusion;
     double hankei = 0;
     double st = 0;
     double ed = 0;
     TColor PenColor = 0;
     TPenStyle PenStyle = psSolid;
-    SmallInt code67 = 0;         // -1: replaced by lines
-    TAcadPoint code210 = kDefaultExtrusion;
     Integer layindex = 0;
+    SmallInt color = kColorByLayer;
+    SmallInt code67 = 0;         // -1: replaced by lines
     SmallInt code60 = 0;
 };
 
@@ -147,9 +150,9 @@ struct TInsertBlk {
 
 // One polyline vertex.
 struct TLwpVer {
-    Integer ihand = 0;           // index of the owning polyline
     TAcadPoint code10;
     double code42 = 0;           // bulge of the segment starting here
+    Integer ihand = 0;           // index of the owning polyline
 };
 
 // LWPOLYLINE, and the header of an old-style POLYLINE.
@@ -157,19 +160,19 @@ struct TLwpBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
-    Integer ihand = 0;           // own index in its array
-    SmallInt color = kColorByLayer;
     double code38 = 0;           // elevation
+    TAcadPoint code210 = kDefaultExtrusion;
+    Integer ihand = 0;           // own index in its array
+    TColor PenColor = 0;
+    TPenStyle PenStyle = psSolid;
+    Integer layindex = 0;
+    SmallInt color = kColorByLayer;
     SmallInt code67 = 0;
     SmallInt code70 = 0;         // bit 1: closed
     SmallInt code71 = 0;
     SmallInt code72 = 0;
     SmallInt code73 = 0;
     SmallInt code74 = 0;
-    TAcadPoint code210 = kDefaultExtrusion;
-    TColor PenColor = 0;
-    TPenStyle PenStyle = psSolid;
-    Integer layindex = 0;
     SmallInt code60 = 0;
 };
 
@@ -177,25 +180,25 @@ struct TLwpBlk {
 struct TTextBlk {
     QString bname;
     QString layer;
+    QString str;
+    TColor PenColor = 0;
     SmallInt color = kColorByLayer;
+    SmallInt code72 = 0;
     TAcadPoint pt10;
     TAcadPoint pt11;
+    TAcadPoint code210 = kDefaultExtrusion;
     double code40 = 0;
     double code41 = 1.0;
     double code44 = 1.0;
     double code50 = 0;
-    SmallInt code72 = 0;
+    Integer layindex = 0;
     SmallInt code73 = 0;
     SmallInt code70 = 0;
     SmallInt code71 = 0;
-    QString str;
+    SmallInt code67 = 0;
+    SmallInt code60 = 0;
     bool mtflag = false;
     bool atflag = false;
-    TColor PenColor = 0;
-    SmallInt code67 = 0;
-    TAcadPoint code210 = kDefaultExtrusion;
-    Integer layindex = 0;
-    SmallInt code60 = 0;
 };
 
 // 3DFACE.
