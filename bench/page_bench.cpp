@@ -2,6 +2,7 @@
 // and fitted into a 43 x 43 slot, against only reading the same 30 files.
 #include "app/thumbfit.h"
 #include "preview/dwgthumbnail.h"
+#include "gen/benchmain.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -107,10 +108,5 @@ BENCHMARK(BM_ReadWholeFiles)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QGuiApplication::setAttribute(Qt::AA_Use96Dpi);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchgen::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "app/dxfimage.h"
 #include "dxf/loading.h"
 #include "gen/dxfgen.h"
+#include "gen/benchmain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -136,10 +137,5 @@ BENCHMARK(BM_RedrawWholeDrawing)->Arg(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchgen::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

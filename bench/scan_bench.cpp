@@ -7,6 +7,7 @@
 // (10,000 drawings in 500 folders), made once in a temporary folder.
 #include "app/kestrelmainform.h"
 #include "platform/events.h"
+#include "gen/benchmain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,13 +91,5 @@ BENCHMARK(BM_ScanAndFirstPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchgen::runOffscreenBenchmarks<QApplication>(argc, argv);
 }

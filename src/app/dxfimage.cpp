@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QSaveFile>
 
-#include <exception>
+#include <new>
 
 namespace app {
 
@@ -37,7 +37,9 @@ bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, platform::ReportS
         if (times)
             times->prepareSeconds = secondsOf(timer);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
+        store.clear(); // what was read gives its memory back
+        dxf::ReportOutOfMemory(reports, dxfName);
         return false;
     } catch (...) {
         return false;

@@ -27,8 +27,9 @@ struct DxfRenderTimes {
 
 // Loads the DXF file into store and prepares it for drawing. False when the
 // file is refused (missing, not ".dxf", a DWG or a binary DXF, a failed
-// header probe) or the reader reported an error. The reader's reports go to
-// reports (nullptr: nothing reported). Never throws.
+// header probe), the reader reported an error, or memory ran out (reported,
+// and the store emptied). Reports go to reports (nullptr: nothing reported).
+// Never throws.
 bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, platform::ReportSink* reports,
                  DxfRenderTimes* times = nullptr);
 

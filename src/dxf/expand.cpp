@@ -19,32 +19,6 @@ const QString& layerZero()
 
 bool isAnonymous(const QString& blockName) { return blockName.startsWith(QLatin1Char('*')); }
 
-std::size_t drawableCount(const DxfStore& s)
-{
-    return s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
-}
-
-// The number of records a step is about to append to each drawable array,
-// counted before it starts so that each array is enlarged once.
-struct Room {
-    std::size_t lines = 0, circles = 0, arcs = 0, texts = 0;
-
-    void addBlock(const BlockIndex& index, const QString& name)
-    {
-        lines += index.lines(name).size();
-        circles += index.circles(name).size();
-        arcs += index.arcs(name).size();
-        texts += index.texts(name).size();
-    }
-    void make(DxfStore& s, std::size_t limit) const
-    {
-        makeRoom(s.DrawLines, std::min(lines, limit));
-        makeRoom(s.DrawCircles, std::min(circles, limit));
-        makeRoom(s.DrawArcs, std::min(arcs, limit));
-        makeRoom(s.DrawTexts, std::min(texts, limit));
-    }
-};
-
 // The layer rule: a record on layer "0" or of colour BYBLOCK takes the layer
 // (and linetype) of its owner, and that layer's colour. The colour is looked
 // up once per owner.
@@ -110,7 +84,7 @@ public:
     void copy(const TInsertBlk& insert)
     {
         const TBlockBlk* block = index_.firstBlock(s_, insert.name);
-        if (!block || drawableCount(s_) >= index_.limit())
+        if (!block || ExpansionBytes(s_) >= index_.budget())
             return;
         const Placement placement(insert, block->base);
         LayerRule rule(s_, insert.layer, insert.ltype);
@@ -162,16 +136,27 @@ private:
 };
 
 // Copies the block content of every insert that `admitted` lets through,
-// with room made for all the copies first.
+// with room made first for the copies that the budget will let in (whole
+// blocks, as BlockCopier makes them).
+template <class Inserts, class Admitted>
+ExpansionRoom roomUnderInserts(const DxfStore& s, const BlockIndex& index, const Inserts& inserts,
+                               Admitted admitted, std::size_t bytes)
+{
+    ExpansionRoom room;
+    for (const TInsertBlk& insert : inserts) {
+        if (bytes >= index.budget())
+            break;
+        if (admitted(insert) && index.firstBlock(s, insert.name))
+            bytes += room.addBlock(index, insert.name);
+    }
+    return room;
+}
+
 template <class Inserts, class Admitted>
 void copyUnderInserts(DxfStore& s, const BlockIndex& index, const Inserts& inserts,
                       Admitted admitted, bool placeMTextDirection)
 {
-    Room room;
-    for (const TInsertBlk& insert : inserts)
-        if (admitted(insert) && index.firstBlock(s, insert.name))
-            room.addBlock(index, insert.name);
-    room.make(s, index.limit());
+    roomUnderInserts(s, index, inserts, admitted, ExpansionBytes(s)).make(s);
     BlockCopier copier(s, index, placeMTextDirection);
     for (const TInsertBlk& insert : inserts)
         if (admitted(insert))
@@ -213,7 +198,7 @@ void liftNestedInserts(DxfStore& s, const BlockIndex& index, const TBlockBlk& bl
     const Placement placement(insert, block.base);
     LayerRule rule(s, insert.layer, insert.ltype);
     for (const TInsertBlk& nested : block.InsertAry) {
-        if (s.NestedInserts.size() >= index.limit())
+        if (ExpansionBytes(s) >= index.budget())
             return;
         TInsertBlk lifted = nested;
         lifted.code67 = insert.code67;
@@ -232,13 +217,25 @@ void handOnAnonymousInserts(DxfStore& s, const BlockIndex& index, const TBlockBl
 {
     LayerRule rule(s, block.layer, block.ltype);
     for (const TInsertBlk& nested : block.InsertAry) {
-        if (s.NestedInserts.size() >= index.limit())
+        if (ExpansionBytes(s) >= index.budget())
             return;
         TInsertBlk copy = nested;
         rule.apply(copy);
         s.NestedInserts.push_back(std::move(copy));
     }
 }
+
+// The records copyDimensionPicture appends for one picture.
+ExpansionRoom pictureRoom(const BlockIndex& index, const QString& name)
+{
+    ExpansionRoom room;
+    room.lines = index.lines(name).size() + 3 * index.solids(name).size();
+    room.arcs = index.arcs(name).size();
+    room.texts = index.texts(name).size();
+    return room;
+}
+
+bool isDrawn(const TInsertBlk& insert) { return insert.code60 == 0; }
 
 bool admitsNested(const DxfStore& s, const BlockIndex& index, const TInsertBlk& nested)
 {
@@ -248,7 +245,49 @@ bool admitsNested(const DxfStore& s, const BlockIndex& index, const TInsertBlk& 
 
 } // namespace
 
-BlockIndex::BlockIndex(const DxfStore& s, std::size_t limit) : limit_(limit)
+std::size_t ExpansionRoom::addBlock(const BlockIndex& index, const QString& name)
+{
+    const std::size_t l = index.lines(name).size(), c = index.circles(name).size(),
+                      a = index.arcs(name).size(), t = index.texts(name).size();
+    lines += l;
+    circles += c;
+    arcs += a;
+    texts += t;
+    return l * sizeof(TAcadLineBlk) + c * sizeof(TCircleBlk) + a * sizeof(TArcBlk)
+        + t * sizeof(TTextBlk);
+}
+
+ExpansionRoom& ExpansionRoom::operator+=(const ExpansionRoom& more)
+{
+    lines += more.lines;
+    circles += more.circles;
+    arcs += more.arcs;
+    texts += more.texts;
+    return *this;
+}
+
+std::size_t ExpansionRoom::bytes() const
+{
+    return lines * sizeof(TAcadLineBlk) + circles * sizeof(TCircleBlk) + arcs * sizeof(TArcBlk)
+        + texts * sizeof(TTextBlk);
+}
+
+void ExpansionRoom::make(DxfStore& s) const
+{
+    makeRoom(s.DrawLines, lines);
+    makeRoom(s.DrawCircles, circles);
+    makeRoom(s.DrawArcs, arcs);
+    makeRoom(s.DrawTexts, texts);
+}
+
+std::size_t ExpansionBytes(const DxfStore& s)
+{
+    return s.DrawLines.size() * sizeof(TAcadLineBlk) + s.DrawCircles.size() * sizeof(TCircleBlk)
+        + s.DrawArcs.size() * sizeof(TArcBlk) + s.DrawTexts.size() * sizeof(TTextBlk)
+        + s.NestedInserts.size() * sizeof(TInsertBlk);
+}
+
+BlockIndex::BlockIndex(const DxfStore& s, std::size_t budget) : budget_(budget)
 {
     for (std::size_t i = 0; i < s.Blocks.size(); ++i) {
         Entry& e = entry(s.Blocks[i].name);
@@ -289,22 +328,79 @@ std::span<const uint32_t> BlockIndex::listOf(const QString& name,
     return e ? std::span<const uint32_t>(e->*list) : std::span<const uint32_t>();
 }
 
+ExpansionRoom CountDrawInsertCopies(const DxfStore& s, const BlockIndex& index, std::size_t bytes)
+{
+    return roomUnderInserts(s, index, s.DrawInserts, isDrawn, bytes);
+}
+
+ExpansionRoom CountDimensionPictures(const DxfStore& s, const BlockIndex& index)
+{
+    ExpansionRoom room;
+    for (const TBlockBlk& block : s.Blocks)
+        if (block.code60 == 0 && index.isDimensionPicture(block.name))
+            room += pictureRoom(index, block.name);
+    return room;
+}
+
+ExpansionRoom CountDimensionBlockCopies(const DxfStore& s, const BlockIndex& index,
+                                        std::size_t bytes)
+{
+    // Pictures and lifts in the order ExpandDimensionBlocks makes them, then
+    // the copies under the lifted INSERTs that ExpandNestedInserts admits.
+    ExpansionRoom room;
+    std::vector<const QString*> admittedNames;
+    auto lift = [&](const TInsertBlk& nested) {
+        if (bytes >= index.budget())
+            return;
+        bytes += sizeof(TInsertBlk);
+        if (admitsNested(s, index, nested))
+            admittedNames.push_back(&nested.name);
+    };
+    for (const TBlockBlk& block : s.Blocks) {
+        if (block.code60 != 0)
+            continue;
+        if (index.isDimensionPicture(block.name)) {
+            const ExpansionRoom picture = pictureRoom(index, block.name);
+            bytes += picture.bytes();
+            room += picture;
+        }
+        for (std::size_t n = index.drawInserts(block.name).size(); n > 0; --n)
+            for (const TInsertBlk& nested : block.InsertAry)
+                lift(nested);
+        if (isAnonymous(block.name))
+            for (const TInsertBlk& nested : block.InsertAry)
+                lift(nested);
+    }
+    for (const QString* name : admittedNames) {
+        if (bytes >= index.budget())
+            break;
+        if (index.firstBlock(s, *name))
+            bytes += room.addBlock(index, *name);
+    }
+    return room;
+}
+
 void ExpandDrawInserts(DxfStore& s, const BlockIndex& index)
 {
-    copyUnderInserts(
-        s, index, s.DrawInserts, [](const TInsertBlk& insert) { return insert.code60 == 0; }, false);
+    copyUnderInserts(s, index, s.DrawInserts, isDrawn, false);
 }
 
 void ExpandDimensionBlocks(DxfStore& s, const BlockIndex& index)
 {
-    Room room;
-    for (const TBlockBlk& block : s.Blocks)
-        if (block.code60 == 0 && index.isDimensionPicture(block.name)) {
-            room.lines += index.lines(block.name).size() + 3 * index.solids(block.name).size();
-            room.arcs += index.arcs(block.name).size();
-            room.texts += index.texts(block.name).size();
-        }
-    room.make(s, index.limit());
+    // Pictures are copied once each, whatever the budget; lifts stop at it.
+    const ExpansionRoom room = CountDimensionPictures(s, index);
+    std::size_t lifts = 0;
+    for (const TBlockBlk& block : s.Blocks) {
+        if (block.code60 != 0)
+            continue;
+        const std::size_t placements =
+            index.drawInserts(block.name).size() + (isAnonymous(block.name) ? 1 : 0);
+        lifts += block.InsertAry.size() * placements;
+    }
+    room.make(s);
+    const std::size_t used = ExpansionBytes(s) + room.bytes();
+    const std::size_t left = used < index.budget() ? index.budget() - used : 0;
+    makeRoom(s.NestedInserts, std::min(lifts, left / sizeof(TInsertBlk) + 1));
     for (const TBlockBlk& block : s.Blocks) {
         if (block.code60 != 0)
             continue;

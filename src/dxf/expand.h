@@ -26,10 +26,15 @@
 
 namespace dxf {
 
-// Expansion stops adding copies once the drawable arrays hold this many
-// records (and lifting INSERTs once NestedInserts holds as many), so that a
-// small file whose INSERTs multiply through nesting cannot exhaust memory.
-inline constexpr std::size_t kExpansionLimit = 8'000'000;
+// The memory budget of the expansion's output, shared by the four drawable
+// arrays and NestedInserts (records times their size): expansion stops
+// adding copies, and lifting INSERTs, once they hold this many bytes, so that
+// a small file whose INSERTs multiply through nesting cannot exhaust memory.
+// About 2.9 million lines; no array reserves more than will be written.
+inline constexpr std::size_t kExpansionBudget = std::size_t(768) << 20;
+
+// The bytes that the budget counts in s.
+std::size_t ExpansionBytes(const DxfStore& s);
 
 // Where each block's definition and records stand, built once per load after
 // the block polylines have been flattened, so that an INSERT finds its block
@@ -39,10 +44,10 @@ inline constexpr std::size_t kExpansionLimit = 8'000'000;
 // NestedInserts).
 class BlockIndex {
 public:
-    explicit BlockIndex(const DxfStore& s, std::size_t limit = kExpansionLimit);
+    explicit BlockIndex(const DxfStore& s, std::size_t budget = kExpansionBudget);
 
-    // Record count at which expansion stops adding copies.
-    std::size_t limit() const { return limit_; }
+    // ExpansionBytes at which expansion stops adding copies.
+    std::size_t budget() const { return budget_; }
 
     // The first block of that name, or null.
     const TBlockBlk* firstBlock(const DxfStore& s, const QString& name) const;
@@ -69,10 +74,31 @@ private:
     std::span<const uint32_t> listOf(const QString& name, std::vector<uint32_t> Entry::*list) const;
     Entry& entry(const QString& name) { return entries_[name]; }
 
-    std::size_t limit_;
+    std::size_t budget_;
     QHash<QString, Entry> entries_;
     QSet<QString> dimensionBlocks_;
 };
+
+// Records an expansion step appends to each drawable array.
+struct ExpansionRoom {
+    std::size_t lines = 0, circles = 0, arcs = 0, texts = 0;
+
+    // Adds one copy of the block; returns the bytes it adds.
+    std::size_t addBlock(const BlockIndex& index, const QString& name);
+    ExpansionRoom& operator+=(const ExpansionRoom& more);
+    std::size_t bytes() const;
+    // Enlarges each drawable array of s, when short, to hold these records more.
+    void make(DxfStore& s) const;
+};
+
+// What ExpandDrawInserts appends when it starts at `bytes` ExpansionBytes.
+ExpansionRoom CountDrawInsertCopies(const DxfStore& s, const BlockIndex& index, std::size_t bytes);
+// The dimension pictures that ExpandDimensionBlocks copies.
+ExpansionRoom CountDimensionPictures(const DxfStore& s, const BlockIndex& index);
+// What ExpandDimensionBlocks appends, pictures and nested copies, when it
+// starts at `bytes` ExpansionBytes.
+ExpansionRoom CountDimensionBlockCopies(const DxfStore& s, const BlockIndex& index,
+                                        std::size_t bytes);
 
 // Copies the block content of every visible drawing INSERT.
 void ExpandDrawInserts(DxfStore& s, const BlockIndex& index);

@@ -4,7 +4,6 @@
 #include "dxf/layers.h"
 #include "dxf/textdecode.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -64,25 +63,19 @@ private:
 };
 
 // Which records count: visible, in model space, on a visible layer (a layer
-// missing from Layers counts as visible). Layers are looked up once per name.
+// missing from Layers counts as visible).
 class Contribution {
 public:
     explicit Contribution(const DxfStore& s) : s_(s) {}
 
     template <class Record>
-    bool operator()(const Record& r)
+    bool operator()(const Record& r) const
     {
-        if (r.code60 != 0 || r.code67 != 0)
-            return false;
-        auto it = visible_.constFind(r.layer);
-        if (it == visible_.constEnd())
-            it = visible_.insert(r.layer, LayerVisible(s_, r.layer));
-        return *it;
+        return r.code60 == 0 && r.code67 == 0 && LayerVisible(s_, r.layer);
     }
 
 private:
     const DxfStore& s_;
-    QHash<QString, bool> visible_;
 };
 
 double textHorizontalOffset(SmallInt code72, double w)

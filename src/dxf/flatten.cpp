@@ -49,40 +49,77 @@ private:
     std::size_t start_ = 0;
 };
 
+// Where a step puts the records it makes: AppendTo adds them to arrays of the
+// store, CountOnly counts them without keeping them. A sink hands out a
+// record for the step to fill; arcDone is told each arc once it is filled.
+class AppendTo {
+public:
+    explicit AppendTo(std::vector<TAcadLineBlk>& lines, std::vector<TArcBlk>* arcs = nullptr,
+                      std::size_t chunk = kGrowthChunk)
+        : lines_(lines), arcs_(arcs), chunk_(chunk)
+    {
+    }
+    TAcadLineBlk& line() { return appendInChunks(lines_, chunk_); }
+    TArcBlk& arc() { return appendInChunks(*arcs_, kGrowthChunk); }
+    void arcDone(const TArcBlk&) {}
+
+private:
+    std::vector<TAcadLineBlk>& lines_;
+    std::vector<TArcBlk>* arcs_;
+    std::size_t chunk_;
+};
+
+class CountOnly {
+public:
+    // step: radians of the arc step that will follow (0: none), whose lines
+    // are counted for every arc made.
+    explicit CountOnly(double arcStep = 0) : arcStep_(arcStep) {}
+    TAcadLineBlk& line()
+    {
+        ++counts.lines;
+        return line_;
+    }
+    TArcBlk& arc()
+    {
+        ++counts.arcs;
+        return arc_;
+    }
+    void arcDone(const TArcBlk& arc);
+
+    PreparedCounts counts;
+
+private:
+    double arcStep_;
+    TAcadLineBlk line_;
+    TArcBlk arc_;
+};
+
 // A line with every field zero but the look it takes from its source.
-template <class Source>
-TAcadLineBlk& appendLine(std::vector<TAcadLineBlk>& lines, const Source& src, std::size_t chunk)
+template <class Sink, class Source>
+TAcadLineBlk& appendLine(Sink& out, const Source& src, const TAcadPoint& st, const TAcadPoint& ed)
 {
-    TAcadLineBlk& line = appendInChunks(lines, chunk);
+    TAcadLineBlk& line = out.line();
     line.layer = src.layer;
     line.ltype = src.ltype;
     line.color = src.color;
     line.code210 = TAcadPoint{};
-    return line;
-}
-
-template <class Source>
-TAcadLineBlk& appendLine(std::vector<TAcadLineBlk>& lines, const Source& src,
-                         const TAcadPoint& st, const TAcadPoint& ed,
-                         std::size_t chunk = kGrowthChunk)
-{
-    TAcadLineBlk& line = appendLine(lines, src, chunk);
     line.st = st;
     line.ed = ed;
     return line;
 }
 
 // Where one polyline family's segments go and which fields they carry.
+template <class Sink>
 struct PolylineTarget {
-    std::vector<TAcadLineBlk>& lines;
-    std::vector<TArcBlk>& arcs;
+    Sink& out;
     bool inBlock; // block polylines: every bulge an arc, no extrusion copied
 };
 
-TAcadLineBlk& appendPolylineLine(const PolylineTarget& target, const TLwpBlk& poly,
+template <class Sink>
+TAcadLineBlk& appendPolylineLine(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
                                  const TAcadPoint& st, const TAcadPoint& ed)
 {
-    TAcadLineBlk& line = appendLine(target.lines, poly, st, ed);
+    TAcadLineBlk& line = appendLine(target.out, poly, st, ed);
     line.bname = poly.bname;
     line.code67 = poly.code67;
     if (!target.inBlock)
@@ -90,8 +127,9 @@ TAcadLineBlk& appendPolylineLine(const PolylineTarget& target, const TLwpBlk& po
     return line;
 }
 
-void appendBulgeSegment(const PolylineTarget& target, const TLwpBlk& poly, const TLwpVer& from,
-                        const TLwpVer& to)
+template <class Sink>
+void appendBulgeSegment(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
+                        const TLwpVer& from, const TLwpVer& to)
 {
     TAcadPoint c;
     double r = 0, start = 0, end = 0;
@@ -105,7 +143,7 @@ void appendBulgeSegment(const PolylineTarget& target, const TLwpBlk& poly, const
             return;
         }
     }
-    TArcBlk& arc = appendInChunks(target.arcs, kGrowthChunk);
+    TArcBlk& arc = target.out.arc();
     arc.bname = poly.bname;
     arc.layer = poly.layer;
     arc.ltype = poly.ltype;
@@ -116,11 +154,13 @@ void appendBulgeSegment(const PolylineTarget& target, const TLwpBlk& poly, const
     arc.hankei = r;
     arc.st = startDeg;
     arc.ed = endDeg;
+    target.out.arcDone(arc);
 }
 
 // Straight segments and bulges; a closed polyline returns to its first vertex
 // with the last vertex's bulge.
-void flattenOrdinaryPolyline(const PolylineTarget& target, const TLwpBlk& poly,
+template <class Sink>
+void flattenOrdinaryPolyline(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
                              std::vector<TLwpVer>& verts)
 {
     if (poly.code70 & 1)
@@ -135,7 +175,8 @@ void flattenOrdinaryPolyline(const PolylineTarget& target, const TLwpBlk& poly,
 
 // A polygon mesh of M x N vertices stored row after row: the chains through
 // vertex n, n + N, n + 2N, ... for each n; the rows themselves are not drawn.
-void flattenPolygonMesh(const PolylineTarget& target, const TLwpBlk& poly,
+template <class Sink>
+void flattenPolygonMesh(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
                         const std::vector<TLwpVer>& verts)
 {
     const long long m = poly.code71;
@@ -158,8 +199,9 @@ void flattenPolygonMesh(const PolylineTarget& target, const TLwpBlk& poly,
     }
 }
 
+template <class Sink>
 void flattenPolylines(const std::vector<TLwpBlk>& polys, const std::vector<TLwpVer>& vertices,
-                      const PolylineTarget& target)
+                      const PolylineTarget<Sink>& target)
 {
     VertexRuns runs(vertices);
     std::vector<TLwpVer> gathered;
@@ -208,10 +250,10 @@ bool selectedForFlattening(const Curve& curve, bool all)
 }
 
 template <class Curve>
-TAcadLineBlk& appendCurveLine(std::vector<TAcadLineBlk>& lines, const Curve& curve,
-                              const TAcadPoint& st, const TAcadPoint& ed)
+TAcadLineBlk& appendCurveLine(AppendTo& out, const Curve& curve, const TAcadPoint& st,
+                              const TAcadPoint& ed)
 {
-    TAcadLineBlk& line = appendLine(lines, curve, st, ed);
+    TAcadLineBlk& line = appendLine(out, curve, st, ed);
     line.code210 = curve.code210;
     return line;
 }
@@ -220,17 +262,27 @@ TAcadLineBlk& appendCurveLine(std::vector<TAcadLineBlk>& lines, const Curve& cur
 // at startDeg through the points n whole steps further on to the point at
 // endDeg, n + 1 lines in all.
 template <class Curve>
-void appendCurveChain(std::vector<TAcadLineBlk>& lines, const Curve& curve, double startDeg,
-                      double stepDeg, long long n, double endDeg)
+void appendCurveChain(AppendTo& out, const Curve& curve, double startDeg, double stepDeg,
+                      long long n, double endDeg)
 {
     auto at = [&curve](double deg) { return PolarPoint(curve.center, deg * kDegToRad, curve.hankei); };
     TAcadPoint prev = at(startDeg);
     for (long long k = 1; k <= n; ++k) {
         const TAcadPoint cur = at(startDeg + k * stepDeg);
-        appendCurveLine(lines, curve, prev, cur);
+        appendCurveLine(out, curve, prev, cur);
         prev = cur;
     }
-    appendCurveLine(lines, curve, prev, at(endDeg));
+    appendCurveLine(out, curve, prev, at(endDeg));
+}
+
+// The whole steps of an arc's chain.
+long long arcChainSteps(const TArcBlk& arc, double step)
+{
+    const double start = arc.st * kDegToRad;
+    double end = arc.ed * kDegToRad;
+    if (end < start)
+        end += kTwoPi;
+    return chainSteps(end - start, step);
 }
 
 TAcadPoint pointOfEllipse(const TEllipseBlk& e, const TAcadPoint& u, const TAcadPoint& v,
@@ -242,7 +294,8 @@ TAcadPoint pointOfEllipse(const TEllipseBlk& e, const TAcadPoint& u, const TAcad
                      e.center.Z + x * u.Z + y * v.Z);
 }
 
-void flattenEllipse(std::vector<TAcadLineBlk>& lines, const TEllipseBlk& e, double step)
+template <class Sink>
+void flattenEllipse(Sink& out, const TEllipseBlk& e, double step)
 {
     const TAcadPoint& m = e.endpoint;
     const long double length = std::sqrt(m.X * m.X + m.Y * m.Y + m.Z * m.Z);
@@ -263,21 +316,90 @@ void flattenEllipse(std::vector<TAcadLineBlk>& lines, const TEllipseBlk& e, doub
         t = std::min(t + step, t1);
         const TAcadPoint cur = pointOfEllipse(e, u, v, length, t);
         if (!SamePoint(prev, cur, 0.00001))
-            appendLine(lines, e, prev, cur).code210 = kDefaultExtrusion;
+            appendLine(out, e, prev, cur).code210 = kDefaultExtrusion;
         prev = cur;
     }
+}
+
+template <class Sink>
+void flattenEllipses(const DxfStore& s, Sink& out, double step)
+{
+    for (const TEllipseBlk& e : s.DrawEllipses)
+        if (e.code60 == 0)
+            flattenEllipse(out, e, step);
+}
+
+template <class Sink>
+void flattenFaces(const DxfStore& s, Sink& out)
+{
+    for (const TFaceBlk& face : s.DrawFaces) {
+        if (face.code60 != 0 || face.count <= 0)
+            continue;
+        const int count = std::min<int>(face.count, static_cast<int>(face.pt.size()));
+        for (int k = 0; k < count; ++k)
+            appendLine(out, face, face.pt[k], face.pt[(k + 1) % count]).code67 = face.code67;
+    }
+}
+
+template <class Sink>
+void flattenLeaders(const DxfStore& s, Sink& out)
+{
+    for (const TLeaderBlk& leader : s.DrawLeaders) {
+        if (leader.code60 != 0 || leader.code76 <= 1)
+            continue;
+        appendLine(out, leader, leader.p1, leader.p2).bname = leader.bname;
+        TAcadPoint last = leader.p2;
+        if (leader.code76 >= 3) {
+            appendLine(out, leader, leader.p2, leader.p3).bname = leader.bname;
+            last = leader.p3;
+        }
+        if (leader.code41 != 0)
+            appendLine(out, leader, last, PolarPoint(last, 0, leader.code41)).bname = leader.bname;
+    }
+}
+
+template <class Sink>
+void flattenSolids(const DxfStore& s, Sink& out)
+{
+    for (const TSolidBlk& solid : s.DrawSolids) {
+        if (solid.code60 != 0)
+            continue;
+        const TAcadPoint* corners[] = {&solid.p1, &solid.p2, &solid.p3};
+        for (int k = 0; k < 3; ++k)
+            appendLine(out, solid, *corners[k], *corners[(k + 1) % 3]).bname = solid.bname;
+    }
+}
+
+template <class Sink>
+void flattenSplines(const DxfStore& s, Sink& out)
+{
+    for (const TSplineBlk& spline : s.DrawSplines) {
+        if (spline.code60 != 0 || !(spline.code70 & 8) || spline.code10Ary.size() < 2)
+            continue;
+        for (std::size_t k = 0; k + 1 < spline.code10Ary.size(); ++k)
+            appendLine(out, spline, spline.code10Ary[k], spline.code10Ary[k + 1]).bname =
+                spline.bname;
+    }
+}
+
+void CountOnly::arcDone(const TArcBlk& arc)
+{
+    if (arcStep_ > 0 && selectedForFlattening(arc, false))
+        counts.lines += static_cast<std::size_t>(arcChainSteps(arc, arcStep_)) + 1;
 }
 
 } // namespace
 
 void FlattenBlockPolylines(DxfStore& s)
 {
-    flattenPolylines(s.BlockLwPolys, s.BlockLwVerts, PolylineTarget{s.BlockLines, s.BlockArcs, true});
+    AppendTo out(s.BlockLines, &s.BlockArcs);
+    flattenPolylines(s.BlockLwPolys, s.BlockLwVerts, PolylineTarget<AppendTo>{out, true});
 }
 
 void FlattenDrawPolylines(DxfStore& s)
 {
-    flattenPolylines(s.DrawLwPolys, s.DrawLwVerts, PolylineTarget{s.DrawLines, s.DrawArcs, false});
+    AppendTo out(s.DrawLines, &s.DrawArcs);
+    flattenPolylines(s.DrawLwPolys, s.DrawLwVerts, PolylineTarget<AppendTo>{out, false});
 }
 
 void FlattenEllipses(DxfStore& s, double StepDeg)
@@ -285,9 +407,8 @@ void FlattenEllipses(DxfStore& s, double StepDeg)
     double step = 0;
     if (!curveStep(StepDeg, step))
         return;
-    for (const TEllipseBlk& e : s.DrawEllipses)
-        if (e.code60 == 0)
-            flattenEllipse(s.DrawLines, e, step);
+    AppendTo out(s.DrawLines);
+    flattenEllipses(s, out, step);
 }
 
 void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
@@ -295,15 +416,12 @@ void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
     double step = 0;
     if (!curveStep(StepDeg, step))
         return;
+    AppendTo out(s.DrawLines);
     for (TArcBlk& arc : s.DrawArcs) {
         if (!selectedForFlattening(arc, AllArcs))
             continue;
         arc.code67 = -1;
-        const double start = arc.st * kDegToRad;
-        double end = arc.ed * kDegToRad;
-        if (end < start)
-            end += kTwoPi;
-        appendCurveChain(s.DrawLines, arc, arc.st, StepDeg, chainSteps(end - start, step), arc.ed);
+        appendCurveChain(out, arc, arc.st, StepDeg, arcChainSteps(arc, step), arc.ed);
     }
 }
 
@@ -313,12 +431,41 @@ void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg)
     if (!curveStep(StepDeg, step))
         return;
     const long long n = chainSteps(kTwoPi, step);
+    AppendTo out(s.DrawLines);
     for (TCircleBlk& circle : s.DrawCircles) {
         if (!selectedForFlattening(circle, AllCircles))
             continue;
         circle.code67 = -1;
-        appendCurveChain(s.DrawLines, circle, 0, StepDeg, n, 0);
+        appendCurveChain(out, circle, 0, StepDeg, n, 0);
     }
+}
+
+PreparedCounts CountCurveRecords(const DxfStore& s, double StepDeg)
+{
+    double step = 0;
+    const bool curves = curveStep(StepDeg, step);
+    CountOnly out(curves ? step : 0);
+    flattenPolylines(s.DrawLwPolys, s.DrawLwVerts, PolylineTarget<CountOnly>{out, false});
+    if (!curves)
+        return out.counts;
+    flattenEllipses(s, out, step);
+    for (const TArcBlk& arc : s.DrawArcs)
+        out.arcDone(arc);
+    const long long n = chainSteps(kTwoPi, step);
+    for (const TCircleBlk& circle : s.DrawCircles)
+        if (selectedForFlattening(circle, false))
+            out.counts.lines += static_cast<std::size_t>(n) + 1;
+    return out.counts;
+}
+
+std::size_t CountOutlineLines(const DxfStore& s)
+{
+    CountOnly out;
+    flattenFaces(s, out);
+    flattenLeaders(s, out);
+    flattenSolids(s, out);
+    flattenSplines(s, out);
+    return out.counts.lines;
 }
 
 void LinesToWorld(DxfStore& s)
@@ -346,54 +493,26 @@ void TextsToWorld(DxfStore& s)
 
 void FlattenFaces(DxfStore& s)
 {
-    for (const TFaceBlk& face : s.DrawFaces) {
-        if (face.code60 != 0 || face.count <= 0)
-            continue;
-        const int count = std::min<int>(face.count, static_cast<int>(face.pt.size()));
-        for (int k = 0; k < count; ++k)
-            appendLine(s.DrawLines, face, face.pt[k], face.pt[(k + 1) % count]).code67 = face.code67;
-    }
+    AppendTo out(s.DrawLines);
+    flattenFaces(s, out);
 }
 
 void FlattenLeaders(DxfStore& s)
 {
-    for (const TLeaderBlk& leader : s.DrawLeaders) {
-        if (leader.code60 != 0 || leader.code76 <= 1)
-            continue;
-        appendLine(s.DrawLines, leader, leader.p1, leader.p2).bname = leader.bname;
-        TAcadPoint last = leader.p2;
-        if (leader.code76 >= 3) {
-            appendLine(s.DrawLines, leader, leader.p2, leader.p3).bname = leader.bname;
-            last = leader.p3;
-        }
-        if (leader.code41 != 0)
-            appendLine(s.DrawLines, leader, last, PolarPoint(last, 0, leader.code41)).bname =
-                leader.bname;
-    }
+    AppendTo out(s.DrawLines);
+    flattenLeaders(s, out);
 }
 
 void FlattenSolids(DxfStore& s)
 {
-    for (const TSolidBlk& solid : s.DrawSolids) {
-        if (solid.code60 != 0)
-            continue;
-        const TAcadPoint* corners[] = {&solid.p1, &solid.p2, &solid.p3};
-        for (int k = 0; k < 3; ++k)
-            appendLine(s.DrawLines, solid, *corners[k], *corners[(k + 1) % 3], kSmallGrowthChunk)
-                .bname = solid.bname;
-    }
+    AppendTo out(s.DrawLines, nullptr, kSmallGrowthChunk);
+    flattenSolids(s, out);
 }
 
 void FlattenSplines(DxfStore& s)
 {
-    for (const TSplineBlk& spline : s.DrawSplines) {
-        if (spline.code60 != 0 || !(spline.code70 & 8) || spline.code10Ary.size() < 2)
-            continue;
-        for (std::size_t k = 0; k + 1 < spline.code10Ary.size(); ++k)
-            appendLine(s.DrawLines, spline, spline.code10Ary[k], spline.code10Ary[k + 1],
-                       kSmallGrowthChunk)
-                .bname = spline.bname;
-    }
+    AppendTo out(s.DrawLines, nullptr, kSmallGrowthChunk);
+    flattenSplines(s, out);
 }
 
 } // namespace dxf

@@ -40,6 +40,22 @@ T& appendInChunks(std::vector<T>& array, std::size_t chunk)
     return array.emplace_back();
 }
 
+// Records that steps would append, counted without appending them, so that
+// a preparation can enlarge each target array once, to exactly what it will
+// hold.
+struct PreparedCounts {
+    std::size_t lines = 0;
+    std::size_t arcs = 0;
+};
+
+// What FlattenDrawPolylines, FlattenEllipses(StepDeg), FlattenArcs(false,
+// StepDeg) and FlattenCircles(false, StepDeg), run in that order, append to
+// DrawLines and DrawArcs.
+PreparedCounts CountCurveRecords(const DxfStore& s, double StepDeg);
+// What FlattenFaces, FlattenLeaders, FlattenSolids and FlattenSplines append
+// to DrawLines.
+std::size_t CountOutlineLines(const DxfStore& s);
+
 // Block polylines into BlockLines and BlockArcs (every bulge an arc).
 void FlattenBlockPolylines(DxfStore& s);
 // Drawing polylines and polygon meshes into DrawLines and DrawArcs (bulges of

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <cstdlib>
+#include <utility>
 
 namespace dxf {
 
@@ -16,19 +17,11 @@ const QString& byLayer()
     return name;
 }
 
-// Memoised lookups for one pass over the drawable arrays; the layer table does
-// not change while ApplyDrawAttributes runs.
+// Pen styles of linetype names, memoised for one pass over the drawable
+// arrays.
 class AttributeCache {
 public:
     explicit AttributeCache(const DxfStore& s) : s_(s) {}
-
-    int layerIndex(const QString& layer)
-    {
-        auto it = index_.constFind(layer);
-        if (it == index_.constEnd())
-            it = index_.insert(layer, LayerIndex(s_, layer));
-        return *it;
-    }
 
     TPenStyle penStyle(const QString& ltype, const QString& layer)
     {
@@ -36,7 +29,7 @@ public:
             return linetypeStyle(ltype);
         if (s_.Layers.empty())
             return linetypeStyle(byLayer());
-        const int i = layerIndex(layer);
+        const int i = LayerIndex(s_, layer);
         return linetypeStyle(i < 0 ? byLayer() : s_.Layers[size_t(i)].ltype);
     }
 
@@ -50,28 +43,27 @@ private:
     }
 
     const DxfStore& s_;
-    QHash<QString, int> index_;
     QHash<QString, TPenStyle> style_;
 };
 
 template <class Record>
-void applyPen(std::vector<Record>& records, AttributeCache& cache)
+void applyPen(const DxfStore& s, std::vector<Record>& records, AttributeCache& cache)
 {
     for (Record& r : records) {
         r.PenColor = AciToColor(std::abs(r.color));
         r.PenStyle = cache.penStyle(r.ltype, r.layer);
-        r.layindex = SmallInt(cache.layerIndex(r.layer));
+        r.layindex = Integer(LayerIndex(s, r.layer));
     }
 }
 
 } // namespace
 
-int LayerIndex(const DxfStore& s, const QString& name)
+int LayerIndex(const DxfStore& s, const QString& name) { return s.layerNames.find(s.Layers, name); }
+
+void RenameLayer(DxfStore& s, size_t index, const QString& name)
 {
-    for (size_t i = 0; i < s.Layers.size(); ++i)
-        if (s.Layers[i].Name == name)
-            return int(i);
-    return -1;
+    const QString oldName = std::exchange(s.Layers[index].Name, name);
+    s.layerNames.renamed(s.Layers, index, oldName);
 }
 
 bool LayerVisibleAt(const DxfStore& s, int index)
@@ -112,12 +104,12 @@ TPenStyle EntityPenStyle(const DxfStore& s, const QString& ltype, const QString&
 void ApplyDrawAttributes(DxfStore& s)
 {
     AttributeCache cache(s);
-    applyPen(s.DrawLines, cache);
-    applyPen(s.DrawArcs, cache);
-    applyPen(s.DrawCircles, cache);
+    applyPen(s, s.DrawLines, cache);
+    applyPen(s, s.DrawArcs, cache);
+    applyPen(s, s.DrawCircles, cache);
     for (TTextBlk& t : s.DrawTexts) {
         t.PenColor = AciToColor(std::abs(t.color));
-        t.layindex = SmallInt(cache.layerIndex(t.layer));
+        t.layindex = Integer(LayerIndex(s, t.layer));
     }
 }
 

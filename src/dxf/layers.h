@@ -1,12 +1,16 @@
 #pragma once
 // Layer questions and the drawing attributes of the drawable records. Every
-// lookup takes the first layer of Layers whose Name matches exactly.
+// lookup takes the first layer of Layers whose Name matches exactly, through
+// the store's name table (constant time).
 #include "dxf/store.h"
 
 namespace dxf {
 
 // Index of the layer in s.Layers, -1 when absent.
 int LayerIndex(const DxfStore& s, const QString& name);
+
+// Gives the layer at index (inside s.Layers) a new name.
+void RenameLayer(DxfStore& s, size_t index, const QString& name);
 
 // visible of the layer at index; true for an index outside s.Layers.
 bool LayerVisibleAt(const DxfStore& s, int index);

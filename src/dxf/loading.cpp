@@ -6,10 +6,16 @@
 #include "dxf/layers.h"
 #include "dxf/probes.h"
 #include "dxf/reader.h"
+#include "platform/reportsink.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <new>
 #include <optional>
 
 namespace dxf {
@@ -23,6 +29,17 @@ bool hasDxfExtension(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && name.mid(dot).toUpper() == QLatin1String(".DXF");
+}
+
+// Gives memory freed so far back to the system. The reader's staging chunks
+// are freed among small allocations that stay (names, texts), so the C
+// library would keep those pages for the process while the preparation that
+// follows takes hundreds of megabytes of new ones.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // Runs a flattening step when its source array has records, then empties it.
@@ -53,7 +70,35 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
     QString readVersion;
     ReadDxf(s, Path, ProgressBar, Reports, ResultText, EncodingForVersion(version, codePage),
             readVersion);
+    releaseFreedMemory();
     return true;
+}
+
+void ReportOutOfMemory(platform::ReportSink* Reports, const QString& Path)
+{
+    platform::reportTo(Reports, {QStringLiteral("DxfReport"),
+                                 QFileInfo(Path).fileName() + u'\n'
+                                     + QStringLiteral("メモリが足りないため図面を読み込めません．")});
+}
+
+ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
+{
+    const PreparedCounts curves = CountCurveRecords(s, kCurveStepDeg);
+    ExpansionRoom room;
+    room.lines = curves.lines + CountOutlineLines(s);
+    room.arcs = curves.arcs;
+    // Expansion copies stop at a budget that counts the flattened records.
+    std::size_t bytes = ExpansionBytes(s) + curves.lines * sizeof(TAcadLineBlk)
+        + curves.arcs * sizeof(TArcBlk);
+    if (index && !s.DrawInserts.empty()) {
+        const ExpansionRoom copies = CountDrawInsertCopies(s, *index, bytes);
+        bytes += copies.bytes();
+        room += copies;
+    }
+    if (index && !s.Blocks.empty()) {
+        room += CountDimensionBlockCopies(s, *index, bytes);
+    }
+    return room;
 }
 
 void PrepareDrawing(DxfStore& s)
@@ -62,6 +107,16 @@ void PrepareDrawing(DxfStore& s)
         FlattenBlockPolylines(s);
         emptyArray(s.BlockLwVerts);
     });
+    // Blocks and their records are indexed once, after the block polylines
+    // have become lines and arcs, for the counts and both expansion steps.
+    std::optional<BlockIndex> index;
+    if (!s.DrawInserts.empty() || !s.Blocks.empty())
+        index.emplace(s);
+    // Each drawable array is enlarged once, to exactly what it will hold: an
+    // array grown past its need would be copied again at the end to give the
+    // spare room back, with both copies held at once.
+    CountPreparedRecords(s, index ? &*index : nullptr).make(s);
+
     consume(s.DrawLwPolys, [&] {
         FlattenDrawPolylines(s);
         emptyArray(s.DrawLwVerts);
@@ -74,16 +129,13 @@ void PrepareDrawing(DxfStore& s)
     LinesToWorld(s);
     TextsToWorld(s);
 
-    // Blocks and their records are indexed once, after the block polylines
-    // have become lines and arcs, for both expansion steps.
-    std::optional<BlockIndex> index;
-    if (!s.DrawInserts.empty() || !s.Blocks.empty())
-        index.emplace(s);
     if (!s.DrawInserts.empty())
         ExpandDrawInserts(s, *index);
     if (!s.Blocks.empty()) {
         try {
             ExpandDimensionBlocks(s, *index);
+        } catch (const std::bad_alloc&) {
+            throw; // the drawing cannot be prepared at all
         } catch (...) {
             // Dimension pictures and nested INSERTs are extras: whatever they
             // added stays, and the drawing is shown without the rest.

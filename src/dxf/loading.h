@@ -5,6 +5,7 @@
 // flattens, expands, measures and colours the store until only DrawLines,
 // DrawCircles, DrawArcs and DrawTexts hold what is drawn and ExtMin / ExtMax
 // hold its extents.
+#include "dxf/expand.h"
 #include "dxf/store.h"
 
 #include <QString>
@@ -31,9 +32,19 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
                  QElapsedTimer* ReadTimer = nullptr);
 
 // Flattening, block expansion, extents and drawing attributes, in their fixed
-// order; at the end every array is cut to its count. An error inside the expansion of dimension pictures and nested
-// INSERTs is discarded (what was appended stays); errors of the other steps
+// order; at the end every array is cut to its count. An error inside the
+// expansion of dimension pictures and nested INSERTs is discarded (what was
+// appended stays), except an allocation failure; errors of the other steps
 // reach the caller.
 void PrepareDrawing(DxfStore& s);
+
+// What PrepareDrawing appends to DrawLines, DrawCircles, DrawArcs and
+// DrawTexts once the block polylines are flattened: counted on s at that
+// point, with index built from it (null when s has no INSERTs and no blocks).
+ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index);
+
+// Reports to Reports that the drawing at Path could not be loaded for want of
+// memory (a "DxfReport" error, like the reader's).
+void ReportOutOfMemory(platform::ReportSink* Reports, const QString& Path);
 
 } // namespace dxf

@@ -10,13 +10,18 @@
 #include "platform/reportsink.h"
 
 #include <QFileInfo>
-#include <QHash>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace dxf {
 
 namespace {
 
 const QString kReportTitle = QStringLiteral("DxfReport");
+
+// The group that starts the embedded object of an entity ("Embedded Object").
+constexpr int kEmbeddedObjectCode = 101;
 
 // Thrown when a value does not convert; ends the pass with a report.
 struct PairError {};
@@ -36,42 +41,10 @@ void setAxis(TAcadPoint& p, int code, long double v)
     }
 }
 
-// Colour numbers of layers looked up by name, with the reader's lookups
-// memoised. The cache is dropped whenever a layer is renamed.
-class LayerColors {
-public:
-    explicit LayerColors(DxfStore& s) : s_(s) {}
-
-    SmallInt colorOf(const QString& name)
-    {
-        if (last_ >= 0 && s_.Layers[size_t(last_)].Name == name)
-            return s_.Layers[size_t(last_)].color;
-        auto it = index_.constFind(name);
-        if (it == index_.constEnd()) {
-            LayerColor(s_, name); // appends the layer when it is absent
-            it = index_.insert(name, LayerIndex(s_, name));
-        }
-        last_ = *it;
-        return s_.Layers[size_t(last_)].color;
-    }
-
-    void forget()
-    {
-        index_.clear();
-        last_ = -1;
-    }
-
-private:
-    DxfStore& s_;
-    QHash<QString, int> index_;
-    int last_ = -1;
-};
-
 class ReaderPass {
 public:
     ReaderPass(DxfStore& s, const QByteArray& encoding)
-        : s_(s), decoder_(encoding), names_(decoder_, false), ltypes_(decoder_, true),
-          layerColors_(s)
+        : s_(s), decoder_(encoding), names_(decoder_, false), ltypes_(decoder_, true)
     {
     }
 
@@ -94,12 +67,20 @@ private:
             throw PairError{};
         return v;
     }
-    SmallInt small() const
+    // A 16-bit value; larger ones keep their low 16 bits, as flags do.
+    SmallInt small() const { return SmallInt(integer()); }
+    // A colour number: one beyond the 16-bit range stays on its side of zero
+    // (a large positive number is no colour, never a "layer off" one).
+    SmallInt colorNumber() const
+    {
+        return SmallInt(std::clamp<int32_t>(integer(), INT16_MIN, INT16_MAX));
+    }
+    int32_t integer() const
     {
         int32_t v = 0;
         if (!parseInteger(value_, v))
             throw PairError{};
-        return SmallInt(v);
+        return v;
     }
     const QString& name() { return names_.intern(value_); }
     const QString& ltype() { return ltypes_.intern(value_); }
@@ -152,7 +133,6 @@ private:
     ValueDecoder decoder_;
     NameInterner names_;
     NameInterner ltypes_;
-    LayerColors layerColors_;
 
     // Records are built in chunks and moved into the store once, at the end
     // of the pass: [0] for ENTITIES, [1] for block definitions.
@@ -201,6 +181,7 @@ private:
     size_t insertBlock_ = 0;   // block whose InsertAry holds an open INSERT
     int leaderVertex_ = -1;
     size_t vertexCount_ = 0;   // vertices of the open LWPOLYLINE so far
+    bool inEmbeddedObject_ = false; // after group 101, up to the next code 0
 
     // POLYLINE vertices: the owning polyline's family and ihand.
     bool inVertices_ = false;
@@ -278,10 +259,7 @@ void ReaderPass::layerTable()
         } else if (!s_.Layers.empty()) {
             TLayer& layer = s_.Layers.back();
             switch (code_) {
-            case 2:
-                layer.Name = name();
-                layerColors_.forget();
-                break;
+            case 2: RenameLayer(s_, s_.Layers.size() - 1, name()); break;
             case 6: layer.ltype = ltype(); break;
             case 70:
                 layer.code70 = small();
@@ -289,7 +267,7 @@ void ReaderPass::layerTable()
                     layer.visible = false;
                 break;
             case 62:
-                layer.color = small();
+                layer.color = colorNumber();
                 if (layer.color < 0)
                     layer.visible = false;
                 break;
@@ -339,9 +317,16 @@ void ReaderPass::viewTable()
 void ReaderPass::openEntity()
 {
     if (code_ == 0) {
+        inEmbeddedObject_ = false;
         complete();
         return;
     }
+    // An embedded object (the columns of an MTEXT) repeats groups such as 10,
+    // 40 and 70 with meanings of its own: they never reach the entity.
+    if (code_ == kEmbeddedObjectCode)
+        inEmbeddedObject_ = true;
+    if (inEmbeddedObject_)
+        return;
     switch (kind_) {
     case Kind::Line: lineGroup(family(lines_)[index_]); break;
     case Kind::Circle: circleGroup(family(circles_)[index_]); break;
@@ -364,9 +349,9 @@ template <class R>
 void ReaderPass::resolveColor(R& r)
 {
     if (r.color == kColorByLayer)
-        r.color = layerColors_.colorOf(r.layer);
+        r.color = LayerColor(s_, r.layer);
     if (openInBlock_ && (r.color == kColorByBlock || r.layer == QLatin1String("0")))
-        r.color = layerColors_.colorOf(r.layer);
+        r.color = LayerColor(s_, r.layer);
 }
 
 void ReaderPass::complete()
@@ -542,7 +527,7 @@ void ReaderPass::lineGroup(TAcadLineBlk& r)
     case 10: case 20: case 30: setAxis(r.st, code_, num()); break;
     case 11: case 21: case 31: setAxis(r.ed, code_, num()); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     default: break;
     }
 }
@@ -555,7 +540,7 @@ void ReaderPass::circleGroup(TCircleBlk& r)
     case 10: case 20: case 30: setAxis(r.center, code_, num()); break;
     case 40: r.hankei = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
     default: break;
@@ -572,7 +557,7 @@ void ReaderPass::arcGroup(TArcBlk& r)
     case 50: r.st = num(); break;
     case 51: r.ed = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
     default: break;
@@ -611,7 +596,7 @@ void ReaderPass::polyHeaderGroup(TLwpBlk& r)
     case 8: r.layer = name(); break;
     case 38: r.code38 = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 70: r.code70 = small(); break;
     case 71: r.code71 = small(); break;
@@ -635,7 +620,7 @@ void ReaderPass::textGroup(TTextBlk& r)
     case 44: r.code44 = num(); break;
     case 50: r.code50 = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 70: r.code70 = small(); break;
     case 71: r.code71 = small(); break;
@@ -665,7 +650,7 @@ void ReaderPass::insertGroup(TInsertBlk& r)
     case 43: r.scale.Z = num(); break;
     case 50: r.rotate = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 66: r.code66 = small(); break;
     case 67: r.code67 = small(); break;
     default: break;
@@ -685,7 +670,7 @@ void ReaderPass::faceGroup(TFaceBlk& r)
             r.count = 4;
         break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 67: r.code67 = small(); break;
     case 70: r.code70 = small(); break;
     default: break;
@@ -703,7 +688,7 @@ void ReaderPass::ellipseGroup(TEllipseBlk& r)
     case 41: r.kaisi = num(); break;
     case 42: r.owari = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
     default: break;
     }
@@ -796,7 +781,7 @@ void ReaderPass::dimensionGroup(TDimensionBlk& r)
     case 50: r.code50 = num(); break;
     case 51: r.code51 = num(); break;
     case 60: r.code60 = small(); break;
-    case 62: r.color = small(); break;
+    case 62: r.color = colorNumber(); break;
     case 70: r.dimtype = small(); break;
     case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
     default: break;

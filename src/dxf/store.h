@@ -20,6 +20,13 @@
 //     order, for counting, cutting and reporting.
 //   - Text fields are QString: names that repeat (layers, linetypes, blocks)
 //     share their data, so copying records is cheap.
+//   - The fields of the records held by the hundred thousand stand so that
+//     no padding falls between them: the texts, small values up to the
+//     16-byte boundary of the points, the points, the rest by size.
+//   - Fields that no step fills and nothing reads (a layer's comment, line
+//     thickness and conversion marks, the per-polyline vertex array) are not
+//     kept: every line, arc and text is read, copied and held by the million.
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -61,7 +68,6 @@ struct TLayer {
     SmallInt code70 = 0;         // bit 1: frozen
     QString ltype = QStringLiteral("CONTINUOUS");
     bool visible = true;
-    QString Comment;
 };
 
 // One VIEW table entry.
@@ -78,18 +84,14 @@ struct TAcadLineBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
+    TColor PenColor = 0;
     SmallInt color = kColorByLayer;
+    SmallInt code67 = 0;
     TAcadPoint st;
     TAcadPoint ed;
-    TColor PenColor = 0;
-    TPenStyle PenStyle = psSolid;
-    SmallInt code67 = 0;
     TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
-    double atsumi = 0;
-    SmallInt convtype = 0;
-    bool lwpflag = false;
-    bool checked = false;
+    TPenStyle PenStyle = psSolid;
+    Integer layindex = 0;
     SmallInt code60 = 0;
 };
 
@@ -98,15 +100,14 @@ struct TCircleBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
-    SmallInt color = kColorByLayer;
     TAcadPoint center;
+    TAcadPoint code210 = kDefaultExtrusion;
     double hankei = 0;           // radius
     TColor PenColor = 0;
     TPenStyle PenStyle = psSolid;
+    Integer layindex = 0;
+    SmallInt color = kColorByLayer;
     SmallInt code67 = 0;         // -1: replaced by lines
-    TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
-    bool checked = false;
     SmallInt code60 = 0;
 };
 
@@ -115,19 +116,16 @@ struct TArcBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
-    SmallInt color = kColorByLayer;
     TAcadPoint center;
+    TAcadPoint code210 = kDefaultExtrusion;
     double hankei = 0;
     double st = 0;
     double ed = 0;
     TColor PenColor = 0;
     TPenStyle PenStyle = psSolid;
+    Integer layindex = 0;
+    SmallInt color = kColorByLayer;
     SmallInt code67 = 0;         // -1: replaced by lines
-    TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
-    double atsumi = 0;
-    bool lwpflag = false;
-    bool checked = false;
     SmallInt code60 = 0;
 };
 
@@ -145,16 +143,16 @@ struct TInsertBlk {
     TPenStyle PenStyle = psSolid;
     SmallInt code67 = 0;
     TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     QString dimBlkName;          // inside a block: the containing block
     SmallInt code60 = 0;
 };
 
 // One polyline vertex.
 struct TLwpVer {
-    Integer ihand = 0;           // index of the owning polyline
     TAcadPoint code10;
     double code42 = 0;           // bulge of the segment starting here
+    Integer ihand = 0;           // index of the owning polyline
 };
 
 // LWPOLYLINE, and the header of an old-style POLYLINE.
@@ -162,20 +160,19 @@ struct TLwpBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
-    Integer ihand = 0;           // own index in its array
-    SmallInt color = kColorByLayer;
     double code38 = 0;           // elevation
+    TAcadPoint code210 = kDefaultExtrusion;
+    Integer ihand = 0;           // own index in its array
+    TColor PenColor = 0;
+    TPenStyle PenStyle = psSolid;
+    Integer layindex = 0;
+    SmallInt color = kColorByLayer;
     SmallInt code67 = 0;
     SmallInt code70 = 0;         // bit 1: closed
     SmallInt code71 = 0;
     SmallInt code72 = 0;
     SmallInt code73 = 0;
     SmallInt code74 = 0;
-    TAcadPoint code210 = kDefaultExtrusion;
-    TColor PenColor = 0;
-    TPenStyle PenStyle = psSolid;
-    SmallInt layindex = 0;
-    std::vector<TLwpVer> verAry; // unused: vertices live in the LwVerts arrays
     SmallInt code60 = 0;
 };
 
@@ -183,26 +180,25 @@ struct TLwpBlk {
 struct TTextBlk {
     QString bname;
     QString layer;
+    QString str;
+    TColor PenColor = 0;
     SmallInt color = kColorByLayer;
+    SmallInt code72 = 0;
     TAcadPoint pt10;
     TAcadPoint pt11;
+    TAcadPoint code210 = kDefaultExtrusion;
     double code40 = 0;
     double code41 = 1.0;
     double code44 = 1.0;
     double code50 = 0;
-    SmallInt code72 = 0;
+    Integer layindex = 0;
     SmallInt code73 = 0;
     SmallInt code70 = 0;
     SmallInt code71 = 0;
-    QString str;
+    SmallInt code67 = 0;
+    SmallInt code60 = 0;
     bool mtflag = false;
     bool atflag = false;
-    TColor PenColor = 0;
-    SmallInt code67 = 0;
-    TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
-    bool checked = false;
-    SmallInt code60 = 0;
 };
 
 // 3DFACE.
@@ -217,7 +213,7 @@ struct TFaceBlk {
     SmallInt code67 = 0;
     SmallInt code70 = 0;         // invisible-edge flags
     SmallInt count = 3;          // 4 once group 13 is read
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     SmallInt code60 = 0;
 };
 
@@ -233,7 +229,7 @@ struct TEllipseBlk {
     double kaisi = 0;            // start parameter
     double owari = 0;            // end parameter
     TAcadPoint code210 = kDefaultExtrusion;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     SmallInt code60 = 0;
 };
 
@@ -301,7 +297,7 @@ struct TSplineBlk {
     TAcadPoint code210;          // never read: stays the zero vector
     TColor PenColor = 0;
     TPenStyle PenStyle = psSolid;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     std::vector<TAcadPoint> code10Ary; // control points
     std::vector<double> code40Ary;     // knots
     std::vector<double> code41Ary;     // weights
@@ -314,7 +310,7 @@ struct TBlockBlk {
     QString layer;
     QString ltype;
     TAcadPoint base;
-    SmallInt layindex = 0;
+    Integer layindex = 0;
     std::vector<TInsertBlk> InsertAry; // nested references, in file order
     SmallInt code60 = 0;               // not 0: expansion skips the block
 };
@@ -340,10 +336,32 @@ void emptyArray(std::vector<T>& array)
     std::vector<T>().swap(array);
 }
 
+// Name to index of the first layer of that name, for one store's Layers. It
+// follows the array by itself as layers are appended or the array shrinks; a
+// layer that may have been looked up already is renamed through
+// RenameLayer (dxf/layers.h), which tells the table. Lookups are exact and
+// case-sensitive; each takes constant time.
+class LayerNames {
+public:
+    // Index of the first layer named name, -1 when there is none.
+    int find(const std::vector<TLayer>& layers, const QString& name) const;
+    // The layer at index was called oldName and has its new Name already.
+    void renamed(const std::vector<TLayer>& layers, size_t index, const QString& oldName);
+
+private:
+    void catchUp(const std::vector<TLayer>& layers) const;
+    void reset() const;
+
+    mutable QHash<QString, int> first_;
+    mutable size_t indexed_ = 0; // Layers[0, indexed_) are in first_
+    mutable QString lastName_;   // Name of Layers[indexed_ - 1] when indexed
+};
+
 // One parsed drawing.
 class DxfStore {
 public:
     std::vector<TLayer> Layers;
+    LayerNames layerNames;       // name lookups into Layers
     std::vector<TViewTbl> Views;
     std::vector<TBlockBlk> Blocks;
 
@@ -410,6 +428,7 @@ public:
     void clear()
     {
         forEachArray([](const char*, auto& array) { emptyArray(array); });
+        layerNames = {};
         DwgCodePage.clear();
     }
 

@@ -1,5 +1,7 @@
 #include "dxf/textdecode.h"
 
+#include <algorithm>
+
 namespace dxf {
 
 namespace {
@@ -77,21 +79,41 @@ bool isArgumentCode(QChar c)
     }
 }
 
+// One pass over text, in place: the decoded part grows at the front of the
+// buffer while the part still to read shrinks behind it. A decoded code unit
+// is read again together with the two before it, so that an escape it
+// completes ("\U+005CU+0041" gives "A") is decoded too; each escape shortens
+// the text by at least two, which keeps the pass linear.
+void decodeEscapes(QString& text)
+{
+    const qsizetype n = text.size();
+    QChar* buffer = text.data();
+    qsizetype written = 0;
+    qsizetype read = 0;
+    while (read < n) {
+        const bool escape = read + 2 < n && buffer[read] == u'\\' && buffer[read + 1] == u'U'
+            && buffer[read + 2] == u'+';
+        if (!escape) {
+            buffer[written++] = buffer[read++];
+            continue;
+        }
+        const qsizetype length = std::min<qsizetype>(7, n - read);
+        const QChar unit(escapeCodeUnit(QStringView(buffer + read + 3, length - 3)));
+        read += length;
+        buffer[--read] = unit;
+        for (int back = 0; back < 2 && written > 0; ++back)
+            buffer[--read] = buffer[--written];
+    }
+    text.truncate(written);
+}
+
 } // namespace
 
 void DecodeUnicodeEscapes(std::vector<TTextBlk>& texts)
 {
-    for (TTextBlk& t : texts) {
-        if (!t.str.contains(kEscape))
-            continue;
-        QString s = t.str;
-        for (qsizetype pos = s.indexOf(kEscape); pos >= 0; pos = s.indexOf(kEscape)) {
-            const QString token = s.mid(pos, 7);
-            const QChar replacement(escapeCodeUnit(QStringView(token).mid(3)));
-            s.replace(token, QString(replacement));
-        }
-        t.str = s;
-    }
+    for (TTextBlk& t : texts)
+        if (t.str.contains(kEscape))
+            decodeEscapes(t.str);
 }
 
 QString DecodePercentCodes(const QString& text)

@@ -3,11 +3,14 @@
 // box is the only message.
 #include "app/drawingstore.h"
 #include "support/mainformfixture.h"
+#include "support/memorylimit.h"
 #include "support/paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "../bench/gen/hostilegen.h"
 
 namespace {
 
@@ -115,6 +118,35 @@ private slots:
         QCOMPARE(dialogs.records().size(), boxes);
         if (boxes > 0)
             QCOMPARE(dialogs.records().front().title, QStringLiteral("DxfReport"));
+    }
+
+    // A drawing that needs more memory than there is: one error box, the
+    // bitmap left alone, and the next drawing is made as usual.
+    void allocationFailureIsReportedAndTheWindowGoesOn()
+    {
+        if (!testmemory::addressSpaceCanBeLimited())
+            QSKIP("the address sanitizer reserves more than the limit");
+        ProgramHome home;
+        ScriptedDialogs dialogs;
+        auto form = makeMainForm();
+        QTemporaryDir dir;
+        const QString nested =
+            writeFile(dir, QStringLiteral("nested.dxf"), benchgen::multiplyingInserts(300, 300, 300));
+        QImage bitmap = sizedBitmap();
+        const QImage before = bitmap.copy();
+        bool made = true;
+        {
+            const testmemory::AddressSpaceLimit limit(qint64(256) << 20);
+            made = form->makeDxfImage(nested, bitmap);
+        }
+        QVERIFY(!made);
+        QCOMPARE(bitmap, before);
+        QCOMPARE(dialogs.boxes(),
+                 QStringList{QStringLiteral("DxfReport|nested.dxf\nメモリが足りないため図面を読み込めません．")});
+        QCOMPARE(dialogs.records().front().kind, QStringLiteral("error"));
+
+        QVERIFY(form->makeDxfImage(testpaths::corpusDir() + "/dxf-ja/ja_r2010_utf8.dxf", bitmap));
+        QVERIFY(litPixels(bitmap) > 0);
     }
 };
 

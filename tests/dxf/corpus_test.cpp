@@ -1,9 +1,12 @@
 // The probes and the reader on the real drawings of the shared corpus.
 #include "reader_fixtures.h"
+#include "recording_canvas.h"
 #include "support/paths.h"
 
+#include "dxf/loading.h"
 #include "dxf/probes.h"
 #include "dxf/reader.h"
+#include "dxf/render.h"
 #include "platform/reportsink.h"
 
 #include <QDirIterator>
@@ -193,6 +196,30 @@ TEST(Corpus, JapaneseTextsAndLayersDecodeInEveryVersion)
         ASSERT_FALSE(s.DrawInserts.empty());
         EXPECT_EQ(s.DrawInserts[0].name, QStringLiteral("記号"));
     }
+}
+
+// MTEXTs with column data in an embedded object keep their own height and
+// flags, and are drawn.
+TEST(Corpus, MtextColumnsKeepTheirHeightAndAreDrawn)
+{
+    DxfStore s;
+    QString result;
+    ASSERT_TRUE(LoadDxfFile(s, testpaths::corpusDir() + "/dxf/AC1032/ezdxf__mtext_columns_R2018.dxf",
+                            nullptr, nullptr, result));
+    ASSERT_EQ(result, QString());
+    ASSERT_EQ(s.DrawTexts.size(), 3u);
+    for (const TTextBlk& t : s.DrawTexts) {
+        EXPECT_EQ(t.code40, 1.0);
+        EXPECT_EQ(t.code70, 0);
+    }
+    PrepareDrawing(s);
+    QImage picture(400, 300, QImage::Format_RGB32);
+    RecordingCanvas canvas(picture);
+    const TAcadPoint center{(s.ExtMin.X + s.ExtMax.X) / 2, (s.ExtMin.Y + s.ExtMax.Y) / 2, 0};
+    DrawDxf(s, {}, center, platform::clBlack, double(s.ExtMax.X - s.ExtMin.X),
+            double(s.ExtMax.Y - s.ExtMin.Y), 1, canvas, QPoint(200, 150), 400, 300, 0.95, 0, true,
+            false);
+    EXPECT_EQ(canvas.of(CanvasCall::Text).size(), 3u);
 }
 
 } // namespace

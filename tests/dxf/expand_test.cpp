@@ -343,7 +343,7 @@ TEST(ExpandDrawInserts, KeepsInsertAndKindOrder)
     EXPECT_EQ(d.s.DrawLines[2].st.X, 3);
 }
 
-TEST(ExpandNesting, MultiplyingInsertsStopAtTheLimit)
+TEST(ExpandNesting, MultiplyingInsertsStopAtTheSharedBudget)
 {
     Drawing d;
     TBlockBlk& a = d.block("A");
@@ -354,11 +354,61 @@ TEST(ExpandNesting, MultiplyingInsertsStopAtTheLimit)
     d.line("B", P(0, 1), P(1, 1));
     for (int k = 0; k < 30; ++k)
         d.insert("A", P(0, k));
-    const BlockIndex index(d.s, 100);
-    ExpandDrawInserts(d.s, index);
-    ExpandDimensionBlocks(d.s, index);
+    for (int k = 0; k < 60; ++k)
+        d.insert("B", P(k, 0));
+
+    // Drawing INSERTs: whole blocks of two lines until the budget of 101
+    // lines is reached; the array is enlarged once, to what it holds.
+    const BlockIndex lines(d.s, 101 * sizeof(TAcadLineBlk));
+    ExpandDrawInserts(d.s, lines);
+    EXPECT_EQ(d.s.DrawLines.size(), 102u) << "120 copies asked for";
+    EXPECT_EQ(d.s.DrawLines.capacity(), 102u);
+
+    // Lifted INSERTs share the budget with the lines already there.
+    const std::size_t budget = ExpansionBytes(d.s) + 100 * sizeof(TInsertBlk);
+    const BlockIndex lifts(d.s, budget);
+    ExpandDimensionBlocks(d.s, lifts);
     EXPECT_EQ(d.s.NestedInserts.size(), 100u) << "900 lifts asked for";
-    EXPECT_EQ(d.s.DrawLines.size(), 100u) << "1800 copies asked for; whole blocks stop at the limit";
+    EXPECT_EQ(d.s.DrawLines.size(), 102u) << "nothing left for their copies";
+    EXPECT_LE(d.s.NestedInserts.capacity(), 101u);
+}
+
+// The counts taken before each expansion step match what it appends, below,
+// at and past the budget.
+TEST(ExpandNesting, CountsMatchWhatExpansionAppends)
+{
+    for (const std::size_t budgetLines : {0, 7, 101, 700, 100000}) {
+        Drawing d;
+        TBlockBlk& a = d.block("A");
+        for (int k = 0; k < 30; ++k)
+            d.nested(a, "B", P(k, 0));
+        d.block("B");
+        d.line("B", P(0, 0), P(1, 0));
+        d.line("B", P(0, 1), P(1, 1));
+        appendRecord(d.s.BlockArcs).bname = "B";
+        appendRecord(d.s.BlockTexts).bname = "A";
+        for (int k = 0; k < 30; ++k)
+            d.insert("A", P(0, k));
+        for (int k = 0; k < 60; ++k)
+            d.insert("B", P(k, 0));
+        TDimensionBlk& dim = appendRecord(d.s.DrawDimensions);
+        dim.dimblkName = "B";
+
+        const BlockIndex index(d.s, budgetLines * sizeof(TAcadLineBlk));
+        const ExpansionRoom copies = CountDrawInsertCopies(d.s, index, ExpansionBytes(d.s));
+        ExpandDrawInserts(d.s, index);
+        EXPECT_EQ(d.s.DrawLines.size(), copies.lines) << budgetLines;
+        EXPECT_EQ(d.s.DrawArcs.size(), copies.arcs) << budgetLines;
+        EXPECT_EQ(d.s.DrawTexts.size(), copies.texts) << budgetLines;
+
+        const ExpansionRoom nested = CountDimensionBlockCopies(d.s, index, ExpansionBytes(d.s));
+        ExpandDimensionBlocks(d.s, index);
+        EXPECT_EQ(d.s.DrawLines.size(), copies.lines + nested.lines) << budgetLines;
+        EXPECT_EQ(d.s.DrawArcs.size(), copies.arcs + nested.arcs) << budgetLines;
+        EXPECT_EQ(d.s.DrawTexts.size(), copies.texts + nested.texts) << budgetLines;
+        if (budgetLines == 100000)
+            EXPECT_EQ(nested.lines, 2u + 30 * 30 * 2) << "picture, then every nested copy";
+    }
 }
 
 } // namespace

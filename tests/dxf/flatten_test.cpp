@@ -409,4 +409,44 @@ TEST(FlattenFields, EachStepCopiesItsOwnFields)
     }
 }
 
+// The counts match what the curve and outline steps append: straight and
+// bulged segments (an arc under an extrusion is counted with its own chain),
+// ellipses whose points coincide, arcs, circles, faces and splines.
+TEST(FlattenCounts, MatchWhatTheStepsAppend)
+{
+    DxfStore s;
+    addPolyline(s.DrawLwPolys, s.DrawLwVerts, {{P(0, 0), 0}, {P(1, 0), 0.5}, {P(2, 0), 0.001}, {P(3, 0)}}, 1);
+    addPolyline(s.DrawLwPolys, s.DrawLwVerts, {{P(0, 0), -1}, {P(0, 4)}}).code210 = P(0, 0, -1);
+    TEllipseBlk& e = appendRecord(s.DrawEllipses);
+    e.endpoint = P(1, 0);
+    e.henpei = 0.5;
+    e.owari = 2 * kPi;
+    appendRecord(s.DrawEllipses).endpoint = P(1e-9, 0); // every point the same
+    TArcBlk& arc = appendRecord(s.DrawArcs);
+    arc.ed = 95;
+    arc.code210 = P(0, 0, -1);
+    appendRecord(s.DrawCircles).code210 = P(0, 0, -1);
+    appendRecord(s.DrawCircles);
+    appendRecord(s.DrawFaces).count = 4;
+    TSplineBlk& spline = appendRecord(s.DrawSplines);
+    spline.code70 = 8;
+    spline.code10Ary = {P(0, 0), P(1, 0), P(2, 1)};
+    appendRecord(s.DrawSolids);
+
+    const PreparedCounts curves = CountCurveRecords(s, 10);
+    const std::size_t outlines = CountOutlineLines(s);
+    FlattenDrawPolylines(s);
+    FlattenEllipses(s, 10);
+    FlattenArcs(s, false, 10);
+    FlattenCircles(s, false, 10);
+    EXPECT_EQ(s.DrawArcs.size(), 1 + curves.arcs);
+    EXPECT_EQ(curves.arcs, 2u);
+    EXPECT_EQ(s.DrawLines.size(), curves.lines);
+    FlattenFaces(s);
+    FlattenSplines(s);
+    FlattenSolids(s);
+    EXPECT_EQ(outlines, 4u + 2 + 3);
+    EXPECT_EQ(s.DrawLines.size(), curves.lines + outlines);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "dxf/loading.h"
 
+#include "dxf/flatten.h"
+
 #include "../fuzz/dxf_prepare_exercise.h"
 #include "dxf/probes.h"
 #include "platform/reportsink.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -36,6 +39,28 @@ QByteArray header(const char* version)
 {
     return dxfText({"0 SECTION", "2 HEADER", "9 $ACADVER"}) + "1\r\n" + version + "\r\n"
            + dxfText({"0 ENDSEC"});
+}
+
+// Prepares s, first counting what the preparation will append to each
+// drawable array at the point where PrepareDrawing counts it; the arrays must
+// grow by exactly that.
+void prepareCounted(DxfStore& s, const std::string& name)
+{
+    FlattenBlockPolylines(s);
+    emptyArray(s.BlockLwPolys);
+    emptyArray(s.BlockLwVerts);
+    std::optional<BlockIndex> index;
+    if (!s.DrawInserts.empty() || !s.Blocks.empty())
+        index.emplace(s);
+    const ExpansionRoom room = CountPreparedRecords(s, index ? &*index : nullptr);
+    const std::size_t lines = s.DrawLines.size(), circles = s.DrawCircles.size(),
+                      arcs = s.DrawArcs.size(), texts = s.DrawTexts.size();
+    index.reset();
+    PrepareDrawing(s);
+    EXPECT_EQ(s.DrawLines.size(), lines + room.lines) << name;
+    EXPECT_EQ(s.DrawCircles.size(), circles + room.circles) << name;
+    EXPECT_EQ(s.DrawArcs.size(), arcs + room.arcs) << name;
+    EXPECT_EQ(s.DrawTexts.size(), texts + room.texts) << name;
 }
 
 class LoadingTest : public ::testing::Test {
@@ -198,7 +223,7 @@ TEST_F(LoadingTest, PreparationLeavesOnlyTheDrawableArrays)
     QString result;
     ASSERT_TRUE(LoadDxfFile(s, write("all.dxf", bytes), nullptr, nullptr, result));
     ASSERT_TRUE(result.isEmpty()) << result.toStdString();
-    PrepareDrawing(s);
+    prepareCounted(s, "all.dxf");
 
     // polyline 1 + ellipse 36 before expansion, square 4, then face 3, leader 1, solid 3, spline 1
     ASSERT_EQ(s.DrawLines.size(), 1u + 36 + 4 + 3 + 1 + 3 + 1);
@@ -236,7 +261,7 @@ TEST_F(LoadingTest, CorpusDrawingsPrepare)
         if (!read)
             continue;
         EXPECT_TRUE(result.isEmpty()) << name << ": " << result.toStdString();
-        PrepareDrawing(s);
+        prepareCounted(s, name);
         ++prepared;
         EXPECT_EQ(dxffuzz::preparedStoreFault(s).toStdString(), "") << name;
     }
@@ -255,7 +280,7 @@ TEST_F(LoadingTest, FuzzFindingsPrepare)
         QString result;
         if (!LoadDxfFile(s, path, nullptr, nullptr, result))
             continue;
-        PrepareDrawing(s);
+        prepareCounted(s, input.fileName().toStdString());
         EXPECT_EQ(dxffuzz::preparedStoreFault(s).toStdString(), "") << input.fileName().toStdString();
     }
 }

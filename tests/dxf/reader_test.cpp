@@ -162,6 +162,62 @@ TEST(ReadDxf, TextRules)
     EXPECT_EQ(s.DrawTexts[3].str, QString::fromUtf16(u"± ∅± ") + QChar(0) + u'!');
 }
 
+TEST(ReadDxf, EmbeddedObjectGroupsLeaveTheEntityAlone)
+{
+    DxfStore s;
+    readDxf(s, section("ENTITIES", {{0, "MTEXT"}, {8, "T"}, {10, "5"}, {40, "1"}, {1, "cols"},
+                                    {101, "Embedded Object"}, {70, "1"}, {10, "1"}, {11, "67"},
+                                    {40, "20"}, {1, "not text"}, {8, "X"}, {62, "3"},
+                                    {0, "LINE"}, {8, "L"}, {10, "7"}})
+                   + eof());
+    ASSERT_EQ(s.DrawTexts.size(), 1u);
+    const TTextBlk& t = s.DrawTexts[0];
+    EXPECT_EQ(t.str, "cols");
+    EXPECT_EQ(t.layer, "T");
+    EXPECT_EQ(double(t.pt10.X), 5.0);
+    EXPECT_EQ(double(t.pt11.X), 0.0);
+    EXPECT_EQ(t.code40, 1.0);
+    EXPECT_EQ(t.code70, 0);
+    // The embedded object ends with the entity: the next one reads as usual.
+    ASSERT_EQ(s.DrawLines.size(), 1u);
+    EXPECT_EQ(s.DrawLines[0].layer, "L");
+    EXPECT_EQ(double(s.DrawLines[0].st.X), 7.0);
+}
+
+TEST(ReadDxf, ColourNumbersBeyondSixteenBitsKeepTheirSign)
+{
+    struct Case {
+        const char* value;
+        SmallInt color;
+        bool layerVisible;
+    };
+    const Case cases[] = {
+        {"5", 5, true},
+        {"32767", 32767, true},
+        {"32768", 32767, true},
+        {"70000", 32767, true},
+        {"-5", -5, false},
+        {"-32769", -32768, false},
+    };
+    for (const Case& c : cases) {
+        DxfStore s;
+        readDxf(s, section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"},
+                                      {62, c.value}, {0, "ENDTAB"}})
+                       + section("ENTITIES", {{0, "LINE"}, {8, "A"}, {62, c.value}}));
+        ASSERT_EQ(s.Layers.size(), 1u) << c.value;
+        EXPECT_EQ(s.Layers[0].color, c.color) << c.value;
+        EXPECT_EQ(s.Layers[0].visible, c.layerVisible) << c.value;
+        ASSERT_EQ(s.DrawLines.size(), 1u) << c.value;
+        EXPECT_EQ(s.DrawLines[0].color, c.color) << c.value;
+    }
+    // Flags keep their low 16 bits.
+    DxfStore s;
+    readDxf(s, section("ENTITIES", {{0, "TEXT"}, {1, "t"}, {70, "65536"}, {71, "65535"}}));
+    ASSERT_EQ(s.DrawTexts.size(), 1u);
+    EXPECT_EQ(s.DrawTexts[0].code70, 0);
+    EXPECT_EQ(s.DrawTexts[0].code71, -1);
+}
+
 TEST(ReadDxf, LwPolylineVerticesTakeElevationAndBulges)
 {
     DxfStore s;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 using namespace dxf;
 
 namespace {
@@ -70,19 +72,46 @@ TEST(SplitMTextLines, Lines)
 
 TEST(DecodeUnicodeEscapes, Escapes)
 {
-    const Case cases[] = {
-        {u"\\U+00B1", u"±"},
-        {u"\\U+2205 x \\U+2205", u"∅ x ∅"},
-        {u"\\U+005CU+0041", u"A"},
-        {u"end \\U+4", u"end \u0004"},
-        {u"none", u"none"},
+    using namespace std::string_view_literals;
+    struct EscapeCase {
+        std::u16string_view in, out; // the results may hold code 0
+    };
+    const EscapeCase cases[] = {
+        {u"\\U+00B1"sv, u"±"sv},
+        {u"\\U+2205 x \\U+2205"sv, u"∅ x ∅"sv},
+        {u"\\U+005CU+0041"sv, u"A"sv},
+        {u"end \\U+4"sv, u"end \u0004"sv},
+        {u"none"sv, u"none"sv},
+        // A decoded unit that completes an escape with its neighbours.
+        {u"\\\\U+0055+0041"sv, u"A"sv},
+        {u"\\U\\U+002B0041"sv, u"A"sv},
+        {u"\\U+005C\\U+005CU+0041"sv, u"\\A"sv},
+        // Digits that are not four hexadecimal ones.
+        {u"\\U+12G4!"sv, u"\u0000!"sv},
+        {u"a\\U+"sv, u"a\u0000"sv},
+        {u"\\U+12\\U+0041"sv, u"\u0000+0041"sv},
     };
     std::vector<TTextBlk> texts;
-    for (const Case& c : cases)
-        appendRecord(texts).str = QString::fromUtf16(c.in);
+    for (const EscapeCase& c : cases)
+        appendRecord(texts).str = QString::fromUtf16(c.in.data(), qsizetype(c.in.size()));
     DecodeUnicodeEscapes(texts);
     for (size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(texts[i].str, QString::fromUtf16(cases[i].out)) << i;
+        EXPECT_EQ(texts[i].str, QString::fromUtf16(cases[i].out.data(), qsizetype(cases[i].out.size())))
+            << i;
+}
+
+TEST(DecodeUnicodeEscapes, ManyDistinctEscapesInOneText)
+{
+    std::vector<TTextBlk> texts;
+    QString& in = appendRecord(texts).str;
+    QString expected;
+    for (char16_t unit = 0x4E00; unit < 0x4E00 + 20000; ++unit) {
+        in += QStringLiteral("\\U+%1.").arg(unsigned(unit), 4, 16, QLatin1Char('0'));
+        expected += QChar(unit);
+        expected += u'.';
+    }
+    DecodeUnicodeEscapes(texts);
+    EXPECT_EQ(texts[0].str, expected);
 }
 
 } // namespace

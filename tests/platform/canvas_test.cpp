@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <functional>
 
 using namespace platform;
@@ -181,11 +183,13 @@ TEST(Canvas, StyledPensLeaveGapsAndWidePensDrawSolid)
     canvas.setPenStyle(PenStyle::Dot);
     canvas.MoveTo(0, 2);
     canvas.LineTo(100, 2);
-    int dotted = 0;
-    for (int x = 0; x < 100; ++x)
-        dotted += canvas.Pixel(x, 2) == clWhite;
-    EXPECT_GT(dotted, 30);
-    EXPECT_LT(dotted, 70);
+    // Three pixels on, three off, from the MoveTo on.
+    std::string row, expected;
+    for (int x = 0; x < 100; ++x) {
+        row += canvas.Pixel(x, 2) == clWhite ? '#' : '.';
+        expected += x % 6 < 3 ? '#' : '.';
+    }
+    EXPECT_EQ(row, expected);
 
     canvas.setPenWidth(3);
     canvas.MoveTo(5, 10);

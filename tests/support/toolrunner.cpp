@@ -1,12 +1,14 @@
 #include "support/toolrunner.h"
 
+#include "support/memorylimit.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 namespace testtool {
 
-ToolRun runTool(const QStringList& args, const QProcessEnvironment& extra)
+ToolRun runTool(const QStringList& args, const QProcessEnvironment& extra, qint64 addressSpace)
 {
     static const QTemporaryDir runtime; // a private runtime folder keeps Qt quiet
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -15,6 +17,9 @@ ToolRun runTool(const QStringList& args, const QProcessEnvironment& extra)
     env.insert(extra);
     QProcess process;
     process.setProcessEnvironment(env);
+    if (addressSpace > 0)
+        process.setChildProcessModifier(
+            [addressSpace] { testmemory::limitAddressSpace(addressSpace); });
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tessaline-tool"),
                   args);
     ToolRun run;

@@ -15,7 +15,10 @@ struct ToolRun {
     QString err;
 };
 
-// Runs tessaline-tool with args; extra adds variables to its environment.
-ToolRun runTool(const QStringList& args, const QProcessEnvironment& extra = {});
+// Runs tessaline-tool with args; extra adds variables to its environment;
+// addressSpace, when not 0, limits the tool's address space to that many
+// bytes, so that a large allocation fails.
+ToolRun runTool(const QStringList& args, const QProcessEnvironment& extra = {},
+                qint64 addressSpace = 0);
 
 } // namespace testtool

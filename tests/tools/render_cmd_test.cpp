@@ -1,7 +1,9 @@
 // The render command, and the thumbnail command given a DXF, run as a user
 // runs them.
 #include "support/paths.h"
+#include "support/memorylimit.h"
 #include "support/toolrunner.h"
+#include "../bench/gen/hostilegen.h"
 
 #include <QFile>
 #include <QImage>
@@ -106,5 +108,36 @@ TEST(RenderCommand, ReaderReportEndsTheCommandOnOneLine)
         EXPECT_EQ(run.err, "tessaline-tool: " + file.fileName()
                                + ": DxfReport: bad.dxf 7 行=10 8 行=abc\n");
         EXPECT_FALSE(QFile::exists(png));
+    }
+}
+
+// A drawing whose INSERTs multiply needs more memory than the tool may have:
+// each command refuses it on one line and exits, nothing aborts.
+TEST(ToolCommands, AllocationFailureIsReportedOnOneLine)
+{
+    if (!testmemory::addressSpaceCanBeLimited())
+        GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+    QTemporaryDir dir;
+    QFile file(dir.filePath("nested.dxf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(benchgen::multiplyingInserts(300, 300, 300)); // 2.9 million lines after the cap
+    file.close();
+    const QString png = dir.filePath("out.png");
+    const QString refusal = QStringLiteral("DxfReport: nested.dxf メモリが足りないため図面を読み込めません．\n");
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString err;
+    };
+    const Case cases[] = {
+        {{"render", file.fileName(), png}, 2, "tessaline-tool: " + file.fileName() + ": " + refusal},
+        {{"thumbnail", file.fileName(), png}, 1, "tessaline-tool: " + file.fileName() + ": " + refusal},
+        {{"info", file.fileName()}, 1, refusal},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.args, {}, qint64(400) << 20);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0].toStdString();
+        EXPECT_EQ(run.err, c.err) << c.args[0].toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.args[0].toStdString();
     }
 }

@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <new>
+
 namespace {
 
 struct InfoOptions {
@@ -66,16 +68,9 @@ QJsonArray textList(const dxf::DxfStore& s)
     return texts;
 }
 
-int runInfo(const QStringList& args)
+// Probes, loads and prepares the drawing and prints what was found.
+int reportInfo(const InfoOptions& options, StderrReportSink& reports)
 {
-    InfoOptions options;
-    if (!parseOptions(args, options))
-        return toolError(QStringLiteral("usage: info [--texts] INPUT.dxf"));
-    if (!QFileInfo(options.input).isFile())
-        return toolError(QStringLiteral("%1: no such file").arg(options.input));
-    if (QFile file(options.input); !file.open(QIODevice::ReadOnly))
-        return toolError(QStringLiteral("%1: %2").arg(options.input, file.errorString()));
-
     // What the probes find, for the report; LoadDxfFile probes again and
     // decides whether the file is read.
     QString signature, version, codePage;
@@ -86,7 +81,6 @@ int runInfo(const QStringList& args)
     dxf::DxfStore s;
     QString result;
     QElapsedTimer readTimer;
-    StderrReportSink reports; // the JSON still follows a report
     const bool loaded = dxf::LoadDxfFile(s, options.input, nullptr, &reports, result, &readTimer);
     const double readSeconds = loaded ? readTimer.nsecsElapsed() / 1e9 : 0.0;
 
@@ -117,6 +111,24 @@ int runInfo(const QStringList& args)
     info.insert("seconds", seconds);
     QTextStream(stdout) << QJsonDocument(info).toJson(QJsonDocument::Compact) << "\n";
     return loaded ? 0 : 1;
+}
+
+int runInfo(const QStringList& args)
+{
+    InfoOptions options;
+    if (!parseOptions(args, options))
+        return toolError(QStringLiteral("usage: info [--texts] INPUT.dxf"));
+    if (!QFileInfo(options.input).isFile())
+        return toolError(QStringLiteral("%1: no such file").arg(options.input));
+    if (QFile file(options.input); !file.open(QIODevice::ReadOnly))
+        return toolError(QStringLiteral("%1: %2").arg(options.input, file.errorString()));
+    StderrReportSink reports; // the JSON still follows a reader's report
+    try {
+        return reportInfo(options, reports);
+    } catch (const std::bad_alloc&) {
+        dxf::ReportOutOfMemory(&reports, options.input);
+        return 1;
+    }
 }
 
 ToolCommand infoCommand{"info", "info [--texts] INPUT.dxf", runInfo};
