@@ -2,6 +2,7 @@
 // and by Ctrl+F, the matches shown in the grid as a folder of their own with
 // paging, the wheel and descriptions, and the way back to the folder shown
 // before.
+#include "support/cadsimhost.h"
 #include "support/mainformfixture.h"
 
 #include <QAction>
@@ -107,6 +108,7 @@ private slots:
     void choosingAFolderEndsTheSearch();
     void noMatchesShowAnEmptyFolder();
     void settingsKeepTheFolderNotTheSearch();
+    void doubleClickOnAMatchInsertsIt();
 };
 
 void MainFormSearch::menuItemAndFieldAreHiddenUntilAsked()
@@ -241,6 +243,25 @@ void MainFormSearch::settingsKeepTheFolderNotTheSearch()
         QVERIFY(typeQuery(*form, QStringLiteral("gate")));
     }
     QCOMPARE(storedSetting(QStringLiteral("DWG"), QStringLiteral("subDir")), QStringLiteral("A"));
+}
+
+// A match is inserted into the CAD from the search's folder as from its own.
+void MainFormSearch::doubleClickOnAMatchInsertsIt()
+{
+    CadSimHost cad(QStringLiteral("nanocad"), {QStringLiteral("--placement"), QStringLiteral("place")});
+    QVERIFY(cad.started());
+    SearchLibrary lib;
+    auto form = shownMainForm();
+    QVERIFY(typeQuery(*form, QStringLiteral("gate012")));
+    QCOMPARE(form->dxfNameSL.size(), 1);
+
+    movePointerOverSlot(*form, 0);
+    QTest::mouseDClick(form->ImgAry[0], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+
+    const QList<QJsonArray> inserts = cad.argsOf(QStringLiteral("InsertBlock"));
+    QCOMPARE(inserts.size(), 1);
+    QCOMPARE(inserts.at(0).at(1).toString(), lib.top() + QStringLiteral("/Valves/Gate/gate012.dwg"));
+    QVERIFY(lib.dialogs.records().isEmpty());
 }
 
 QTEST_MAIN(MainFormSearch)
