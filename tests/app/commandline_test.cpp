@@ -83,14 +83,22 @@ TEST(CommandLine, ProgramAnswersWrongArgumentsWithItsUsage)
         QStringList arguments;
         int exitCode;
         bool usageOnStdout;
+        bool display = true;
     } cases[] = {
         {{"--bogus"}, 2, false},
         {{"--view", "a.dxf", "b.dxf"}, 2, false},
         {{"--help"}, 0, true},
+        {{"--help"}, 0, true, false},  // the help needs no display
     };
     for (const Case& c : cases) {
         QProcess program;
-        program.setProcessEnvironment(env);
+        QProcessEnvironment caseEnv = env;
+        if (!c.display) {
+            caseEnv.remove("QT_QPA_PLATFORM");
+            caseEnv.remove("DISPLAY");
+            caseEnv.remove("WAYLAND_DISPLAY");
+        }
+        program.setProcessEnvironment(caseEnv);
         program.start(QCoreApplication::applicationDirPath() + "/../src/app/Tessaline", c.arguments);
         ASSERT_TRUE(program.waitForFinished(60000)) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
