@@ -71,15 +71,6 @@ bool typeQuery(TKestrelMainForm& form, const QString& query)
     }, 10000);
 }
 
-void pointAt(TKestrelMainForm& form, int slot)
-{
-    platform::ImageBox* image = form.ImgAry[slot];
-    const QPoint at(5, 5);
-    QMouseEvent event(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(image, &event);
-}
-
 void wheelDownOverGrid(TKestrelMainForm& form)
 {
     QWidget* image = form.ImgAry[7];
@@ -163,10 +154,10 @@ void MainFormSearch::pointerShowsDescriptionAndFolder()
         QVERIFY(QFileInfo(slotPath(*form, slot)).isFile());
     const QString top = QFileInfo(lib.top()).fileName();
 
-    pointAt(*form, 1);
+    movePointerOverSlot(*form, 1);
     QCOMPARE(form->Edit1->text(), QStringLiteral("ゲート弁 DN50  [%1/Valves/Gate]").arg(top));
     QCOMPARE(form->ComboBox3->currentIndex(), 1);
-    pointAt(*form, 0);  // no description: time and name
+    movePointerOverSlot(*form, 0);  // no description: time and name
     QVERIFY(form->Edit1->text().endsWith(QStringLiteral("] ＤＮ５０.dwg  [%1/Pipe]").arg(top)));
     QVERIFY(form->Edit1->text().startsWith(u'['));
 }
