@@ -12,7 +12,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 namespace dxf {
 
@@ -41,6 +44,59 @@ void setAxis(TAcadPoint& p, int code, long double v)
     }
 }
 
+// The group codes of rows that cover a point: X, Y and Z of each point from
+// the group `first` to `last` (10 to 12: 10, 20, 30, 11, 21, 31, 12, 22, 32).
+std::vector<int> axes(int first, int last)
+{
+    std::vector<int> codes;
+    for (int code = first; code <= last; ++code)
+        codes.insert(codes.end(), {code, code + 10, code + 20});
+    return codes;
+}
+
+std::vector<int> axes(int first) { return axes(first, first); }
+
+class ReaderPass;
+
+// Fills one field of a record from the current pair.
+template <class R>
+using GroupSetter = void (*)(ReaderPass&, R&);
+
+// Group codes and the setter that takes them.
+template <class R>
+struct GroupRow {
+    std::vector<int> codes;
+    GroupSetter<R> set;
+};
+
+// The groups an entity kind takes, each code to its setter; the pass skips
+// every other code. A row replaces an earlier one of the same code.
+template <class R>
+class GroupTable {
+public:
+    GroupTable(std::initializer_list<GroupRow<R>> rows) { add(rows); }
+    GroupTable(const GroupTable& base, std::initializer_list<GroupRow<R>> rows)
+        : setters_(base.setters_)
+    {
+        add(rows);
+    }
+
+    GroupSetter<R> find(int code) const
+    {
+        return unsigned(code) < setters_.size() ? setters_[size_t(code)] : nullptr;
+    }
+
+private:
+    void add(std::initializer_list<GroupRow<R>> rows)
+    {
+        for (const GroupRow<R>& row : rows)
+            for (int code : row.codes)
+                setters_.at(size_t(code)) = row.set;
+    }
+
+    std::array<GroupSetter<R>, 240> setters_{};
+};
+
 class ReaderPass {
 public:
     ReaderPass(DxfStore& s, const QByteArray& encoding)
@@ -55,11 +111,8 @@ public:
 
     QString decode(std::string_view bytes) { return decoder_.decode(bytes); }
 
-private:
-    bool is(int code, std::string_view value) const { return code_ == code && value_ == value; }
-    bool isCode0(std::string_view value) const { return is(0, value); }
-
-    // Value conversions of the current pair.
+    // The current pair's code and its value converted, for the group tables.
+    int code() const { return code_; }
     double num() const
     {
         double v = 0;
@@ -86,6 +139,10 @@ private:
     const QString& ltype() { return ltypes_.intern(value_); }
     QString text() { return decoder_.decode(value_); }
 
+private:
+    bool is(int code, std::string_view value) const { return code_ == code && value_ == value; }
+    bool isCode0(std::string_view value) const { return is(0, value); }
+
     void headerVariables();
     void layerTable();
     void viewTable();
@@ -99,22 +156,22 @@ private:
     template <class R>
     void resolveColor(R& r);
 
-    // Groups of the open entity, one routine per kind.
-    void lineGroup(TAcadLineBlk& r);
-    void circleGroup(TCircleBlk& r);
-    void arcGroup(TArcBlk& r);
-    void lwPolyGroup(TLwpBlk& r);
-    void polyHeaderGroup(TLwpBlk& r);
-    void textGroup(TTextBlk& r);
-    void insertGroup(TInsertBlk& r);
-    void faceGroup(TFaceBlk& r);
-    void ellipseGroup(TEllipseBlk& r);
-    void solidGroup(TSolidBlk& r);
-    void leaderGroup(TLeaderBlk& r);
-    void splineGroup(TSplineBlk& r);
-    void dimensionGroup(TDimensionBlk& r);
-    // Groups 10 to 17: a new vertex; 20, 30, 42 set the last vertex.
-    void appendVertex(const TLwpBlk& poly, long double z);
+    // Groups of the open entity: one table per kind, one loader for all.
+    template <class R>
+    void load(const GroupTable<R>& table, R& r);
+    static const GroupTable<TAcadLineBlk>& lineGroups();
+    static const GroupTable<TCircleBlk>& circleGroups();
+    static const GroupTable<TArcBlk>& arcGroups();
+    static const GroupTable<TLwpBlk>& polyHeaderGroups();
+    static const GroupTable<TLwpBlk>& lwPolyGroups();
+    static const GroupTable<TTextBlk>& textGroups();
+    static const GroupTable<TInsertBlk>& insertGroups();
+    static const GroupTable<TFaceBlk>& faceGroups();
+    static const GroupTable<TEllipseBlk>& ellipseGroups();
+    static const GroupTable<TSolidBlk>& solidGroups();
+    static const GroupTable<TLeaderBlk>& leaderGroups();
+    static const GroupTable<TSplineBlk>& splineGroups();
+    static const GroupTable<TDimensionBlk>& dimensionGroups();
 
     template <class T>
     Staging<T>& family(Staging<T> (&pair)[2]) const
@@ -328,19 +385,19 @@ void ReaderPass::openEntity()
     if (inEmbeddedObject_)
         return;
     switch (kind_) {
-    case Kind::Line: lineGroup(family(lines_)[index_]); break;
-    case Kind::Circle: circleGroup(family(circles_)[index_]); break;
-    case Kind::Arc: arcGroup(family(arcs_)[index_]); break;
-    case Kind::LwPoly: lwPolyGroup(polys()[index_]); break;
-    case Kind::Poly: polyHeaderGroup(polys()[index_]); break;
-    case Kind::Text: textGroup(texts()[index_]); break;
-    case Kind::Insert: insertGroup(insertRecord()); break;
-    case Kind::Face: faceGroup(faces_[index_]); break;
-    case Kind::Ellipse: ellipseGroup(family(ellipses_)[index_]); break;
-    case Kind::Solid: solidGroup(family(solids_)[index_]); break;
-    case Kind::Leader: leaderGroup(leaders_[index_]); break;
-    case Kind::Spline: splineGroup(splines_[index_]); break;
-    case Kind::Dimension: dimensionGroup(dimensions_[index_]); break;
+    case Kind::Line: load(lineGroups(), family(lines_)[index_]); break;
+    case Kind::Circle: load(circleGroups(), family(circles_)[index_]); break;
+    case Kind::Arc: load(arcGroups(), family(arcs_)[index_]); break;
+    case Kind::LwPoly: load(lwPolyGroups(), polys()[index_]); break;
+    case Kind::Poly: load(polyHeaderGroups(), polys()[index_]); break;
+    case Kind::Text: load(textGroups(), texts()[index_]); break;
+    case Kind::Insert: load(insertGroups(), insertRecord()); break;
+    case Kind::Face: load(faceGroups(), faces_[index_]); break;
+    case Kind::Ellipse: load(ellipseGroups(), family(ellipses_)[index_]); break;
+    case Kind::Solid: load(solidGroups(), family(solids_)[index_]); break;
+    case Kind::Leader: load(leaderGroups(), leaders_[index_]); break;
+    case Kind::Spline: load(splineGroups(), splines_[index_]); break;
+    case Kind::Dimension: load(dimensionGroups(), dimensions_[index_]); break;
     case Kind::None: break;
     }
 }
@@ -519,273 +576,291 @@ void ReaderPass::create()
     }
 }
 
-void ReaderPass::lineGroup(TAcadLineBlk& r)
+// Setters of one field, named by its member pointer.
+template <class M>
+struct FieldOf;
+template <class R, class T>
+struct FieldOf<T R::*> {
+    using Record = R;
+};
+template <auto F>
+using RecordOf = typename FieldOf<decltype(F)>::Record;
+
+template <auto F>
+void numberField(ReaderPass& p, RecordOf<F>& r) { r.*F = p.num(); }
+template <auto F>
+void smallField(ReaderPass& p, RecordOf<F>& r) { r.*F = p.small(); }
+template <auto F>
+void colorField(ReaderPass& p, RecordOf<F>& r) { r.*F = p.colorNumber(); }
+template <auto F>
+void nameField(ReaderPass& p, RecordOf<F>& r) { r.*F = p.name(); }
+template <auto F>
+void ltypeField(ReaderPass& p, RecordOf<F>& r) { r.*F = p.ltype(); }
+template <auto F>
+void pointField(ReaderPass& p, RecordOf<F>& r) { setAxis(r.*F, p.code(), p.num()); }
+
+// Rows of one field: a number, a 16-bit value, a name or a point.
+template <auto F>
+GroupRow<RecordOf<F>> numberRow(int code) { return {{code}, &numberField<F>}; }
+template <auto F>
+GroupRow<RecordOf<F>> smallRow(int code) { return {{code}, &smallField<F>}; }
+template <auto F>
+GroupRow<RecordOf<F>> nameRow(int code) { return {{code}, &nameField<F>}; }
+template <auto F>
+GroupRow<RecordOf<F>> pointRow(int firstCode) { return {axes(firstCode), &pointField<F>}; }
+
+// Shared rows: the groups that mean the same in every kind that takes them.
+template <class R>
+GroupRow<R> ltypeRow() { return {{6}, &ltypeField<&R::ltype>}; }
+template <class R>
+GroupRow<R> layerRow() { return nameRow<&R::layer>(8); }
+template <class R>
+GroupRow<R> code60Row() { return smallRow<&R::code60>(60); }
+template <class R>
+GroupRow<R> colorRow() { return {{62}, &colorField<&R::color>}; }
+template <class R>
+GroupRow<R> code67Row() { return smallRow<&R::code67>(67); }
+template <class R>
+GroupRow<R> extrusionRow() { return pointRow<&R::code210>(210); }
+
+template <class R>
+void ReaderPass::load(const GroupTable<R>& table, R& r)
 {
-    switch (code_) {
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 10: case 20: case 30: setAxis(r.st, code_, num()); break;
-    case 11: case 21: case 31: setAxis(r.ed, code_, num()); break;
-    case 60: r.code60 = small(); break;
-    case 62: r.color = colorNumber(); break;
-    default: break;
-    }
+    if (const GroupSetter<R> set = table.find(code_))
+        set(*this, r);
 }
 
-void ReaderPass::circleGroup(TCircleBlk& r)
+const GroupTable<TAcadLineBlk>& ReaderPass::lineGroups()
 {
-    switch (code_) {
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 10: case 20: case 30: setAxis(r.center, code_, num()); break;
-    case 40: r.hankei = num(); break;
-    case 60: r.code60 = small(); break;
-    case 62: r.color = colorNumber(); break;
-    case 67: r.code67 = small(); break;
-    case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
-    default: break;
-    }
+    using R = TAcadLineBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(), colorRow<R>(),
+        pointRow<&R::st>(10), pointRow<&R::ed>(11),
+    };
+    return table;
 }
 
-void ReaderPass::arcGroup(TArcBlk& r)
+const GroupTable<TCircleBlk>& ReaderPass::circleGroups()
 {
-    switch (code_) {
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 10: case 20: case 30: setAxis(r.center, code_, num()); break;
-    case 40: r.hankei = num(); break;
-    case 50: r.st = num(); break;
-    case 51: r.ed = num(); break;
-    case 60: r.code60 = small(); break;
-    case 62: r.color = colorNumber(); break;
-    case 67: r.code67 = small(); break;
-    case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
-    default: break;
-    }
+    using R = TCircleBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(), colorRow<R>(), code67Row<R>(),
+        extrusionRow<R>(),
+        pointRow<&R::center>(10), numberRow<&R::hankei>(40),
+    };
+    return table;
 }
 
-void ReaderPass::lwPolyGroup(TLwpBlk& r)
+const GroupTable<TArcBlk>& ReaderPass::arcGroups()
 {
-    switch (code_) {
-    case 10: {
-        resolveColor(r);
-        const long double x = num();
-        TLwpVer& v = verts(openInBlock_).emplace_back();
-        v.ihand = r.ihand;
-        v.code10.X = x;
-        v.code10.Z = r.code38;
-        ++vertexCount_;
-        break;
-    }
-    case 20:
-        if (vertexCount_ > 0)
-            verts(openInBlock_).back().code10.Y = num();
-        break;
-    case 42:
-        if (vertexCount_ > 0)
-            verts(openInBlock_).back().code42 = num();
-        break;
-    default: polyHeaderGroup(r); break;
-    }
+    using R = TArcBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(), colorRow<R>(), code67Row<R>(),
+        extrusionRow<R>(),
+        pointRow<&R::center>(10), numberRow<&R::hankei>(40), numberRow<&R::st>(50), numberRow<&R::ed>(51),
+    };
+    return table;
 }
 
-void ReaderPass::polyHeaderGroup(TLwpBlk& r)
+const GroupTable<TLwpBlk>& ReaderPass::polyHeaderGroups()
 {
-    switch (code_) {
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 38: r.code38 = num(); break;
-    case 60: r.code60 = small(); break;
-    case 62: r.color = colorNumber(); break;
-    case 67: r.code67 = small(); break;
-    case 70: r.code70 = small(); break;
-    case 71: r.code71 = small(); break;
-    case 72: r.code72 = small(); break;
-    case 73: r.code73 = small(); break;
-    case 74: r.code74 = small(); break;
-    case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
-    default: break;
-    }
+    using R = TLwpBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(), colorRow<R>(), code67Row<R>(),
+        extrusionRow<R>(),
+        numberRow<&R::code38>(38), smallRow<&R::code70>(70), smallRow<&R::code71>(71),
+        smallRow<&R::code72>(72), smallRow<&R::code73>(73), smallRow<&R::code74>(74),
+    };
+    return table;
 }
 
-void ReaderPass::textGroup(TTextBlk& r)
+// The groups of a POLYLINE header, and its vertices: 10 starts a new one,
+// 20 and 42 set the last one.
+const GroupTable<TLwpBlk>& ReaderPass::lwPolyGroups()
 {
-    switch (code_) {
-    case 1: case 3: r.str += text(); break;
-    case 8: r.layer = name(); break;
-    case 10: case 20: case 30: setAxis(r.pt10, code_, num()); break;
-    case 11: case 21: case 31: setAxis(r.pt11, code_, num()); break;
-    case 40: r.code40 = num(); break;
-    case 41: r.code41 = num(); break;
-    case 44: r.code44 = num(); break;
-    case 50: r.code50 = num(); break;
-    case 60: r.code60 = small(); break;
-    case 62: r.color = colorNumber(); break;
-    case 67: r.code67 = small(); break;
-    case 70: r.code70 = small(); break;
-    case 71: r.code71 = small(); break;
-    case 72: r.code72 = small(); break;
-    case 73:
-        if (!r.atflag)
-            r.code73 = small();
-        break;
-    case 74:
-        if (r.atflag)
-            r.code73 = small();
-        break;
-    case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
-    default: break;
-    }
+    using R = TLwpBlk;
+    static const GroupTable<R> table{
+        polyHeaderGroups(),
+        {
+            {{10},
+             [](ReaderPass& p, R& r) {
+                 p.resolveColor(r);
+                 const long double x = p.num();
+                 TLwpVer& v = p.verts(p.openInBlock_).emplace_back();
+                 v.ihand = r.ihand;
+                 v.code10.X = x;
+                 v.code10.Z = r.code38;
+                 ++p.vertexCount_;
+             }},
+            {{20},
+             [](ReaderPass& p, R&) {
+                 if (p.vertexCount_ > 0)
+                     p.verts(p.openInBlock_).back().code10.Y = p.num();
+             }},
+            {{42},
+             [](ReaderPass& p, R&) {
+                 if (p.vertexCount_ > 0)
+                     p.verts(p.openInBlock_).back().code42 = p.num();
+             }},
+        }};
+    return table;
 }
 
-void ReaderPass::insertGroup(TInsertBlk& r)
+// Groups 1 and 3 are chunks of the text in file order; an ATTRIB takes its
+// vertical alignment from 74, other texts from 73.
+const GroupTable<TTextBlk>& ReaderPass::textGroups()
 {
-    switch (code_) {
-    case 2: r.name = name(); break;
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 10: case 20: case 30: setAxis(r.base, code_, num()); break;
-    case 41: r.scale.X = num(); break;
-    case 42: r.scale.Y = num(); break;
-    case 43: r.scale.Z = num(); break;
-    case 50: r.rotate = num(); break;
-    case 60: r.code60 = small(); break;
-    case 62: r.color = colorNumber(); break;
-    case 66: r.code66 = small(); break;
-    case 67: r.code67 = small(); break;
-    default: break;
-    }
+    using R = TTextBlk;
+    static const GroupTable<R> table{
+        layerRow<R>(), code60Row<R>(), colorRow<R>(), code67Row<R>(), extrusionRow<R>(),
+        {{1, 3}, [](ReaderPass& p, R& r) { r.str += p.text(); }},
+        pointRow<&R::pt10>(10), pointRow<&R::pt11>(11),
+        numberRow<&R::code40>(40), numberRow<&R::code41>(41), numberRow<&R::code44>(44),
+        numberRow<&R::code50>(50),
+        smallRow<&R::code70>(70), smallRow<&R::code71>(71), smallRow<&R::code72>(72),
+        {{73},
+         [](ReaderPass& p, R& r) {
+             if (!r.atflag)
+                 r.code73 = p.small();
+         }},
+        {{74},
+         [](ReaderPass& p, R& r) {
+             if (r.atflag)
+                 r.code73 = p.small();
+         }},
+    };
+    return table;
 }
 
-void ReaderPass::faceGroup(TFaceBlk& r)
+const GroupTable<TInsertBlk>& ReaderPass::insertGroups()
 {
-    switch (code_) {
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 10: case 11: case 12: case 13:
-    case 20: case 21: case 22: case 23:
-    case 30: case 31: case 32: case 33:
-        setAxis(r.pt[size_t(code_ % 10)], code_, num());
-        if (code_ == 13)
-            r.count = 4;
-        break;
-    case 60: r.code60 = small(); break;
-    case 62: r.color = colorNumber(); break;
-    case 67: r.code67 = small(); break;
-    case 70: r.code70 = small(); break;
-    default: break;
-    }
+    using R = TInsertBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(), colorRow<R>(), code67Row<R>(),
+        nameRow<&R::name>(2), pointRow<&R::base>(10),
+        {{41}, [](ReaderPass& p, R& r) { r.scale.X = p.num(); }},
+        {{42}, [](ReaderPass& p, R& r) { r.scale.Y = p.num(); }},
+        {{43}, [](ReaderPass& p, R& r) { r.scale.Z = p.num(); }},
+        numberRow<&R::rotate>(50), smallRow<&R::code66>(66),
+    };
+    return table;
 }
 
-void ReaderPass::ellipseGroup(TEllipseBlk& r)
+// A fourth corner makes the face a quadrilateral.
+const GroupTable<TFaceBlk>& ReaderPass::faceGroups()
 {
-    switch (code_) {
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 10: case 20: case 30: setAxis(r.center, code_, num()); break;
-    case 11: case 21: case 31: setAxis(r.endpoint, code_, num()); break;
-    case 40: r.henpei = num(); break;
-    case 41: r.kaisi = num(); break;
-    case 42: r.owari = num(); break;
-    case 60: r.code60 = small(); break;
-    case 62: r.color = colorNumber(); break;
-    case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
-    default: break;
-    }
+    using R = TFaceBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(), colorRow<R>(), code67Row<R>(),
+        {axes(10, 13),
+         [](ReaderPass& p, R& r) {
+             const int code = p.code();
+             setAxis(r.pt[size_t(code % 10)], code, p.num());
+             if (code == 13)
+                 r.count = 4;
+         }},
+        smallRow<&R::code70>(70),
+    };
+    return table;
 }
 
-void ReaderPass::solidGroup(TSolidBlk& r)
+const GroupTable<TEllipseBlk>& ReaderPass::ellipseGroups()
 {
-    TAcadPoint* corners[4] = {&r.p1, &r.p2, &r.p3, &r.p4};
-    switch (code_) {
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 10: case 11: case 12: case 13:
-    case 20: case 21: case 22: case 23:
-    case 30: case 31: case 32: case 33:
-        setAxis(*corners[code_ % 10], code_, num());
-        break;
-    case 60: r.code60 = small(); break;
-    default: break;
-    }
+    using R = TEllipseBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(), colorRow<R>(), extrusionRow<R>(),
+        pointRow<&R::center>(10), pointRow<&R::endpoint>(11),
+        numberRow<&R::henpei>(40), numberRow<&R::kaisi>(41), numberRow<&R::owari>(42),
+    };
+    return table;
 }
 
-void ReaderPass::leaderGroup(TLeaderBlk& r)
+const GroupTable<TSolidBlk>& ReaderPass::solidGroups()
 {
-    switch (code_) {
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 41: r.code41 = num(); break;
-    case 60: r.code60 = small(); break;
-    case 76:
-        r.code76 = small();
-        leaderVertex_ = 0;
-        break;
-    case 10: case 20: case 30: {
-        // Only the first three vertices are kept; groups before 76 only
-        // move the index from -1 to 0.
-        if (leaderVertex_ >= r.code76)
-            break;
-        TAcadPoint* vertex[3] = {&r.p1, &r.p2, &r.p3};
-        if (leaderVertex_ >= 0 && leaderVertex_ <= 2)
-            setAxis(*vertex[leaderVertex_], code_, num());
-        if (code_ == 30)
-            ++leaderVertex_;
-        break;
-    }
-    default: break;
-    }
+    using R = TSolidBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(),
+        {axes(10, 13),
+         [](ReaderPass& p, R& r) {
+             TAcadPoint* corners[4] = {&r.p1, &r.p2, &r.p3, &r.p4};
+             const int code = p.code();
+             setAxis(*corners[code % 10], code, p.num());
+         }},
+    };
+    return table;
 }
 
-void ReaderPass::splineGroup(TSplineBlk& r)
+// Only the first three vertices are kept; groups before 76 only move the
+// vertex index from -1 to 0.
+const GroupTable<TLeaderBlk>& ReaderPass::leaderGroups()
 {
-    switch (code_) {
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 10: {
-        TAcadPoint p;
-        p.X = num();
-        r.code10Ary.push_back(p);
-        break;
-    }
-    case 20: case 30:
-        // Before the first control point there is nothing to set.
-        if (!r.code10Ary.empty())
-            setAxis(r.code10Ary.back(), code_, num());
-        break;
-    case 40: r.code40Ary.push_back(num()); break;
-    case 41: r.code41Ary.push_back(num()); break;
-    case 60: r.code60 = small(); break;
-    case 70: r.code70 = small(); break;
-    case 71: r.code71 = small(); break;
-    case 72: r.code72 = small(); break;
-    case 73: r.code73 = small(); break;
-    case 74: r.code74 = small(); break;
-    default: break;
-    }
+    using R = TLeaderBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(),
+        numberRow<&R::code41>(41),
+        {{76},
+         [](ReaderPass& p, R& r) {
+             r.code76 = p.small();
+             p.leaderVertex_ = 0;
+         }},
+        {axes(10),
+         [](ReaderPass& p, R& r) {
+             if (p.leaderVertex_ >= r.code76)
+                 return;
+             TAcadPoint* vertex[3] = {&r.p1, &r.p2, &r.p3};
+             const int code = p.code();
+             if (p.leaderVertex_ >= 0 && p.leaderVertex_ <= 2)
+                 setAxis(*vertex[p.leaderVertex_], code, p.num());
+             if (code == 30)
+                 ++p.leaderVertex_;
+         }},
+    };
+    return table;
 }
 
-void ReaderPass::dimensionGroup(TDimensionBlk& r)
+// Group 10 starts a control point, 20 and 30 set the last one; 40 and 41
+// append a knot and a weight.
+const GroupTable<TSplineBlk>& ReaderPass::splineGroups()
 {
-    TAcadPoint* points[7] = {&r.p0, &r.p1, &r.p2, &r.p3, &r.p4, &r.p5, &r.P6};
-    switch (code_) {
-    case 2: r.dimblkName = name(); break;
-    case 6: r.ltype = ltype(); break;
-    case 8: r.layer = name(); break;
-    case 10: case 11: case 12: case 13: case 14: case 15: case 16:
-    case 20: case 21: case 22: case 23: case 24: case 25: case 26:
-    case 30: case 31: case 32: case 33: case 34: case 35: case 36:
-        setAxis(*points[code_ % 10], code_, num());
-        break;
-    case 40: r.code40 = num(); break;
-    case 50: r.code50 = num(); break;
-    case 51: r.code51 = num(); break;
-    case 60: r.code60 = small(); break;
-    case 62: r.color = colorNumber(); break;
-    case 70: r.dimtype = small(); break;
-    case 210: case 220: case 230: setAxis(r.code210, code_, num()); break;
-    default: break;
-    }
+    using R = TSplineBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(),
+        {{10},
+         [](ReaderPass& p, R& r) {
+             TAcadPoint point;
+             point.X = p.num();
+             r.code10Ary.push_back(point);
+         }},
+        {{20, 30},
+         [](ReaderPass& p, R& r) {
+             // Before the first control point there is nothing to set.
+             if (!r.code10Ary.empty())
+                 setAxis(r.code10Ary.back(), p.code(), p.num());
+         }},
+        {{40}, [](ReaderPass& p, R& r) { r.code40Ary.push_back(p.num()); }},
+        {{41}, [](ReaderPass& p, R& r) { r.code41Ary.push_back(p.num()); }},
+        smallRow<&R::code70>(70), smallRow<&R::code71>(71), smallRow<&R::code72>(72),
+        smallRow<&R::code73>(73), smallRow<&R::code74>(74),
+    };
+    return table;
+}
+
+const GroupTable<TDimensionBlk>& ReaderPass::dimensionGroups()
+{
+    using R = TDimensionBlk;
+    static const GroupTable<R> table{
+        ltypeRow<R>(), layerRow<R>(), code60Row<R>(), colorRow<R>(), extrusionRow<R>(),
+        nameRow<&R::dimblkName>(2),
+        {axes(10, 16),
+         [](ReaderPass& p, R& r) {
+             TAcadPoint* points[7] = {&r.p0, &r.p1, &r.p2, &r.p3, &r.p4, &r.p5, &r.P6};
+             const int code = p.code();
+             setAxis(*points[code % 10], code, p.num());
+         }},
+        numberRow<&R::code40>(40), numberRow<&R::code50>(50), numberRow<&R::code51>(51),
+        smallRow<&R::dimtype>(70),
+    };
+    return table;
 }
 
 QString ReaderPass::finish()
