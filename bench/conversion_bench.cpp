@@ -16,6 +16,7 @@
 // disturbs less than the clock.
 #include "app/dwgtodxf.h"
 #include "app/dxfimage.h"
+#include "gen/benchmain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -195,10 +196,5 @@ BENCHMARK(BM_ToolThumbnail)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchgen::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

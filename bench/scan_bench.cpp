@@ -55,12 +55,7 @@ void BM_PlainRecursiveListing(benchmark::State& state)
 {
     const QString top = library().dir.path();
     for (auto _ : state) {
-        int drawings = 0;
-        QDirIterator it(top, {QStringLiteral("*.dwg")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            ++drawings;
-        }
+        const int drawings = benchgen::countDrawingsBelow(top);
         benchmark::DoNotOptimize(drawings);
         if (drawings != kGroups * kFoldersPerGroup * kDrawingsPerFolder)
             state.SkipWithError("wrong drawing count");

@@ -7,6 +7,7 @@
 // temporary folder); it is made once per run, and kept (with its index files,
 // for a look with sqlite3) when TESSALINE_BENCH_KEEP is set.
 #include "app/librarysearch.h"
+#include "gen/benchmain.h"
 #include "gen/librarygen.h"
 #include "search/libraryindex.h"
 
@@ -54,12 +55,7 @@ void BM_PlainRecursiveListing(benchmark::State& state)
 {
     const QString top = library().top;
     for (auto _ : state) {
-        int drawings = 0;
-        QDirIterator it(top, {QStringLiteral("*.dwg")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            ++drawings;
-        }
+        const int drawings = benchgen::countDrawingsBelow(top);
         if (drawings != library().drawings)
             state.SkipWithError("wrong drawing count");
     }
@@ -142,11 +138,5 @@ BENCHMARK_CAPTURE(BM_QueryAll, kanji_1, "弁")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchgen::runOffscreenBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 // a drawing (read, prepare, first picture), the first picture alone, one
 // wheel step and one pan preview. Time is both wall clock and CPU of the
 // GUI thread (the benchmark's "CPU" column).
+#include "gen/benchmain.h"
 #include "gen/dxfgen.h"
 #include "viewer/ospreyzoomerform.h"
 
@@ -135,11 +136,5 @@ BENCHMARK(BM_ViewerPanPreview)->Arg(100)->Iterations(4)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    viewers.clear();
-    return 0;
+    return benchgen::runOffscreenBenchmarks<QApplication>(argc, argv, [] { viewers.clear(); });
 }
