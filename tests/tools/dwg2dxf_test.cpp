@@ -22,6 +22,8 @@ using testconverters::litPixels;
 
 QString corpus(const QString& name) { return testpaths::corpusDir() + QStringLiteral("/dwg/") + name; }
 
+QString finding(const QString& name) { return testpaths::sourceDir() + QStringLiteral("/../shared/findings/") + name; }
+
 class BundledConverter : public ::testing::TestWithParam<const char*> {};
 
 // Converted, loaded with the program's own reader, every layer on (LibreDWG
@@ -53,20 +55,42 @@ INSTANTIATE_TEST_SUITE_P(CorpusVersions, BundledConverter,
                                          "AC1024/libredwg__2010-Polyline.dwg",
                                          "AC1032/libredwg__sample_2018.dwg"));
 
-// A drawing LibreDWG cannot read: exit code not 0, one line on stderr, no file.
-TEST(BundledConverterRefusal, UnreadableDrawingEndsWithAMessageAndNoFile)
+// A drawing the converter refuses: exit code 1, one line on stderr naming the
+// drawing and the reason (never the converter's own source), no file.
+struct Refusal {
+    const char* name;
+    QString drawing;
+    const char* reason;
+};
+
+class BundledConverterRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(BundledConverterRefusal, EndsWithOneLineAndNoFile)
 {
+    const Refusal& refusal = GetParam();
     QTemporaryDir out;
-    const QString dwg = corpus(QStringLiteral("AC1018/libredwg__example_2004.dwg"));
     QProcess process;
-    process.start(testconverters::bundled(), app::converterArguments(dwg, out.path()));
+    process.start(testconverters::bundled(), app::converterArguments(refusal.drawing, out.path()));
     ASSERT_TRUE(process.waitForFinished(120000));
-    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("libredwg__example_2004.dwg")));
+    EXPECT_TRUE(err.startsWith(QStringLiteral("tessaline-dwg2dxf: ") + refusal.drawing + QStringLiteral(": ")))
+        << err.toStdString();
+    EXPECT_TRUE(err.trimmed().endsWith(QLatin1String(refusal.reason))) << err.toStdString();
     EXPECT_TRUE(QDir(out.path()).isEmpty(QDir::Files | QDir::Hidden));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, BundledConverterRefusal,
+    testing::Values(Refusal{"LibreDwgTraps", corpus(QStringLiteral("AC1018/libredwg__example_2004.dwg")),
+                            "table index is out of bounds"},
+                    // A truncated drawing for which LibreDWG would take gigabytes.
+                    Refusal{"TruncatedOverTheMemoryLimit",
+                            finding(QStringLiteral("truncated-r2.6.dwg")),
+                            "over the memory limit of 512 MB"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(ThumbnailConversion, ADrawingWithoutAPictureIsConvertedByTheBundledConverter)
 {

@@ -1,10 +1,16 @@
 // The converter command line:
-//   INPUT_FOLDER OUTPUT_FOLDER OUTPUT_VERSION OUTPUT_TYPE RECURSE AUDIT [FILTER]
-// OUTPUT_TYPE must be DXF; RECURSE and AUDIT are 0 or 1; FILTER holds file
-// name patterns ("*" and "?", several separated by ";"), "*.DWG" when absent.
-// The DXF keeps the drawing's own version, whatever OUTPUT_VERSION names.
+//   INPUT_FOLDER OUTPUT_FOLDER OUTPUT_VERSION OUTPUT_TYPE RECURSE AUDIT [FILE_NAME]
+// OUTPUT_TYPE must be DXF; RECURSE and AUDIT are 0 or 1. FILE_NAME names one
+// drawing in INPUT_FOLDER, taken literally: "*", "?" and ";" are characters
+// of the name like any other, never a pattern or a list. Without FILE_NAME
+// every "*.dwg" of INPUT_FOLDER is converted (of its subfolders too when
+// RECURSE is 1, into the same subfolders of OUTPUT_FOLDER). The DXF keeps the
+// drawing's own version, whatever OUTPUT_VERSION names.
+//   tessaline-dwg2dxf --serve
+// converts the drawings that requests on standard input name (serve.mjs).
 export const USAGE =
-    'usage: tessaline-dwg2dxf INPUT_FOLDER OUTPUT_FOLDER OUTPUT_VERSION DXF RECURSE(0|1) AUDIT(0|1) [FILTER]';
+    'usage: tessaline-dwg2dxf INPUT_FOLDER OUTPUT_FOLDER OUTPUT_VERSION DXF RECURSE(0|1) AUDIT(0|1) [FILE_NAME]'
+    + ' | tessaline-dwg2dxf --serve';
 
 const VERSIONS = new Set([
     'ACAD9', 'ACAD10', 'ACAD12', 'ACAD13', 'ACAD14', 'ACAD2000', 'ACAD2004',
@@ -17,13 +23,17 @@ function flag(text) {
     return undefined;
 }
 
-// { inputFolder, outputFolder, recurse, audit, filter } or { error }.
+// { serve: true }, { inputFolder, outputFolder, recurse, audit, fileName }
+// (fileName null when absent) or { error }.
 export function parseCommandLine(args) {
+    if (args.length === 1 && args[0] === '--serve') {
+        return { serve: true };
+    }
     if (args.length < 6 || args.length > 7) {
         return { error: USAGE };
     }
     const [inputFolder, outputFolder, version, type, recurseText, auditText] = args;
-    const filter = args.length === 7 ? args[6] : '*.DWG';
+    const fileName = args.length === 7 ? args[6] : null;
     const recurse = flag(recurseText);
     const audit = flag(auditText);
     if (!inputFolder || !outputFolder) {
@@ -38,21 +48,15 @@ export function parseCommandLine(args) {
     if (recurse === undefined || audit === undefined) {
         return { error: USAGE };
     }
-    if (filter === '') {
-        return { error: 'empty file filter' };
+    if (fileName !== null && (fileName === '' || fileName === '.' || fileName === '..' || fileName.includes('/'))) {
+        return { error: `"${fileName}" is not the name of a file in the input folder` };
     }
-    return { inputFolder, outputFolder, recurse, audit, filter };
+    return { inputFolder, outputFolder, recurse, audit, fileName };
 }
 
-function patternToRegExp(pattern) {
-    const escaped = pattern.replace(/[.+^${}()|[\]\\]/g, '\\$&');
-    return new RegExp(`^${escaped.replace(/\*/g, '.*').replace(/\?/g, '.')}$`, 'is');
-}
-
-// A test of file names against the filter, letter case ignored.
-export function filterMatcher(filter) {
-    const patterns = filter.split(';').filter((p) => p !== '').map(patternToRegExp);
-    return (name) => patterns.some((p) => p.test(name));
+// Whether a file name is a drawing's when no FILE_NAME is given.
+export function isDrawingName(name) {
+    return name.toLowerCase().endsWith('.dwg');
 }
 
 // The output name of a drawing: its base name with ".dxf".

@@ -1,0 +1,79 @@
+// The serving mode of tessaline-dwg2dxf ("tessaline-dwg2dxf --serve"): many
+// drawings in one process, LibreDWG compiled once, one request and one
+// answer per drawing, as JSON lines (UTF-8, one object per line).
+//
+// Request, on standard input:
+//   {"id": 7, "input": "/lib/a/Valve 1.dwg", "output": "/home/u/convert/Valve 1.dxf"}
+//   "input" and "output" are paths (relative ones from the converter's
+//   working folder); "id" is optional, any JSON value, and is given back.
+// Answer, on standard output, in the order of the requests:
+//   {"id": 7, "input": "...", "output": "...", "ok": true}
+//   {"id": 7, "input": "...", "output": "...", "ok": false, "reason": "...", "limit": ""}
+//   "reason" is one line; "limit" is "memory" or "time" when the drawing went
+//   over that limit, else "". A line that is not a request is answered
+//   {"ok": false, "reason": "bad request: ...", "limit": ""}.
+// The output file is written whole (temporary file renamed) or not at all;
+// its folder is made when missing. Each drawing is converted by a worker
+// process within the memory and time limits (limits.mjs); a drawing that
+// crashes LibreDWG or goes over a limit fails alone: the worker is ended and
+// the next drawing gets a new one. At the end of standard input the
+// converter answers what is left and exits with code 0.
+import readline from 'node:readline';
+
+import { ConversionWorker } from './supervisor.mjs';
+
+// { id, input, output } from one request line, with error set when it is not
+// a request (id, input and output then as far as they are given).
+export function parseRequest(line) {
+    let request;
+    try {
+        request = JSON.parse(line);
+    } catch {
+        return { error: 'bad request: not JSON' };
+    }
+    if (!request || typeof request !== 'object' || Array.isArray(request)) {
+        return { error: 'bad request: not an object' };
+    }
+    const parsed = { id: request.id };
+    for (const key of ['input', 'output']) {
+        if (typeof request[key] === 'string' && request[key] !== '') {
+            parsed[key] = request[key];
+        } else if (!parsed.error) {
+            parsed.error = `bad request: no "${key}" path`;
+        }
+    }
+    return parsed;
+}
+
+function answerLine(request, answer) {
+    const line = {};
+    if (request.id !== undefined) line.id = request.id;
+    if (request.input !== undefined) line.input = request.input;
+    if (request.output !== undefined) line.output = request.output;
+    line.ok = answer.ok;
+    if (!answer.ok) {
+        line.reason = answer.reason;
+        line.limit = answer.limit || '';
+    }
+    return `${JSON.stringify(line)}\n`;
+}
+
+// Answers the requests of input on output until input ends.
+export async function serve(input = process.stdin, output = process.stdout, worker = new ConversionWorker()) {
+    const lines = readline.createInterface({ input, crlfDelay: Infinity });
+    try {
+        for await (const line of lines) {
+            if (line.trim() === '') {
+                continue;
+            }
+            const request = parseRequest(line);
+            const answer = request.error
+                ? { ok: false, reason: request.error, limit: '' }
+                : await worker.convert(request.input, request.output);
+            output.write(answerLine(request, answer));
+        }
+    } finally {
+        worker.close();
+    }
+    return 0;
+}
