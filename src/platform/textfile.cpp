@@ -56,21 +56,22 @@ TextEncoding detectEncoding(QByteArrayView bytes)
 
 QString decodeText(QByteArrayView bytes, TextEncoding encoding)
 {
+    // Exactly one mark is the file's: it is skipped here, and the decoders are
+    // told to keep a U+FEFF that begins the text (they would skip it as well).
     const QByteArray mark = markOf(encoding);
     if (!mark.isEmpty() && bytes.startsWith(mark))
         bytes = bytes.sliced(mark.size());
+    const auto keepMarks = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     switch (encoding) {
     case TextEncoding::Ansi:
         return decodeBytes(bytes, ansiCodePageName());
     case TextEncoding::Utf8:
     case TextEncoding::Utf8Bom:
-        return QString::fromUtf8(bytes);
+        return QStringDecoder(QStringDecoder::Utf8, keepMarks).decode(bytes);
     case TextEncoding::Utf16LE:
-        return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)
-            .decode(bytes);
+        return QStringDecoder(QStringDecoder::Utf16LE, keepMarks).decode(bytes);
     case TextEncoding::Utf16BE:
-        return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless)
-            .decode(bytes);
+        return QStringDecoder(QStringDecoder::Utf16BE, keepMarks).decode(bytes);
     }
     return {};
 }

@@ -2,6 +2,9 @@
 // break, and files written back byte for byte in the encoding they were read in.
 #include "platform/textfile.h"
 
+#include "../../fuzz/fuzz_textfile.cpp"
+#include "support/fuzzreplay.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -60,6 +63,16 @@ std::vector<EncodingCase> encodingCases()
         {"blank_lines_kept", "a\n\nb\n", TextEncoding::Ansi, {"a", "", "b"}},
         {"empty_file", "", TextEncoding::Ansi, {}},
         {"mark_only", bytes({0xEF, 0xBB, 0xBF}), TextEncoding::Utf8Bom, {}},
+        // A text that begins with U+FEFF after the mark: only the mark goes.
+        {"utf8_two_marks", bytes({0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 'a', '\n'}), TextEncoding::Utf8Bom,
+         {QStringLiteral("\uFEFFa")}},
+        {"utf16_le_two_marks", bytes({0xFF, 0xFE, 0xFF, 0xFE, 'A', 0, '\n', 0}), TextEncoding::Utf16LE,
+         {QStringLiteral("\uFEFFA")}},
+        {"utf16_be_two_marks", bytes({0xFE, 0xFF, 0xFE, 0xFF, 0, 'A', 0, '\n'}), TextEncoding::Utf16BE,
+         {QStringLiteral("\uFEFFA")}},
+        {"utf16_le_three_marks", bytes({0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE}), TextEncoding::Utf16LE,
+         {QStringLiteral("\uFEFF\uFEFF")}, bytes({0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE, '\n', 0})},
+        {"utf16_be_mark_only", bytes({0xFE, 0xFF}), TextEncoding::Utf16BE, {}},
     };
 }
 
@@ -89,6 +102,36 @@ TEST_P(TextFileEncodings, ReadsAndWritesBackTheSameBytes)
 
 INSTANTIATE_TEST_SUITE_P(Table, TextFileEncodings, ::testing::ValuesIn(encodingCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file saved with three UTF-8 marks: the first is the file's mark, the other
+// two are the text's, and reading and writing it back keeps them.
+TEST(TextFile, OnlyTheFirstOfSeveralMarksIsTheFilesMark)
+{
+    const QString finding = QStringLiteral(TESSALINE_SOURCE_DIR "/../shared/findings/three-marks-utf8.txt");
+    QFile original(finding);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+
+    platform::TextContent content;
+    ASSERT_TRUE(platform::readTextFile(finding, content));
+    EXPECT_EQ(content.encoding, TextEncoding::Utf8Bom);
+    EXPECT_EQ(content.lines, QStringList{QStringLiteral("\uFEFF\uFEFF")});
+
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.txt"));
+    ASSERT_TRUE(platform::writeFileAtomically(
+        copy, platform::encodeTextAs(platform::decodeText(originalBytes, content.encoding), content.encoding)));
+    QFile written(copy);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toHex(' '), originalBytes.toHex(' '));
+}
+
+// The fuzz target stops on text that does not survive decoding and encoding
+// again; the inputs it once stopped on are kept and replayed.
+TEST(TextFile, KeptFuzzInputsReplayWithoutFailure)
+{
+    EXPECT_GE(fuzzreplay::replay(QStringLiteral("fuzz_textfile"), LLVMFuzzerTestOneInput), 3);
+}
 
 TEST(TextFile, TextTheAnsiCodePageCannotHoldIsWrittenAsUtf8WithMark)
 {
