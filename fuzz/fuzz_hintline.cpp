@@ -1,5 +1,7 @@
 // Fuzz target: description-file lines (field splitting, lookup and the
-// update against a folder's drawings) on any text.
+// update against a folder's drawings) on any text. The work per input grows
+// with its length, not with its square: every line is split once, a few keys
+// are looked up, and the folder holds at most a few dozen drawings.
 #include "app/hintfile.h"
 
 #include <QString>
@@ -10,6 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    constexpr qsizetype kLookups = 4;     // keys looked up in the whole text
+    constexpr qsizetype kDrawings = 32;   // drawings of the folder
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     QStringList lines = text.split(QLatin1Char('\n'));
     // Every other line names a drawing of the folder (by its first field, or
@@ -19,10 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QStringList fields = app::splitHintLine(lines[i]);
         const QString name = fields.isEmpty() ? lines[i] : fields.first() + QStringLiteral(".dwg");
         // A file name holds neither NUL nor "/".
-        if (i % 2 == 0 && !name.contains(QChar()) && !name.contains(QLatin1Char('/')))
+        if (i % 2 == 0 && drawings.size() < kDrawings && !name.contains(QChar())
+            && !name.contains(QLatin1Char('/')))
             drawings << name;
-        (void)app::findDescription(lines, app::drawingKey(lines[i]));
     }
+    // The keys of the first lines and of the last one (found or not).
+    for (qsizetype i = 0; i < qMin(kLookups, lines.size()); ++i)
+        (void)app::findDescription(lines, app::drawingKey(lines[i]));
+    (void)app::findDescription(lines, app::drawingKey(lines.last()));
     QStringList updated = lines;
     app::updateHintLines(updated, drawings);
     QStringList again = updated;
