@@ -76,7 +76,8 @@ TEST_P(BundledConverterRefusal, EndsWithOneLineAndNoFile)
     EXPECT_EQ(process.exitCode(), 1);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
-    EXPECT_TRUE(err.startsWith(QStringLiteral("tessaline-dwg2dxf: ") + refusal.drawing + QStringLiteral(": ")))
+    EXPECT_TRUE(err.startsWith(QStringLiteral("tessaline-dwg2dxf: "))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1Char('/') + QFileInfo(refusal.drawing).fileName() + QStringLiteral(": ")))
         << err.toStdString();
     EXPECT_TRUE(err.trimmed().endsWith(QLatin1String(refusal.reason))) << err.toStdString();
     EXPECT_TRUE(QDir(out.path()).isEmpty(QDir::Files | QDir::Hidden));

@@ -64,18 +64,45 @@ TEST(InfoCommand, RefusedFilesAndUsage)
     EXPECT_EQ(runInfo({QStringLiteral("--bogus"), QStringLiteral("x.dxf")}).exitCode, 2);
 }
 
-TEST(InfoCommand, PairErrorIsReportedAndTheDrawingStillCounted)
+// A pair the reader cannot take stops it with its report: the drawing is not
+// loaded (and not prepared), and what was read up to the pair is counted.
+// "-NAN" (LibreDWG writes it for a coordinate it cannot compute) is such a
+// value like any other bad number; the thumbnail command makes no picture.
+TEST(InfoCommand, PairErrorIsReportedAndTheDrawingIsNotLoaded)
 {
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("bad.dxf")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  0\nLINE\n 62\nabc\n  0\nENDSEC\n");
-    file.close();
-    const InfoRun run = runInfo({file.fileName()});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.json["result"].toString(), "9:62/10:abc");
-    EXPECT_EQ(run.json["read"].toObject()["DrawLines"].toInt(), 2);
-    EXPECT_TRUE(run.stderrText.contains(QStringLiteral("DxfReport")));
+    struct Case {
+        const char* name;
+        QByteArray dxf;
+        const char* result;
+        int lines;
+    };
+    const Case cases[] = {
+        {"bad colour", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  0\nLINE\n 62\nabc\n  0\nENDSEC\n", "9:62/10:abc", 2},
+        {"-NAN coordinates",
+         "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n1\n 20\n1\n 11\n5\n 21\n5\n"
+         "  0\nLINE\n  8\n0\n 10\n-NAN\n 20\n-NAN\n 11\n-NAN\n 21\n-NAN\n  0\nENDSEC\n  0\nEOF\n",
+         "21:10/22:-NAN", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("bad.dxf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.dxf);
+        file.close();
+        const InfoRun run = runInfo({file.fileName()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(run.json["loaded"].toBool());
+        EXPECT_EQ(run.json["result"].toString(), QLatin1String(c.result));
+        EXPECT_EQ(run.json["read"].toObject()["DrawLines"].toInt(), c.lines);
+        EXPECT_FALSE(run.json.contains("prepared"));
+        EXPECT_TRUE(run.stderrText.contains(QStringLiteral("DxfReport")));
+
+        const QString png = dir.filePath(QStringLiteral("t.png"));
+        const testtool::ToolRun thumbnail = testtool::runTool({QStringLiteral("thumbnail"), file.fileName(), png});
+        EXPECT_EQ(thumbnail.exitCode, 1) << thumbnail.err.toStdString();
+        EXPECT_FALSE(QFile::exists(png));
+    }
 }
 
 } // namespace

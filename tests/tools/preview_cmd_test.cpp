@@ -77,6 +77,42 @@ TEST(PreviewCommand, DeepColourPreviewIsNotShifted)
     EXPECT_EQ(image.pixel(255, 0), qRgb(192, 192, 192));
 }
 
+// A file that is not a DWG drawing: a damaged DWG is said to be no DWG
+// drawing, and only a file named as a DXF drawing hears about DXF.
+TEST(PreviewCommand, AFileThatIsNoDwgIsSaidToBeNone)
+{
+    QTemporaryDir out;
+    QFile source(testpaths::corpusDir() + QStringLiteral("/dwg/AC1015/libredwg__sample_2000.dwg"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray damaged = source.readAll();
+    damaged[0] = 'X';
+    const QString damagedDwg = out.filePath(QStringLiteral("damaged.dwg"));
+    QFile file(damagedDwg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    const QString dxf = testpaths::corpusDir() + QStringLiteral("/dxf/AC1015/libredwg__sample_2000.dxf");
+
+    struct Case {
+        QString input;
+        QString message;
+    };
+    const Case cases[] = {
+        {damagedDwg, QStringLiteral("tessaline-tool: %1: not a DWG drawing\n").arg(damagedDwg)},
+        {dxf, QStringLiteral("tessaline-tool: %1: not a DWG drawing; a DXF drawing holds no preview "
+                             "(use thumbnail or render)\n")
+                  .arg(dxf)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const QString png = out.filePath(QStringLiteral("p.png"));
+        const ToolRun run = runTool({QStringLiteral("preview"), c.input, png});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_FALSE(QFile::exists(png));
+    }
+}
+
 struct UsageCase {
     const char* name;
     QStringList args;

@@ -68,7 +68,10 @@ QJsonArray textList(const dxf::DxfStore& s)
     return texts;
 }
 
-// Probes, loads and prepares the drawing and prints what was found.
+// Probes, loads and prepares the drawing and prints what was found. A drawing
+// whose reader stopped at a pair it could not take (a bad number such as
+// "-NAN" included) is not loaded: the thumbnails make no picture of it. What
+// was read up to that pair is still counted; it is not prepared.
 int reportInfo(const InfoOptions& options, StderrReportSink& reports)
 {
     // What the probes find, for the report; LoadDxfFile probes again and
@@ -81,8 +84,9 @@ int reportInfo(const InfoOptions& options, StderrReportSink& reports)
     dxf::DxfStore s;
     QString result;
     QElapsedTimer readTimer;
-    const bool loaded = dxf::LoadDxfFile(s, options.input, nullptr, &reports, result, &readTimer);
-    const double readSeconds = loaded ? readTimer.nsecsElapsed() / 1e9 : 0.0;
+    const bool read = dxf::LoadDxfFile(s, options.input, nullptr, &reports, result, &readTimer);
+    const bool loaded = read && result.isEmpty();
+    const double readSeconds = read ? readTimer.nsecsElapsed() / 1e9 : 0.0;
 
     QJsonObject info{
         {"file", QFileInfo(options.input).absoluteFilePath()},
@@ -93,11 +97,13 @@ int reportInfo(const InfoOptions& options, StderrReportSink& reports)
         {"result", result},
     };
     QJsonObject seconds{{"read", readSeconds}};
-    if (loaded) {
+    if (read) {
         info.insert("read", arrayCounts(s));
         info.insert("layers", layerList(s));
         if (options.texts)
             info.insert("texts", textList(s));
+    }
+    if (loaded) {
         QElapsedTimer prepareTimer;
         prepareTimer.start();
         dxf::PrepareDrawing(s);

@@ -11,6 +11,17 @@
 
 namespace {
 
+// What the preview command says of a file that is not a DWG drawing: a file
+// named as a DXF drawing is told where its picture comes from; any other is
+// only said not to be a DWG drawing.
+QString notADwgMessage(const QString& input)
+{
+    if (input.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive))
+        return QStringLiteral("%1: not a DWG drawing; a DXF drawing holds no preview (use thumbnail or render)")
+            .arg(input);
+    return QStringLiteral("%1: not a DWG drawing").arg(input);
+}
+
 int runPreview(const QStringList& args)
 {
     if (args.size() != 2)
@@ -23,9 +34,7 @@ int runPreview(const QStringList& args)
     if (!file.open(QIODevice::ReadOnly))
         return toolError(QStringLiteral("%1: %2").arg(input, file.errorString()));
     if (!file.peek(2).startsWith("AC"))  // every DWG file starts with its version, "AC10.."
-        return toolError(QStringLiteral("%1: not a DWG drawing (a DXF drawing holds no preview; "
-                                        "use thumbnail or render)")
-                             .arg(input));
+        return toolError(notADwgMessage(input));
     QImage picture;
     if (!preview::LoadDwgThumbnail(file, picture)) {
         QTextStream(stderr) << "tessaline-tool: " << input << ": no usable preview\n";
