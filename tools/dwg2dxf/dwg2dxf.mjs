@@ -114,4 +114,17 @@ async function main(argv) {
     return drawings.length === 0 ? 1 : convertAll(drawings);
 }
 
-process.exitCode = await main(process.argv.slice(2));
+// Whatever escapes is said in one line (never with the source around it).
+function failed(error) {
+    fail(error && error.message ? error.message.split('\n')[0] : String(error));
+    process.exit(1);
+}
+process.on('uncaughtException', failed);
+// A reader of the answers that goes away ends the serving converter.
+process.stdout.on('error', () => process.exit(0));
+
+try {
+    process.exitCode = await main(process.argv.slice(2));
+} catch (error) {
+    failed(error);
+}

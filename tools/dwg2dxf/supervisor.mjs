@@ -75,9 +75,11 @@ export class ConversionWorker {
             };
             child.on('message', onMessage);
             child.once('exit', () => resolve(false));
+            child.once('error', () => resolve(false));
         });
         child.on('message', (message) => this.onAnswer(child, message));
         child.on('exit', (code, signal) => this.onExit(child, code, signal));
+        child.on('error', (error) => this.onError(child, error));
         // A worker that does not get ready hangs too.
         this.readyTimer = setTimeout(
             () => this.fail(child, `the conversion process did not start within ${seconds(this.startTimeMs)}`, ''),
@@ -103,6 +105,19 @@ export class ConversionWorker {
             const how = signal ? `signal ${signal}` : `exit code ${code}`;
             const detail = this.lastError ? `: ${this.lastError}` : '';
             this.finish({ ok: false, reason: `the conversion process ended (${how})${detail}`, limit: '' });
+        }
+    }
+
+    // The worker could not be started (or signalled): as if it had ended.
+    onError(child, error) {
+        if (child !== this.child) {
+            return;
+        }
+        this.child = null;
+        clearTimeout(this.readyTimer);
+        child.kill('SIGKILL');
+        if (this.pending) {
+            this.finish({ ok: false, reason: `the conversion process failed: ${error.message}`, limit: '' });
         }
     }
 

@@ -23,6 +23,10 @@ function send(message) {
 
 async function convert({ id, input, temporary }) {
     try {
+        // LibreDWG holds the whole drawing in its memory, and more.
+        if (fs.statSync(input).size >= limits.memoryBytes) {
+            throw new ConversionError(`over the memory limit of ${limits.memoryMb} MB`, 'memory');
+        }
         const dxf = await dwgToDxf(fs.readFileSync(input), limits.memoryBytes);
         fs.writeFileSync(temporary, dxf);
         send({ id, ok: true });
