@@ -14,6 +14,14 @@
 // and the CPU seconds (user + system) of a converter process (converter_cpu_s)
 // and of a tool process with its converter (tool_cpu_s), which a busy machine
 // disturbs less than the clock.
+//
+// The converter alone, the same drawings both ways: one converter process per
+// drawing (BM_ConverterProcessPerDrawing) beside one serving converter
+// ("tessaline-dwg2dxf --serve", BM_ConverterServing) that gets one request
+// per drawing. Per drawing: wall_s and cpu_s (user + system of the converter
+// and its worker); peak_mb: the largest resident size of one process (for
+// the serving converter: its worker, and server_peak_mb of the converter
+// process itself).
 #include "app/dwgtodxf.h"
 #include "app/dxfimage.h"
 #include "gen/benchmain.h"
@@ -33,6 +41,8 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,6 +111,119 @@ double childCpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+QString bundledConverter() { return buildFolder() + QStringLiteral("/tools/tessaline-dwg2dxf"); }
+
+// The peak resident size (VmHWM) of a process, in megabytes; 0 when gone.
+double peakMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// The first child process of pid (the serving converter's worker), or 0.
+qint64 firstChild(qint64 pid)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    return children.readAll().trimmed().split(' ').value(0).toLongLong();
+}
+
+// The largest resident size of any ended child process so far, in megabytes.
+double childPeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+void BM_ConverterProcessPerDrawing(benchmark::State& state)
+{
+    QTemporaryDir tree;
+    QTemporaryDir conversion;
+    const QStringList drawings = linkDrawings(tree.path(), drawingCount());
+    if (drawings.isEmpty() || !QFileInfo(bundledConverter()).isFile()) {
+        state.SkipWithError("no drawings, or no bundled converter in the build");
+        return;
+    }
+    int converted = 0;
+    double wall = 0;
+    const double cpuBefore = childCpuSeconds();
+    for (auto _ : state) {
+        for (const QString& dwg : drawings) {
+            QProcess process;
+            QElapsedTimer clock;
+            clock.start();
+            process.start(bundledConverter(), app::converterArguments(dwg, conversion.path()));
+            converted += process.waitForFinished(-1) && process.exitCode() == 0;
+            wall += secondsOf(clock);
+            QFile::remove(app::convertedDxfPath(dwg, conversion.path()));
+        }
+    }
+    const double n = double(drawings.size());
+    state.counters["drawings"] = n;
+    state.counters["converted"] = converted;
+    state.counters["wall_s"] = wall / n;
+    state.counters["cpu_s"] = (childCpuSeconds() - cpuBefore) / n;
+    state.counters["peak_mb"] = childPeakMegabytes();
+}
+BENCHMARK(BM_ConverterProcessPerDrawing)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ConverterServing(benchmark::State& state)
+{
+    QTemporaryDir tree;
+    QTemporaryDir conversion;
+    const QStringList drawings = linkDrawings(tree.path(), drawingCount());
+    if (drawings.isEmpty() || !QFileInfo(bundledConverter()).isFile()) {
+        state.SkipWithError("no drawings, or no bundled converter in the build");
+        return;
+    }
+    int converted = 0, answered = 0;
+    double wall = 0, workerPeak = 0, serverPeak = 0;
+    const double cpuBefore = childCpuSeconds();
+    for (auto _ : state) {
+        QProcess server;
+        QElapsedTimer clock;
+        clock.start();
+        server.start(bundledConverter(), {QStringLiteral("--serve")});
+        if (!server.waitForStarted(-1)) {
+            state.SkipWithError("the serving converter does not start");
+            return;
+        }
+        for (int i = 0; i < drawings.size(); ++i) {
+            const QString dxf = conversion.filePath(QStringLiteral("%1.dxf").arg(i));
+            const QJsonObject request{{"id", i}, {"input", drawings[i]}, {"output", dxf}};
+            server.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+            while (!server.canReadLine() && server.waitForReadyRead(120000)) {
+            }
+            if (!server.canReadLine())
+                break;
+            ++answered;
+            converted += QJsonDocument::fromJson(server.readLine()).object().value(QStringLiteral("ok")).toBool();
+            QFile::remove(dxf);
+            workerPeak = std::max(workerPeak, peakMegabytes(firstChild(server.processId())));
+        }
+        serverPeak = peakMegabytes(server.processId());
+        server.closeWriteChannel();
+        server.waitForFinished(-1);
+        wall += secondsOf(clock);
+    }
+    const double n = double(drawings.size());
+    state.counters["drawings"] = n;
+    state.counters["answered"] = answered;
+    state.counters["converted"] = converted;
+    state.counters["wall_s"] = wall / n;
+    state.counters["cpu_s"] = (childCpuSeconds() - cpuBefore) / n;
+    state.counters["peak_mb"] = workerPeak;
+    state.counters["server_peak_mb"] = serverPeak;
+}
+BENCHMARK(BM_ConverterServing)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The tree command's work for each drawing: convert, load and render, save,
 // delete the DXF.
