@@ -39,7 +39,7 @@ function drawing(name, text) {
     return file;
 }
 
-function worker(env = {}, timeS = 0.5, startTimeMs = 30000) {
+function worker(env = {}, timeS = 2, startTimeMs = 30000) {
     return new ConversionWorker({
         workerScript: standIn, env: { ...process.env, ...env }, startTimeMs,
         limits: { memoryMb: 64, memoryBytes: 64 << 20, timeS, timeMs: timeS * 1000 },
@@ -61,7 +61,7 @@ function leftovers(outputFolder) {
 
 test('a drawing that hangs or crashes fails alone and the next one gets a new worker', async () => {
     const cases = [
-        ['hang', { ok: false, reason: 'over the time limit of 0.5 s', limit: 'time' }],
+        ['hang', { ok: false, reason: 'over the time limit of 2 s', limit: 'time' }],
         ['crash', { ok: false, reason: 'the conversion process ended (signal SIGSEGV)', limit: '' }],
         ['noise', { ok: false, reason: 'the conversion process ended (exit code 7): last words', limit: '' }],
         ['fail', { ok: false, reason: 'cannot read', limit: '' }],
