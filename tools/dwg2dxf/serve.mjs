@@ -6,6 +6,8 @@
 //   {"id": 7, "input": "/lib/a/Valve 1.dwg", "output": "/home/u/convert/Valve 1.dxf"}
 //   "input" and "output" are paths (relative ones from the converter's
 //   working folder); "id" is optional, any JSON value, and is given back.
+//   A path whose bytes are not UTF-8 is given as "input_bytes" or
+//   "output_bytes" instead: the base64 of its bytes.
 // Answer, on standard output, in the order of the requests:
 //   {"id": 7, "input": "...", "output": "...", "ok": true}
 //   {"id": 7, "input": "...", "output": "...", "ok": false, "reason": "...", "limit": ""}
@@ -22,8 +24,9 @@ import readline from 'node:readline';
 
 import { ConversionWorker } from './supervisor.mjs';
 
-// { id, input, output } from one request line, with error set when it is not
-// a request (id, input and output then as far as they are given).
+// { id, input, output, given } from one request line (input and output as
+// strings or Buffers; given: the path fields as the request gave them), with
+// error set when it is not a request.
 export function parseRequest(line) {
     let request;
     try {
@@ -34,10 +37,15 @@ export function parseRequest(line) {
     if (!request || typeof request !== 'object' || Array.isArray(request)) {
         return { error: 'bad request: not an object' };
     }
-    const parsed = { id: request.id };
+    const parsed = { id: request.id, given: {} };
     for (const key of ['input', 'output']) {
+        const bytesKey = `${key}_bytes`;
         if (typeof request[key] === 'string' && request[key] !== '') {
             parsed[key] = request[key];
+            parsed.given[key] = request[key];
+        } else if (typeof request[bytesKey] === 'string' && request[bytesKey] !== '') {
+            parsed[key] = Buffer.from(request[bytesKey], 'base64');
+            parsed.given[bytesKey] = request[bytesKey];
         } else if (!parsed.error) {
             parsed.error = `bad request: no "${key}" path`;
         }
@@ -48,8 +56,7 @@ export function parseRequest(line) {
 function answerLine(request, answer) {
     const line = {};
     if (request.id !== undefined) line.id = request.id;
-    if (request.input !== undefined) line.input = request.input;
-    if (request.output !== undefined) line.output = request.output;
+    Object.assign(line, request.given);
     line.ok = answer.ok;
     if (!answer.ok) {
         line.reason = answer.reason;

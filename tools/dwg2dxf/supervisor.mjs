@@ -5,10 +5,10 @@
 // renamed over it, so the output is written whole or not at all.
 import { fork } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { conversionLimits } from './limits.mjs';
+import { absolute, folderOf, temporaryBeside, toWire } from './paths.mjs';
 
 const WORKER = fileURLToPath(new URL('./worker.mjs', import.meta.url));
 
@@ -150,7 +150,8 @@ export class ConversionWorker {
         pending.resolve(answer);
     }
 
-    // Converts the DWG at input into the DXF file output (its folder is made
+    // Converts the DWG at input into the DXF file output (paths as strings,
+    // or Buffers for names that are not UTF-8; the output's folder is made
     // when missing): { ok: true } or { ok: false, reason, limit } where limit
     // is 'memory', 'time' or ''. One drawing at a time.
     async convert(input, output) {
@@ -158,12 +159,12 @@ export class ConversionWorker {
             throw new Error('one drawing at a time');
         }
         try {
-            fs.mkdirSync(path.dirname(output), { recursive: true });
+            fs.mkdirSync(folderOf(output), { recursive: true });
         } catch (error) {
             return { ok: false, reason: error.message, limit: '' };
         }
         const id = this.nextId++;
-        const temporary = path.join(path.dirname(output), `.${path.basename(output)}.${process.pid}-${id}.tmp`);
+        const temporary = temporaryBeside(output, `.${process.pid}-${id}.tmp`);
         const answer = new Promise((resolve) => {
             this.pending = { id, output, temporary, resolve, timer: null };
         });
@@ -175,7 +176,7 @@ export class ConversionWorker {
             this.pending.timer = setTimeout(
                 () => this.fail(child, `over the time limit of ${seconds(this.limits.timeMs)}`), this.limits.timeMs);
             this.sentAt = performance.now();
-            child.send({ id, input: path.resolve(input), temporary });
+            child.send({ id, input: toWire(absolute(input)), temporary: toWire(temporary) });
         }
         return answer;
     }

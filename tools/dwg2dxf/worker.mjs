@@ -1,7 +1,8 @@
 // The conversion worker: a child process of tessaline-dwg2dxf that holds the
 // compiled LibreDWG and converts one drawing per message over the IPC channel.
 //   in:  { id, input, temporary }  convert the DWG at input, write the DXF
-//                                   to temporary (the parent renames it)
+//                                   to temporary (the parent renames it);
+//                                   paths as { path } or { bytes } (paths.mjs)
 //   out: { ready: true }           once LibreDWG is compiled
 //        { id, ok: true }           the DXF is in temporary
 //        { id, ok: false, reason, limit }
@@ -12,6 +13,7 @@ import fs from 'node:fs';
 
 import { conversionLimits } from './limits.mjs';
 import { ConversionError, dwgToDxf, oneLine, prepareLibreDwg } from './libredwg.mjs';
+import { fromWire } from './paths.mjs';
 
 const limits = conversionLimits();
 
@@ -21,7 +23,10 @@ function send(message) {
     }
 }
 
-async function convert({ id, input, temporary }) {
+async function convert(request) {
+    const id = request.id;
+    const input = fromWire(request.input);
+    const temporary = fromWire(request.temporary);
     try {
         // LibreDWG holds the whole drawing in its memory, and more.
         if (fs.statSync(input).size >= limits.memoryBytes) {

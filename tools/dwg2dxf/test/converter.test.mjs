@@ -129,6 +129,20 @@ test('the serving converter answers each request in order and goes on after a re
         fs.readFileSync(path.join(output, 'deeper', 'd.dxf')).length);
 });
 
+test('the serving converter takes names that are not UTF-8 as bytes', () => {
+    const library = temporaryFolder();
+    const output = temporaryFolder();
+    // "Ventil-\xe9" in Latin-1: not UTF-8.
+    const name = Buffer.concat([Buffer.from('Ventil-'), Buffer.from([0xe9])]);
+    const input = Buffer.concat([Buffer.from(`${library}/`), name, Buffer.from('.dwg')]);
+    fs.copyFileSync(small, input);
+    const dxf = Buffer.concat([Buffer.from(`${output}/`), name, Buffer.from('.dxf')]);
+    const request = { id: 1, input_bytes: input.toString('base64'), output_bytes: dxf.toString('base64') };
+    assert.deepEqual(serveAll([request]), [{ ...request, ok: true }]);
+    const written = fs.readdirSync(output, { encoding: 'buffer' });
+    assert.deepEqual(written.map((b) => b.toString('hex')), [Buffer.concat([name, Buffer.from('.dxf')]).toString('hex')]);
+});
+
 test('the serving converter ends with its input, and with it its worker', async () => {
     const child = spawn(process.execPath, ['--liftoff-only', script, '--serve'], { stdio: ['pipe', 'pipe', 'pipe'] });
     const output = temporaryFolder();

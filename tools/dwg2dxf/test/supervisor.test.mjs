@@ -17,7 +17,10 @@ const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'dwg2dxf-supervisor-'));
 const standIn = path.join(folder, 'stand-in-worker.mjs');
 fs.writeFileSync(standIn, `
 import fs from 'node:fs';
-process.on('message', ({ id, input, temporary }) => {
+const fromWire = (w) => (w.bytes !== undefined ? Buffer.from(w.bytes, 'base64') : w.path);
+process.on('message', ({ id, input: inputWire, temporary: temporaryWire }) => {
+    const input = fromWire(inputWire);
+    const temporary = fromWire(temporaryWire);
     const what = fs.readFileSync(input, 'utf8');
     if (what === 'hang') for (;;) {}
     if (what === 'crash') process.kill(process.pid, 'SIGSEGV');
