@@ -57,14 +57,19 @@ export class ConversionWorker {
         });
         this.starts++;
         this.child = child;
-        this.lastError = '';
+        // The last line the worker wrote on stderr, for the reason when it ends.
+        let lastLine = '';
+        let partial = '';
         child.stderr.setEncoding('utf8');
         child.stderr.on('data', (text) => {
-            const lines = text.split('\n').map((line) => line.trim()).filter(Boolean);
-            if (lines.length > 0) {
-                this.lastError = lines[lines.length - 1].slice(0, 200);
+            const lines = (partial + text).split('\n');
+            partial = lines.pop().slice(-1000);
+            const complete = lines.map((line) => line.trim()).filter(Boolean);
+            if (complete.length > 0) {
+                lastLine = complete[complete.length - 1];
             }
         });
+        const lastError = () => (partial.trim() || lastLine).slice(0, 200);
         this.ready = new Promise((resolve) => {
             const onMessage = (message) => {
                 if (message && message.ready) {
@@ -78,7 +83,8 @@ export class ConversionWorker {
             child.once('error', () => resolve(false));
         });
         child.on('message', (message) => this.onAnswer(child, message));
-        child.on('exit', (code, signal) => this.onExit(child, code, signal));
+        // 'close' comes after the exit and the end of its stderr.
+        child.on('close', (code, signal) => this.onExit(child, code, signal, lastError()));
         child.on('error', (error) => this.onError(child, error));
         // A worker that does not get ready hangs too.
         this.readyTimer = setTimeout(
@@ -95,7 +101,7 @@ export class ConversionWorker {
         this.finish(message.ok ? { ok: true } : { ok: false, reason: message.reason || 'failed', limit: message.limit || '' });
     }
 
-    onExit(child, code, signal) {
+    onExit(child, code, signal, lastError) {
         if (child !== this.child) {
             return;
         }
@@ -103,7 +109,7 @@ export class ConversionWorker {
         clearTimeout(this.readyTimer);
         if (this.pending) {
             const how = signal ? `signal ${signal}` : `exit code ${code}`;
-            const detail = this.lastError ? `: ${this.lastError}` : '';
+            const detail = lastError ? `: ${lastError}` : '';
             this.finish({ ok: false, reason: `the conversion process ended (${how})${detail}`, limit: '' });
         }
     }
