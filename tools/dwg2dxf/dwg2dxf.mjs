@@ -17,11 +17,12 @@
 // Start it with "node --liftoff-only": without it, V8 recompiles the
 // WebAssembly module in the background and the process lingers for seconds.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 import { dxfNameOf, isDrawingName, parseCommandLine, USAGE } from './commandline.mjs';
 import { serve } from './serve.mjs';
-import { ConversionWorker } from './supervisor.mjs';
+import { ConversionWorker, endAllWorkers } from './supervisor.mjs';
 
 function fail(message) {
     process.stderr.write(`tessaline-dwg2dxf: ${message}\n`);
@@ -120,6 +121,13 @@ function failed(error) {
     process.exit(1);
 }
 process.on('uncaughtException', failed);
+// Told to stop, the converter ends its worker first.
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    process.on(signal, () => {
+        endAllWorkers();
+        process.exit(128 + os.constants.signals[signal]);
+    });
+}
 // A reader of the answers that goes away ends the serving converter.
 process.stdout.on('error', () => process.exit(0));
 

@@ -21,6 +21,18 @@ export const WORKER_NODE_OPTIONS = ['--liftoff-only', '--expose-gc'];
 // under a second).
 const START_TIME_MS = 30000;
 
+// Every worker process running, so that a converter that is told to stop
+// can end them first (a worker in the middle of a drawing would go on).
+const running = new Set();
+
+// Ends every worker at once.
+export function endAllWorkers() {
+    for (const child of running) {
+        child.kill('SIGKILL');
+    }
+    running.clear();
+}
+
 function seconds(ms) {
     return `${Number((ms / 1000).toFixed(3))} s`;
 }
@@ -57,6 +69,7 @@ export class ConversionWorker {
         });
         this.starts++;
         this.child = child;
+        running.add(child);
         // The last line the worker wrote on stderr, for the reason when it ends.
         let lastLine = '';
         let partial = '';
@@ -84,7 +97,10 @@ export class ConversionWorker {
         });
         child.on('message', (message) => this.onAnswer(child, message));
         // 'close' comes after the exit and the end of its stderr.
-        child.on('close', (code, signal) => this.onExit(child, code, signal, lastError()));
+        child.on('close', (code, signal) => {
+            running.delete(child);
+            this.onExit(child, code, signal, lastError());
+        });
         child.on('error', (error) => this.onError(child, error));
         // A worker that does not get ready hangs too.
         this.readyTimer = setTimeout(

@@ -165,6 +165,33 @@ test('the serving converter ends with its input, and with it its worker', async 
     assert.equal(fs.existsSync(`/proc/${workers[0]}`), false);
 });
 
+// A converter told to stop ends its worker, also one in the middle of a
+// drawing (here one that would take seconds and gigabytes without its limit).
+test('a converter told to stop ends its worker', async () => {
+    const output = temporaryFolder();
+    const child = spawn(process.execPath, ['--liftoff-only', script, path.dirname(truncated), output,
+        'ACAD2000', 'DXF', '0', '0', path.basename(truncated)], {
+        stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, TESSALINE_DWG2DXF_MEMORY_MB: '4000' },
+    });
+    const childrenOf = (pid) => fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim();
+    let worker = '';
+    while (!worker) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        worker = childrenOf(child.pid);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+    child.kill('SIGTERM');
+    assert.deepEqual(await exited, { code: 143, signal: null });
+    let gone = false;
+    for (let i = 0; i < 50 && !gone; i++) {
+        gone = !fs.existsSync(`/proc/${worker}`) || fs.readFileSync(`/proc/${worker}/stat`, 'utf8').includes(') Z ');
+        if (!gone) await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    assert.ok(gone, `worker ${worker} still runs`);
+    assert.deepEqual(files(output), []);
+});
+
 // Every drawing of the corpus converts within the default limits (those
 // LibreDWG cannot read fail for that reason, never for a limit), in one
 // serving converter.
