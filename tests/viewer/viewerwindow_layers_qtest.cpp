@@ -17,12 +17,11 @@ namespace {
 // centre; the pick tests put the view centre at the origin.
 const QPoint kCentre(kImageWidth / 2, kImageHeight / 2);
 
-void viewAroundOrigin(TOspreyZoomerForm& form, double width)
+void viewAroundOrigin(ViewerWindow& form, double width)
 {
-    form.g_cadpt = dxf::TAcadPoint{0, 0, 0};
-    form.g_cadw = width;
-    form.g_cadh = width * kImageHeight / kImageWidth;
-    form.RedrawView();
+    form.viewState().setView(
+        viewer::ViewFields{dxf::TAcadPoint{0, 0, 0}, width, width * kImageHeight / kImageWidth});
+    form.redrawView();
 }
 
 int pixelsOf(const QImage& picture, QRgb colour)
@@ -36,17 +35,17 @@ int pixelsOf(const QImage& picture, QRgb colour)
 
 QImage inside(const QImage& picture) { return picture.copy(1, 1, picture.width() - 2, picture.height() - 2); }
 
-QListWidgetItem* itemNamed(TOspreyZoomerForm& form, const QString& name)
+QListWidgetItem* itemNamed(ViewerWindow& form, const QString& name)
 {
-    const auto items = form.CheckListBox1->findItems(name, Qt::MatchExactly);
+    const auto items = form.layerList()->findItems(name, Qt::MatchExactly);
     return items.isEmpty() ? nullptr : items.front();
 }
 
 // Clicks the item's text (not its check box).
-void clickItem(TOspreyZoomerForm& form, QListWidgetItem* item)
+void clickItem(ViewerWindow& form, QListWidgetItem* item)
 {
-    const QRect rect = form.CheckListBox1->visualItemRect(item);
-    QTest::mouseClick(form.CheckListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
+    const QRect rect = form.layerList()->visualItemRect(item);
+    QTest::mouseClick(form.layerList()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(rect.right() - 10, rect.center().y()));
 }
 
@@ -77,14 +76,14 @@ private slots:
     {
         QTemporaryDir dir;
         auto form = makeViewer();
-        form->Panel1->setFixedWidth(120);
+        form->layerPanel()->setFixedWidth(120);
         QVERIFY(openAndShow(*form, Drawing().layer("RED", 1).layer("OFF", -3).write(dir, "l.dxf")));
 
-        QCOMPARE(form->CheckListBox1->count(), 3);
+        QCOMPARE(form->layerList()->count(), 3);
         QCOMPARE(itemNamed(*form, "OFF")->checkState(), Qt::Unchecked);
-        const QImage list = form->CheckListBox1->viewport()->grab().toImage();
+        const QImage list = form->layerList()->viewport()->grab().toImage();
         const auto fillAt = [&](const char* name) {
-            const QRect rect = form->CheckListBox1->visualItemRect(itemNamed(*form, name));
+            const QRect rect = form->layerList()->visualItemRect(itemNamed(*form, name));
             return list.pixel(rect.right() - 8, rect.bottom() - 3) & 0xFFFFFF;
         };
         QCOMPARE(fillAt("RED"), kRed & 0xFFFFFF);
@@ -102,13 +101,16 @@ private slots:
                                        .circle("RED", 50, 50, 30)
                                        .line("0", 0, 0, 100, 100)
                                        .write(dir, "f.dxf")));
-        const QImage clean = form->Image1->picture().copy();
+        const QImage clean = form->image()->picture().copy();
         QVERIFY(pixelsOf(clean, kRed) > 50);
 
         QListWidgetItem* red = itemNamed(*form, "RED");
         red->setCheckState(Qt::Unchecked);
-        PaintFrames watch(form->Image1);
+        PaintFrames watch(form->image());
         clickItem(*form, red);
+        // The flash runs on after the click: the window takes events meanwhile.
+        QVERIFY(form->layerFlashRunning());
+        QTRY_VERIFY(!form->layerFlashRunning());
 
         QVERIFY2(watch.frames.size() >= 7, qPrintable(QString::number(watch.frames.size())));
         for (int i = 0; i < 6; ++i) {
@@ -117,7 +119,7 @@ private slots:
             else
                 QCOMPARE(watch.frames[i], clean);
         }
-        const QImage after = form->Image1->picture();
+        const QImage after = form->image()->picture();
         QCOMPARE(pixelsOf(after, kRed), 0);
         QVERIFY(pixelsOf(after, kWhite) > 50);
         QVERIFY(!dxf::LayerVisible(form->store(), "RED"));
@@ -126,10 +128,10 @@ private slots:
         QListWidgetItem* empty = itemNamed(*form, "EMPTY");
         empty->setCheckState(Qt::Unchecked);
         watch.frames.clear();
-        const QImage before = form->Image1->picture().copy();
+        const QImage before = form->image()->picture().copy();
         clickItem(*form, empty);
         QVERIFY(!dxf::LayerVisible(form->store(), "EMPTY"));
-        QCOMPARE(form->Image1->picture(), before);
+        QCOMPARE(form->image()->picture(), before);
     }
 
     void whiteColorTwiceRestoresTheColours()
@@ -137,21 +139,21 @@ private slots:
         QTemporaryDir dir;
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, Drawing().layer("RED", 1).line("RED", 0, 0, 100, 40).write(dir, "w.dxf")));
-        const QImage colours = form->Image1->picture().copy();
+        const QImage colours = form->image()->picture().copy();
         QVERIFY(pixelsOf(colours, kRed) > 50);
         QCOMPARE(pixelsOf(colours, kWhite), 0);
 
-        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-        QCOMPARE(form->g_CoSw, 1);
-        QCOMPARE(pixelsOf(form->Image1->picture(), kRed), 0);
-        QVERIFY(pixelsOf(form->Image1->picture(), kWhite) > 50);
+        QTest::mouseClick(form->colourModeButton(), Qt::LeftButton);
+        QCOMPARE(form->viewState().colorMode(), 1);
+        QCOMPARE(pixelsOf(form->image()->picture(), kRed), 0);
+        QVERIFY(pixelsOf(form->image()->picture(), kWhite) > 50);
 
-        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
-        QCOMPARE(form->g_CoSw, 0);
-        QCOMPARE(inside(form->Image1->picture()), inside(colours));
+        QTest::mouseClick(form->colourModeButton(), Qt::LeftButton);
+        QCOMPARE(form->viewState().colorMode(), 0);
+        QCOMPARE(inside(form->image()->picture()), inside(colours));
 
-        form->openDrawing(form->dxfFullName); // every opening starts in colour
-        QCOMPARE(form->g_CoSw, 0);
+        form->openDrawing(form->drawingPath()); // every opening starts in colour
+        QCOMPARE(form->viewState().colorMode(), 0);
     }
 
     void shiftClickPicksTheNearestEntity_data()
@@ -192,15 +194,15 @@ private slots:
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, file.fileName()));
         viewAroundOrigin(*form, 60);
-        const QImage before = form->Image1->picture().copy();
+        const QImage before = form->image()->picture().copy();
 
-        QTest::mousePress(form->Image1, Qt::LeftButton, Qt::ShiftModifier, kCentre);
-        QVERIFY(form->Image1->picture() != before); // highlighted
-        QTest::mouseRelease(form->Image1, Qt::LeftButton, Qt::ShiftModifier, kCentre);
+        QTest::mousePress(form->image(), Qt::LeftButton, Qt::ShiftModifier, kCentre);
+        QVERIFY(form->image()->picture() != before); // highlighted
+        QTest::mouseRelease(form->image(), Qt::LeftButton, Qt::ShiftModifier, kCentre);
 
-        QCOMPARE(form->Edit1->text(), report);
-        QCOMPARE(form->Image1->picture(), before); // the highlight is gone
-        QCOMPARE(form->g_cadw, 60.0);               // picking leaves the view alone
+        QCOMPARE(form->statusLine()->text(), report);
+        QCOMPARE(form->image()->picture(), before); // the highlight is gone
+        QCOMPARE(form->viewState().view().width, 60.0);               // picking leaves the view alone
     }
 
     void layerSwitchedOffInTheListIsNotPicked()
@@ -217,9 +219,9 @@ private slots:
         c->setCheckState(Qt::Unchecked);
         clickItem(*form, c);
 
-        QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::ShiftModifier, kCentre);
+        QTest::mouseClick(form->image(), Qt::LeftButton, Qt::ShiftModifier, kCentre);
 
-        QCOMPARE(form->Edit1->text(), QStringLiteral("[0] 長さ = 10.000"));
+        QCOMPARE(form->statusLine()->text(), QStringLiteral("[0] 長さ = 10.000"));
     }
 
     void secondParallelLineReportsTheSpacing()
@@ -232,10 +234,10 @@ private slots:
                                        .write(dir, "par.dxf")));
         viewAroundOrigin(*form, 60);
 
-        QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::ShiftModifier, kCentre);
-        QCOMPARE(form->Edit1->text(), QStringLiteral("[0] 長さ = 10.000"));
-        QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::ShiftModifier, pixelOf(*form, 20, 0));
-        QCOMPARE(form->Edit1->text(), QStringLiteral("[0] 長さ = 10.000 相互距離 = 25.000"));
+        QTest::mouseClick(form->image(), Qt::LeftButton, Qt::ShiftModifier, kCentre);
+        QCOMPARE(form->statusLine()->text(), QStringLiteral("[0] 長さ = 10.000"));
+        QTest::mouseClick(form->image(), Qt::LeftButton, Qt::ShiftModifier, pixelOf(*form, 20, 0));
+        QCOMPARE(form->statusLine()->text(), QStringLiteral("[0] 長さ = 10.000 相互距離 = 25.000"));
     }
 
     void shiftMoveLeavesTheStatusLineAlone()
@@ -243,12 +245,12 @@ private slots:
         QTemporaryDir dir;
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, Drawing().line("0", 0, 0, 10, 10).write(dir, "s.dxf")));
-        const QString status = form->Edit1->text();
+        const QString status = form->statusLine()->text();
         hover(*form, QPoint(30, 40), Qt::ShiftModifier);
-        QCOMPARE(form->Edit1->text(), status);
-        QVERIFY(form->mvflag);
+        QCOMPARE(form->statusLine()->text(), status);
+        QVERIFY(form->crosshairShown());
     }
 };
 
 QTEST_MAIN(ViewerLayersAndPicksTest)
-#include "zoomer_pick_qtest.moc"
+#include "viewerwindow_layers_qtest.moc"
