@@ -49,6 +49,39 @@ void clickItem(ViewerWindow& form, QListWidgetItem* item)
                       QPoint(rect.right() - 10, rect.center().y()));
 }
 
+// Clicks the item's check box.
+void clickCheckBox(ViewerWindow& form, QListWidgetItem* item)
+{
+    QListWidget* list = form.layerList();
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+// Two Shift-clicks on the image in quick succession, at a and at b, given to
+// the window system as a user's clicks are: the second press comes close
+// enough in time and place to be a double-click.
+void quickShiftClicks(ViewerWindow& form, QPoint a, QPoint b)
+{
+    QWindow* window = form.windowHandle();
+    const auto send = [&](QPoint at, Qt::MouseButtons state, QEvent::Type type) {
+        const QPoint global = form.image()->mapToGlobal(at);
+        QTest::lastMouseTimestamp += 40;
+        qt_handleMouseEvent(window, window->mapFromGlobal(global), global, state, Qt::LeftButton,
+                            type, Qt::ShiftModifier, QTest::lastMouseTimestamp);
+        QCoreApplication::processEvents();
+    };
+    send(a, Qt::LeftButton, QEvent::MouseButtonPress);
+    send(a, Qt::NoButton, QEvent::MouseButtonRelease);
+    send(b, Qt::LeftButton, QEvent::MouseButtonPress);
+    send(b, Qt::NoButton, QEvent::MouseButtonRelease);
+    QTest::lastMouseTimestamp += 1000; // no double-click with what follows
+}
+
 // Copies of the image's picture at every paint while it is watched.
 struct PaintFrames : QObject {
     explicit PaintFrames(platform::ImageBox* image) : image(image) { image->installEventFilter(this); }
@@ -249,6 +282,111 @@ private slots:
         hover(*form, QPoint(30, 40), Qt::ShiftModifier);
         QCOMPARE(form->statusLine()->text(), status);
         QVERIFY(form->crosshairShown());
+    }
+    // A click on a layer's check box acts on that layer, whichever item was
+    // selected before (or none): the layer flashes, then the drawing is
+    // redrawn without it.
+    void checkBoxClickActsOnItsLayer_data()
+    {
+        QTest::addColumn<QString>("selectedBefore");
+        QTest::newRow("nothing selected") << QString();
+        QTest::newRow("another layer selected") << QStringLiteral("GREEN");
+    }
+
+    void checkBoxClickActsOnItsLayer()
+    {
+        QFETCH(QString, selectedBefore);
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        form->layerPanel()->setFixedWidth(140);
+        QVERIFY(openAndShow(*form, Drawing()
+                                       .layer("RED", 1)
+                                       .layer("GREEN", 3)
+                                       .circle("RED", 150, 50, 20)
+                                       .line("GREEN", 0, 0, 100, 100)
+                                       .write(dir, "c.dxf")));
+        const QImage clean = form->image()->picture().copy();
+        QVERIFY(pixelsOf(clean, kRed) > 50);
+        if (!selectedBefore.isEmpty())
+            form->layerList()->setCurrentItem(itemNamed(*form, selectedBefore));
+        QListWidgetItem* red = itemNamed(*form, "RED");
+        PaintFrames watch(form->image());
+
+        clickCheckBox(*form, red);
+
+        QCOMPARE(red->checkState(), Qt::Unchecked);
+        QVERIFY(!dxf::LayerVisible(form->store(), "RED"));
+        QTRY_VERIFY(!form->layerFlashRunning());
+        QVERIFY2(watch.frames.size() >= 7, qPrintable(QString::number(watch.frames.size())));
+        // The first inversion is the red circle's, not the green line's.
+        QVERIFY(pixelsOf(watch.frames[0], kRed) < pixelsOf(clean, kRed));
+        QCOMPARE(pixelsOf(watch.frames[0], qRgb(0, 255, 0)), pixelsOf(clean, qRgb(0, 255, 0)));
+        QCOMPARE(pixelsOf(form->image()->picture(), kRed), 0);
+        QVERIFY(pixelsOf(form->image()->picture(), qRgb(0, 255, 0)) > 50);
+    }
+
+    // A new picture (here a wheel step) during a flash ends the flash; the
+    // picture shows the new visibility and nothing of the flash.
+    void newPictureEndsAFlash()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, Drawing()
+                                       .layer("RED", 1)
+                                       .circle("RED", 50, 50, 30)
+                                       .line("0", 0, 0, 100, 100)
+                                       .write(dir, "n.dxf")));
+        QListWidgetItem* red = itemNamed(*form, "RED");
+        red->setCheckState(Qt::Unchecked);
+        clickItem(*form, red);
+        QVERIFY(form->layerFlashRunning());
+
+        QVERIFY(turnWheel(*form, QPoint(200, 150), true));
+
+        QVERIFY(!form->layerFlashRunning());
+        const QImage after = form->image()->picture().copy();
+        QTest::qWait(2 * ViewerWindow::kFlashPauseMs);
+        QCOMPARE(form->image()->picture(), after);
+        QCOMPARE(pixelsOf(after, kRed), 0);
+    }
+
+    // A quick second Shift-click reaches the window as a double-click: it
+    // measures again, and its release changes no view.
+    void quickSecondShiftClickMeasuresAgain()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, Drawing()
+                                       .line("0", -3, -5, -3, 5)
+                                       .line("0", 7, -5, 7, 5)
+                                       .write(dir, "q.dxf")));
+        viewAroundOrigin(*form, 2000);
+        const viewer::ViewFields before = form->viewState().view();
+        const QImage picture = form->image()->picture().copy();
+        const QPoint second = kCentre + QPoint(4, 0); // x about 21: nearer the line at 7
+
+        struct Kinds : QObject {
+            QList<QEvent::Type> seen;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::MouseButtonPress
+                    || event->type() == QEvent::MouseButtonDblClick)
+                    seen << event->type();
+                return false;
+            }
+        } kinds;
+        form->image()->installEventFilter(&kinds);
+        quickShiftClicks(*form, kCentre, second);
+        form->image()->removeEventFilter(&kinds);
+
+        QCOMPARE(kinds.seen.last(), QEvent::MouseButtonDblClick);
+        QCOMPARE(form->statusLine()->text(), QStringLiteral("[0] 長さ = 10.000 相互距離 = 10.000"));
+        QCOMPARE(form->viewState().view().width, before.width);
+        QCOMPARE(form->viewState().view().center.X, before.center.X);
+        // Without the crosshair, the picture is as before: both highlights gone.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(form->image(), &leave);
+        QCOMPARE(form->image()->picture(), picture);
     }
 };
 

@@ -5,12 +5,15 @@
 #include "app/dxfimage.h"
 #include "app/drawingstore.h"
 #include "drawingfixture.h"
+#include "support/memorylimit.h"
 #include "support/scripteddialogs.h"
 #include "viewerfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "../bench/gen/hostilegen.h"
 
 using namespace viewertest;
 
@@ -402,6 +405,129 @@ private slots:
         QSet<int> distinct(watch.values.begin(), watch.values.end());
         QVERIFY2(distinct.size() >= 10, qPrintable(QString::number(distinct.size())));
         QCOMPARE(form->store().DrawLines.size(), size_t(20000));
+    }
+    // A touchpad's fine steps add up to one zoom step per notch of 120; an
+    // event of two notches makes two steps.
+    void fineWheelStepsAddUpToANotch()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+        const double fit = form->viewState().view().width;
+        const QPoint cursor(150, 120);
+
+        for (int step = 0; step < 3; ++step) {
+            QVERIFY(turnWheelBy(*form, cursor, 30));
+            QCOMPARE(form->viewState().view().width, fit);
+        }
+        QVERIFY(turnWheelBy(*form, cursor, 30));
+        QCOMPARE(form->viewState().view().width, fit / 2);
+        QVERIFY(turnWheelBy(*form, cursor, -240));
+        QCOMPARE(form->viewState().view().width, fit * 2);
+    }
+
+    // Right after a wheel step the status line tells the new size, with the
+    // drawing point under the pointer, which has not moved.
+    void statusLineFollowsAWheelStepAtOnce()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+        const QPoint cursor(123, 77);
+        hover(*form, cursor);
+        const dxf::TAcadPoint under = worldAt(*form, cursor);
+        const QString before = form->statusLine()->text();
+
+        QVERIFY(turnWheel(*form, cursor, false));
+
+        const double unit = form->viewState().unit();
+        QCOMPARE(form->statusLine()->text(),
+                 viewer::PointerStatusText(kImageWidth * unit, kImageHeight * unit,
+                                           double(under.X), double(under.Y)));
+        QVERIFY(form->statusLine()->text() != before);
+    }
+
+    // After a load, good or bad, the progress bar is empty again.
+    void progressBarIsEmptyAfterEveryLoad()
+    {
+        QTemporaryDir dir;
+        Drawing big;
+        for (int i = 0; i < 5000; ++i)
+            big.line("0", i, 0, i, 100);
+        QByteArray bad = QByteArray::fromStdString(big.bytes());
+        bad.insert(bad.indexOf("\n10\n", bad.size() / 2) + 1, "62\nabc\n");
+        QFile file(dir.filePath("bad.dxf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bad);
+        file.close();
+        ScriptedDialogs dialogs;
+        auto form = makeViewer();
+        const QString paths[] = {big.write(dir, "big.dxf"), file.fileName()};
+        for (const QString& path : paths) {
+            int largest = 0;
+            QObject::connect(form->progressBar(), &QProgressBar::valueChanged, form.get(),
+                             [&](int value) { largest = std::max(largest, value); });
+            QVERIFY(openAndShow(*form, path));
+            QVERIFY2(largest > 0, qPrintable(path)); // it did show the progress
+            QCOMPARE(form->progressBar()->value(), 0);
+            QObject::disconnect(form->progressBar(), nullptr, form.get(), nullptr);
+        }
+        QCOMPARE(dialogs.records().size(), 1); // the reader's report of the bad number
+    }
+
+    // A drawing that needs more memory than there is: the one report of the
+    // loading, a blank picture without layers, and the next drawing opens.
+    void outOfMemoryIsReportedAndTheViewerGoesOn()
+    {
+        if (!testmemory::addressSpaceCanBeLimited())
+            QSKIP("the address sanitizer reserves more than the limit");
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+        QFile nested(dir.filePath("nested.dxf"));
+        QVERIFY(nested.open(QIODevice::WriteOnly));
+        nested.write(benchgen::multiplyingInserts(300, 300, 300));
+        nested.close();
+        {
+            const testmemory::AddressSpaceLimit limit(qint64(256) << 20);
+            form->openDrawing(nested.fileName());
+        }
+
+        QCOMPARE(dialogs.boxes(),
+                 QStringList{QStringLiteral("DxfReport|nested.dxf\nメモリが足りないため図面を読み込めません．")});
+        QCOMPARE(form->windowTitle(), QStringLiteral("nested.dxf"));
+        QCOMPARE(form->layerList()->count(), 0);
+        QVERIFY(blankWithBorder(form->image()->picture()));
+        QCOMPARE(form->progressBar()->value(), 0);
+        QVERIFY(form->store().DrawLines.empty());
+
+        form->openDrawing(dir.filePath("plan.dxf"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("plan.dxf ( 200 x 100 )"));
+        QVERIFY(litPixels(form->image()->picture()) > 100);
+        QCOMPARE(dialogs.records().size(), 1);
+    }
+
+    // The main window stays on top of every window: the viewer opens beside
+    // it, not under it.
+    void opensBesideTheMainWindow()
+    {
+        QTemporaryDir dir;
+        QWidget main(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        main.setGeometry(QRect(QPoint(0, 0), QSize(274, 316)));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto form = std::make_unique<ViewerWindow>();
+        form->setMainWindow(&main);
+
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+
+        QVERIFY2(!form->frameGeometry().intersects(main.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form->x()).arg(form->y())
+                                .arg(form->width()).arg(form->height())));
+        QVERIFY(form->frameGeometry().left() > main.frameGeometry().right());
+        QVERIFY(main.screen()->availableGeometry().contains(form->frameGeometry()));
+        QVERIFY(litPixels(form->image()->picture()) > 100);
     }
 };
 
