@@ -343,8 +343,9 @@ TEST_F(LoadingTest, LoadDrawingOutcomes)
             EXPECT_TRUE(timer.isValid()) << c.name;
             EXPECT_GE(times.loadSeconds, 0) << c.name;
         }
-        if (c.outcome == LoadOutcome::Prepared)
+        if (c.outcome == LoadOutcome::Prepared) {
             EXPECT_GE(s.DrawLines.size(), 1u) << c.name;
+        }
         // The short form: a clean read only.
         DxfStore t;
         EXPECT_EQ(loadDrawing(t, path, nullptr), c.outcome == LoadOutcome::Prepared && c.reports == 0)

@@ -114,7 +114,8 @@ TEST(ViewerPlacement, BesideTheMainWindowWhenThereIsRoom)
         const QRect placed = viewer::ViewerPlacement(c.available, c.main, wanted, minimum);
         EXPECT_EQ(placed, c.placed) << c.name;
         EXPECT_TRUE(c.available.contains(placed)) << c.name;
-        if (c.beside)
+        if (c.beside) {
             EXPECT_FALSE(placed.intersects(c.main)) << c.name;
+        }
     }
 }
