@@ -46,6 +46,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
     const QString fileName = QFileInfo(dxfName).fileName();
     setWindowTitle(fileName);
     m_crosshair.shown = false;
+    m_wheel.reset();
     stopFlash(false);
     syncImageSize();
 
