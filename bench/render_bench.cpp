@@ -120,7 +120,7 @@ void BM_RedrawWholeDrawing(benchmark::State& state)
 {
     const QString path = drawingOf(state.range(0));
     dxf::DxfStore store;
-    if (path.isEmpty() || !app::loadDrawing(store, path, nullptr)) {
+    if (path.isEmpty() || !dxf::loadDrawing(store, path, nullptr)) {
         state.SkipWithError("the drawing did not load");
         return;
     }

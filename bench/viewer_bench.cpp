@@ -4,7 +4,7 @@
 // GUI thread (the benchmark's "CPU" column).
 #include "gen/benchmain.h"
 #include "gen/dxfgen.h"
-#include "viewer/ospreyzoomerform.h"
+#include "viewer/viewerwindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,14 +20,14 @@ constexpr int kImageHeight = 800;
 
 // One viewer window per drawing size, kept for the run (and closed before
 // the application ends).
-std::map<long long, std::unique_ptr<TOspreyZoomerForm>> viewers;
+std::map<long long, std::unique_ptr<ViewerWindow>> viewers;
 
-TOspreyZoomerForm* viewerOf(long long megabytes, bool open)
+ViewerWindow* viewerOf(long long megabytes, bool open)
 {
     auto& form = viewers[megabytes];
     if (!form) {
-        form = std::make_unique<TOspreyZoomerForm>();
-        form->Image1->setFixedSize(kImageWidth, kImageHeight);
+        form = std::make_unique<ViewerWindow>();
+        form->image()->setFixedSize(kImageWidth, kImageHeight);
         open = true;
     }
     if (open) {
@@ -40,15 +40,12 @@ TOspreyZoomerForm* viewerOf(long long megabytes, bool open)
 }
 
 // The view of the whole drawing, as after opening it.
-void fitView(TOspreyZoomerForm& form)
+void fitView(ViewerWindow& form)
 {
-    const viewer::ViewFields fit = viewer::ExtentsView(form.store().ExtMin, form.store().ExtMax);
-    form.g_cadpt = fit.center;
-    form.g_cadw = fit.width;
-    form.g_cadh = fit.height;
+    form.viewState().fitExtents(form.store().ExtMin, form.store().ExtMax);
 }
 
-void counters(benchmark::State& state, TOspreyZoomerForm& form)
+void counters(benchmark::State& state, ViewerWindow& form)
 {
     const auto& s = form.store();
     state.counters["records"] =
@@ -57,7 +54,7 @@ void counters(benchmark::State& state, TOspreyZoomerForm& form)
 
 void BM_ViewerOpen(benchmark::State& state)
 {
-    TOspreyZoomerForm* form = nullptr;
+    ViewerWindow* form = nullptr;
     for (auto _ : state)
         form = viewerOf(state.range(0), true);
     if (!form) {
@@ -69,14 +66,14 @@ void BM_ViewerOpen(benchmark::State& state)
 
 void BM_ViewerFirstPicture(benchmark::State& state)
 {
-    TOspreyZoomerForm* form = viewerOf(state.range(0), false);
+    ViewerWindow* form = viewerOf(state.range(0), false);
     if (!form) {
         state.SkipWithError("the drawing did not open");
         return;
     }
     fitView(*form);
     for (auto _ : state)
-        form->RedrawView(true, false);
+        form->redrawView(true, false);
     counters(state, *form);
 }
 
@@ -84,19 +81,19 @@ void BM_ViewerFirstPicture(benchmark::State& state)
 // every step draws about the same part of the drawing.
 void BM_ViewerWheelStep(benchmark::State& state)
 {
-    TOspreyZoomerForm* form = viewerOf(state.range(0), false);
+    ViewerWindow* form = viewerOf(state.range(0), false);
     if (!form) {
         state.SkipWithError("the drawing did not open");
         return;
     }
     fitView(*form);
-    const QPoint centre = form->Image1->mapToGlobal(QPoint(kImageWidth / 3, kImageHeight / 3));
+    const QPoint centre = form->image()->mapToGlobal(QPoint(kImageWidth / 3, kImageHeight / 3));
     bool in = true;
     for (auto _ : state) {
         if (in)
-            form->FormMouseWheelUp(centre);
+            form->zoomInAt(centre);
         else
-            form->FormMouseWheelDown(centre);
+            form->zoomOutAt(centre);
         in = !in;
     }
     counters(state, *form);
@@ -105,21 +102,21 @@ void BM_ViewerWheelStep(benchmark::State& state)
 // One move of a middle-button drag: the coarse preview.
 void BM_ViewerPanPreview(benchmark::State& state)
 {
-    TOspreyZoomerForm* form = viewerOf(state.range(0), false);
+    ViewerWindow* form = viewerOf(state.range(0), false);
     if (!form) {
         state.SkipWithError("the drawing did not open");
         return;
     }
     fitView(*form);
     const QPoint from(kImageWidth / 2, kImageHeight / 2);
-    form->Image1MouseDown(Qt::MiddleButton, Qt::NoModifier, from.x(), from.y());
+    form->onImagePressed(Qt::MiddleButton, Qt::NoModifier, from);
     int step = 0;
     for (auto _ : state) {
         ++step;
         const int d = 20 + (step % 2) * 20;
-        form->Image1MouseMove(Qt::NoModifier, from.x() + d, from.y() + d);
+        form->onImageMoved(Qt::NoModifier, from + QPoint(d, d));
     }
-    form->Image1MouseUp(Qt::MiddleButton, Qt::NoModifier, from.x(), from.y());
+    form->onImageReleased(Qt::MiddleButton, Qt::NoModifier, from);
     counters(state, *form);
 }
 

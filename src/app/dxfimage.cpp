@@ -1,13 +1,9 @@
 #include "dxfimage.h"
 
-#include "dxf/loading.h"
 #include "dxf/render.h"
 #include "platform/canvas.h"
 
-#include <QElapsedTimer>
 #include <QSaveFile>
-
-#include <new>
 
 namespace app {
 
@@ -17,34 +13,7 @@ namespace {
 // allocating without bound.
 constexpr int kLargestSide = 16384;
 
-double secondsOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
-
 } // namespace
-
-bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, platform::ReportSink* reports,
-                 DxfRenderTimes* times)
-{
-    try {
-        QElapsedTimer timer;
-        timer.start();
-        QString result;
-        if (!dxf::LoadDxfFile(store, dxfName, nullptr, reports, result) || !result.isEmpty())
-            return false;
-        if (times)
-            times->loadSeconds = secondsOf(timer);
-        timer.restart();
-        dxf::PrepareDrawing(store);
-        if (times)
-            times->prepareSeconds = secondsOf(timer);
-        return true;
-    } catch (const std::bad_alloc&) {
-        store.clear(); // what was read gives its memory back
-        dxf::ReportOutOfMemory(reports, dxfName);
-        return false;
-    } catch (...) {
-        return false;
-    }
-}
 
 int drawWholeDrawing(dxf::DxfStore& store, QImage& picture, int colorMode, const QString& layerName)
 {
@@ -87,7 +56,7 @@ bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp,
     if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
         return false;
     try {
-        if (!loadDrawing(store, dxfName, reports))
+        if (!dxf::loadDrawing(store, dxfName, reports))
             return false;
         QImage work(width, height, QImage::Format_RGB32);
         if (work.isNull())

@@ -3,6 +3,7 @@
 // whole drawing rendered white on black into an 8-bit bitmap, saved as an
 // 8-bit BMP file. The main window's makeDxfImage method and tessaline-tool
 // call these plain routines.
+#include "dxf/loaddrawing.h"
 #include "dxf/store.h"
 
 #include <QImage>
@@ -18,20 +19,11 @@ namespace app {
 // its limiting direction.
 inline constexpr double kWholeDrawingScale = 0.95;
 
-// Seconds spent in each step of turning a DXF file into a picture.
-struct DxfRenderTimes {
-    double loadSeconds = 0;
-    double prepareSeconds = 0;
+// Seconds spent in each step of turning a DXF file into a picture: loading
+// and preparing (dxf::loadDrawing), then drawing.
+struct DxfRenderTimes : dxf::DrawingLoadTimes {
     double drawSeconds = 0;
 };
-
-// Loads the DXF file into store and prepares it for drawing. False when the
-// file is refused (missing, not ".dxf", a DWG or a binary DXF, a failed
-// header probe), the reader reported an error, or memory ran out (reported,
-// and the store emptied). Reports go to reports (nullptr: nothing reported).
-// Never throws.
-bool loadDrawing(dxf::DxfStore& store, const QString& dxfName, platform::ReportSink* reports,
-                 DxfRenderTimes* times = nullptr);
 
 // Clears picture (32 bits per pixel) black and draws the whole prepared
 // drawing fitted into it, centred on its extents, without culling. Returns
@@ -46,7 +38,7 @@ QImage toGrayBitmap8(const QImage& picture);
 // Renders the DXF file white on black into resbmp at resbmp's size, as an
 // 8-bit palettised image. False (resbmp unchanged) when the file cannot be
 // loaded, the reader reports an error, resbmp has no pixels, or any step
-// fails. Reports as loadDrawing. The store keeps the drawing afterwards.
+// fails. Reports as dxf::loadDrawing. The store keeps the drawing afterwards.
 bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp,
                   platform::ReportSink* reports);
 

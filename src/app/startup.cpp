@@ -7,7 +7,7 @@
 #include "cad/ospreysettingform.h"
 #include "platform/appearance.h"
 #include "platform/events.h"
-#include "viewer/ospreyzoomerform.h"
+#include "viewer/viewerwindow.h"
 #include "platform/translations.h"
 
 #include <QApplication>
@@ -46,15 +46,15 @@ int runKestrel(QApplication& app)
     std::unique_ptr<TKestrelMainForm> form(new TKestrelMainForm);
 
     // ---- viewer window: made once, hidden ---------------------------------
-    std::unique_ptr<TOspreyZoomerForm> viewer(new TOspreyZoomerForm);
-    OspreyZoomerForm = viewer.get();
-    QObject::connect(viewer.get(), &TOspreyZoomerForm::mainWindowRequested, form.get(), [&form] {
+    std::unique_ptr<ViewerWindow> viewer(new ViewerWindow);
+    viewer->setMainWindow(form.get());
+    QObject::connect(viewer.get(), &ViewerWindow::mainWindowRequested, form.get(), [&form] {
         form->show();
         form->raise();
     });
     // Opened on its own from the command line, the viewer ends the program
     // when it closes while the main window was never asked for.
-    QObject::connect(viewer.get(), &TOspreyZoomerForm::closed, form.get(), [&form] {
+    QObject::connect(viewer.get(), &ViewerWindow::closed, form.get(), [&form] {
         if (!form->isVisible()) {
             form->close();
             QCoreApplication::quit();

@@ -149,7 +149,7 @@ TEST(DrawWholeDrawing, EveryCorpusDxfRendersOrIsRefused)
         while (it.hasNext()) {
             const QString path = it.next();
             dxf::DxfStore store;
-            if (!app::loadDrawing(store, path, nullptr)) {
+            if (!dxf::loadDrawing(store, path, nullptr)) {
                 ++refused;
                 EXPECT_TRUE(path.contains("bin")) << "refused: " << path.toStdString();
                 continue;

@@ -1,4 +1,5 @@
 #include "dxf/loading.h"
+#include "dxf/loaddrawing.h"
 
 #include "dxf/flatten.h"
 
@@ -6,9 +7,13 @@
 #include "dxf/probes.h"
 #include "platform/reportsink.h"
 #include "platform/codepage.h"
+#include "support/memorylimit.h"
 #include "support/paths.h"
 
+#include "../bench/gen/hostilegen.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -286,3 +291,118 @@ TEST_F(LoadingTest, FuzzFindingsPrepare)
 }
 
 } // namespace
+
+// The one load-and-prepare call: what each kind of file comes to, with the
+// viewer's options (what was read is prepared after a reader error, the
+// store shown to a hook between reading and preparing) and the thumbnails'.
+TEST_F(LoadingTest, LoadDrawingOutcomes)
+{
+    const QByteArray badNumber = header("AC1015")
+                                 + dxfText({"0 SECTION", "2 ENTITIES", "0 LINE", "8 0", "11 1",
+                                            "0 LINE", "8 0", "62 abc", "0 ENDSEC", "0 EOF"});
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool keepPartial;
+        LoadOutcome outcome;
+        int reports;
+    };
+    const Case cases[] = {
+        {"good.dxf", kOneLine, false, LoadOutcome::Prepared, 0},
+        {"dwg-bytes.dxf", QByteArray("AC1018\0\0\0\0", 10) + kOneLine, false, LoadOutcome::Binary, 0},
+        {"binary.dxf", QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22), true, LoadOutcome::Binary, 0},
+        {"drawing.txt", kOneLine, true, LoadOutcome::NotRead, 0},
+        {"bad-thumbnail.dxf", badNumber, false, LoadOutcome::ReadError, 1},
+        {"bad-viewer.dxf", badNumber, true, LoadOutcome::Prepared, 1},
+    };
+    for (const Case& c : cases) {
+        const QString path = write(c.name, c.bytes);
+        reports.reports.clear();
+        DxfStore s;
+        appendRecord(s.Layers).Name = "PREVIOUS";
+        LoadOptions options;
+        options.keepPartial = c.keepPartial;
+        bool hooked = false;
+        options.beforePrepare = [&](const DxfStore& read) {
+            hooked = true;
+            EXPECT_EQ(&read, &s) << c.name;
+        };
+        QElapsedTimer timer;
+        options.readTimer = &timer;
+        DrawingLoadTimes times;
+        options.times = &times;
+
+        EXPECT_EQ(loadDrawing(s, path, &reports, options), c.outcome) << c.name;
+
+        EXPECT_EQ(int(reports.reports.size()), c.reports) << c.name;
+        EXPECT_EQ(hooked, c.outcome == LoadOutcome::Prepared) << c.name;
+        if (c.outcome == LoadOutcome::NotRead || c.outcome == LoadOutcome::Binary) {
+            EXPECT_FALSE(timer.isValid()) << c.name;
+            ASSERT_EQ(s.Layers.size(), 1u) << c.name << ": the previous drawing stays";
+        } else {
+            EXPECT_TRUE(timer.isValid()) << c.name;
+            EXPECT_GE(times.loadSeconds, 0) << c.name;
+        }
+        if (c.outcome == LoadOutcome::Prepared) {
+            EXPECT_GE(s.DrawLines.size(), 1u) << c.name;
+        }
+        // The short form: a clean read only.
+        DxfStore t;
+        EXPECT_EQ(loadDrawing(t, path, nullptr), c.outcome == LoadOutcome::Prepared && c.reports == 0)
+            << c.name;
+    }
+    DxfStore s;
+    EXPECT_EQ(loadDrawing(s, dir.filePath("missing.dxf"), &reports, LoadOptions{}),
+              LoadOutcome::NotRead);
+}
+
+// The hook sees the drawing as read: its INSERTs not yet expanded.
+TEST_F(LoadingTest, LoadDrawingHookRunsBeforePreparing)
+{
+    const QByteArray bytes =
+        header("AC1015")
+        + dxfText({"0 SECTION", "2 BLOCKS", "0 BLOCK", "8 0", "2 B", "10 0", "20 0", "30 0",
+                   "0 LINE", "8 0", "10 0", "20 0", "11 1", "21 1", "0 ENDBLK", "0 ENDSEC",
+                   "0 SECTION", "2 ENTITIES", "0 INSERT", "8 0", "2 B", "10 5", "20 5", "0 ENDSEC",
+                   "0 EOF"});
+    DxfStore s;
+    LoadOptions options;
+    std::size_t insertsSeen = 0, linesSeen = 1;
+    options.beforePrepare = [&](const DxfStore& read) {
+        insertsSeen = read.DrawInserts.size();
+        linesSeen = read.DrawLines.size();
+    };
+    ASSERT_EQ(loadDrawing(s, write("insert.dxf", bytes), &reports, options), LoadOutcome::Prepared);
+    EXPECT_EQ(insertsSeen, 1u);
+    EXPECT_EQ(linesSeen, 0u);
+    EXPECT_TRUE(s.DrawInserts.empty());
+    EXPECT_EQ(s.DrawLines.size(), 1u);
+    EXPECT_EQ(s.ExtMax.X, 6);
+}
+
+// A drawing that needs more memory than there is: one report, the store
+// emptied, and the next drawing loads as usual.
+TEST_F(LoadingTest, LoadDrawingReportsOutOfMemoryOnce)
+{
+    if (!testmemory::addressSpaceCanBeLimited())
+        GTEST_SKIP() << "the address sanitizer reserves more than the limit";
+    const QString nested = write("nested.dxf", benchgen::multiplyingInserts(300, 300, 300));
+    DxfStore s;
+    LoadOutcome outcome = LoadOutcome::Prepared;
+    {
+        const testmemory::AddressSpaceLimit limit(qint64(256) << 20);
+        LoadOptions options;
+        options.keepPartial = true;
+        outcome = loadDrawing(s, nested, &reports, options);
+    }
+    EXPECT_EQ(outcome, LoadOutcome::OutOfMemory);
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports.front().title, "DxfReport");
+    EXPECT_TRUE(reports.reports.front().text.endsWith("メモリが足りないため図面を読み込めません．"));
+    EXPECT_TRUE(s.DrawLines.empty());
+    EXPECT_TRUE(s.Blocks.empty());
+
+    EXPECT_EQ(loadDrawing(s, write("after.dxf", kOneLine), &reports, LoadOptions{}),
+              LoadOutcome::Prepared);
+    EXPECT_EQ(s.DrawLines.size(), 1u);
+}

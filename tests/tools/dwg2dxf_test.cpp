@@ -39,7 +39,7 @@ TEST_P(BundledConverter, ConvertsADrawingThatLoadsWithItsLayersOn)
 
     dxf::DxfStore store;
     platform::CollectingReportSink reports;
-    ASSERT_TRUE(app::loadDrawing(store, dxf, &reports));
+    ASSERT_TRUE(dxf::loadDrawing(store, dxf, &reports));
     EXPECT_TRUE(reports.reports.empty());
     ASSERT_FALSE(store.Layers.empty());
     for (const dxf::TLayer& layer : store.Layers)

@@ -2,7 +2,7 @@
 // The viewer window as the tests drive it: an image of a fixed, even size,
 // drawings opened the way the main window opens them, and the wheel, which
 // Qt Test cannot turn by itself.
-#include "viewer/ospreyzoomerform.h"
+#include "viewer/viewerwindow.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,63 +15,70 @@ namespace viewertest {
 inline constexpr int kImageWidth = 400;
 inline constexpr int kImageHeight = 300;
 
-inline std::unique_ptr<TOspreyZoomerForm> makeViewer()
+inline std::unique_ptr<ViewerWindow> makeViewer()
 {
-    auto form = std::make_unique<TOspreyZoomerForm>();
-    form->Image1->setFixedSize(kImageWidth, kImageHeight);
+    auto form = std::make_unique<ViewerWindow>();
+    form->image()->setFixedSize(kImageWidth, kImageHeight);
     return form;
 }
 
 // Opens the drawing and waits until the window is on screen.
-inline bool openAndShow(TOspreyZoomerForm& form, const QString& path)
+inline bool openAndShow(ViewerWindow& form, const QString& path)
 {
     form.openDrawing(path);
     return QTest::qWaitForWindowExposed(&form);
 }
 
-// One wheel notch over the image pixel at; true when the window took it.
-inline bool turnWheel(TOspreyZoomerForm& form, QPoint at, bool down)
+// A wheel turn of angleDelta (120 a notch, positive away from the user) over
+// the image pixel at; true when the window took it.
+inline bool turnWheelBy(ViewerWindow& form, QPoint at, int angleDelta)
 {
-    const QPoint global = form.Image1->mapToGlobal(at);
-    QWheelEvent event(QPointF(at), QPointF(global), QPoint(), QPoint(0, down ? -120 : 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(form.Image1, &event);
+    const QPoint global = form.image()->mapToGlobal(at);
+    QWheelEvent event(QPointF(at), QPointF(global), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.image(), &event);
     return event.isAccepted();
+}
+
+// One wheel notch over the image pixel at; true when the window took it.
+inline bool turnWheel(ViewerWindow& form, QPoint at, bool down)
+{
+    return turnWheelBy(form, at, down ? -120 : 120);
 }
 
 // The pointer moved over the image with no button held (sent as such:
 // QTest moves the cursor instead, which repeats nothing at the same place).
-inline void hover(TOspreyZoomerForm& form, QPoint at,
+inline void hover(ViewerWindow& form, QPoint at,
                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(form.Image1->mapToGlobal(at)),
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(form.image()->mapToGlobal(at)),
                       Qt::NoButton, Qt::NoButton, modifiers);
-    QApplication::sendEvent(form.Image1, &event);
+    QApplication::sendEvent(form.image(), &event);
 }
 
 // A drag on the image with one button: press, a move, release.
-inline void drag(TOspreyZoomerForm& form, Qt::MouseButton button, QPoint from, QPoint to,
+inline void drag(ViewerWindow& form, Qt::MouseButton button, QPoint from, QPoint to,
                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::mousePress(form.Image1, button, modifiers, from);
-    QTest::mouseMove(form.Image1, to);
-    QTest::mouseRelease(form.Image1, button, modifiers, to);
+    QTest::mousePress(form.image(), button, modifiers, from);
+    QTest::mouseMove(form.image(), to);
+    QTest::mouseRelease(form.image(), button, modifiers, to);
 }
 
 // The world point under an image pixel in the window's current view.
-inline dxf::TAcadPoint worldAt(const TOspreyZoomerForm& form, QPoint pixel)
+inline dxf::TAcadPoint worldAt(const ViewerWindow& form, QPoint pixel)
 {
-    return viewer::ViewerPixelToWorld(form.view(), pixel.x(), pixel.y(), form.Image1->width(),
-                                      form.Image1->height(), form.g_DispScale);
+    return viewer::ViewerPixelToWorld(form.viewState().view(), pixel.x(), pixel.y(), form.image()->width(),
+                                      form.image()->height(), form.viewState().fitScale());
 }
 
 // The pixel of a world point in the window's current view.
-inline QPoint pixelOf(const TOspreyZoomerForm& form, double x, double y)
+inline QPoint pixelOf(const ViewerWindow& form, double x, double y)
 {
-    const double unit = form.viewUnit();
-    const auto c = form.g_cadpt;
-    return QPoint(form.Image1->width() / 2 + int(std::lround((x - double(c.X)) / unit)),
-                  form.Image1->height() / 2 + int(std::lround(-(y - double(c.Y)) / unit)));
+    const double unit = form.viewState().unit();
+    const auto c = form.viewState().view().center;
+    return QPoint(form.image()->width() / 2 + int(std::lround((x - double(c.X)) / unit)),
+                  form.image()->height() / 2 + int(std::lround(-(y - double(c.Y)) / unit)));
 }
 
 // Pixels of the picture that are neither black nor on its one-pixel border.

@@ -94,7 +94,7 @@ int runRender(const QStringList& args)
     dxf::DxfStore store;
     app::DxfRenderTimes times;
     platform::CollectingReportSink reports;
-    if (!app::loadDrawing(store, options.input, &reports, &times))
+    if (!dxf::loadDrawing(store, options.input, &reports, &times))
         return reportedFailure(options.input, reports,
                                QStringLiteral("not a DXF drawing that can be read"), 2);
 

@@ -5,6 +5,7 @@
 #include "app/dxfimage.h"
 #include "app/drawingstore.h"
 #include "drawingfixture.h"
+#include "support/memorylimit.h"
 #include "support/scripteddialogs.h"
 #include "viewerfixture.h"
 
@@ -12,17 +13,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../bench/gen/hostilegen.h"
+
 using namespace viewertest;
 
 namespace {
 
 constexpr platform::TColor kAqua = 0xFFFF00;
 
-QStringList layerItems(const TOspreyZoomerForm& form)
+QStringList layerItems(const ViewerWindow& form)
 {
     QStringList items;
-    for (int i = 0; i < form.CheckListBox1->count(); ++i) {
-        const QListWidgetItem* item = form.CheckListBox1->item(i);
+    for (int i = 0; i < form.layerList()->count(); ++i) {
+        const QListWidgetItem* item = form.layerList()->item(i);
         items << item->text() + (item->checkState() == Qt::Checked ? "+" : "-");
     }
     return items;
@@ -36,12 +39,12 @@ bool blankWithBorder(const QImage& picture)
         && litPixels(picture) == 0;
 }
 
-void expectSameView(const TOspreyZoomerForm& form, const viewer::ViewFields& view)
+void expectSameView(const ViewerWindow& form, const viewer::ViewFields& view)
 {
-    QVERIFY(qAbs(double(form.g_cadpt.X - view.center.X)) < 1e-9);
-    QVERIFY(qAbs(double(form.g_cadpt.Y - view.center.Y)) < 1e-9);
-    QVERIFY(qAbs(form.g_cadw - view.width) < 1e-9);
-    QVERIFY(qAbs(form.g_cadh - view.height) < 1e-9);
+    QVERIFY(qAbs(double(form.viewState().view().center.X - view.center.X)) < 1e-9);
+    QVERIFY(qAbs(double(form.viewState().view().center.Y - view.center.Y)) < 1e-9);
+    QVERIFY(qAbs(form.viewState().view().width - view.width) < 1e-9);
+    QVERIFY(qAbs(form.viewState().view().height - view.height) < 1e-9);
 }
 
 // Two lines and a circle on three layers, 200 x 100.
@@ -70,10 +73,10 @@ private slots:
         QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
 
         QCOMPARE(form->windowTitle(), QStringLiteral("plan.dxf ( 200 x 100 )"));
-        QVERIFY2(form->Edit1->text().startsWith("dX=200.00, dY=100.00 ("), qPrintable(form->Edit1->text()));
-        QVERIFY(form->Edit1->text().endsWith("sec)"));
+        QVERIFY2(form->statusLine()->text().startsWith("dX=200.00, dY=100.00 ("), qPrintable(form->statusLine()->text()));
+        QVERIFY(form->statusLine()->text().endsWith("sec)"));
         QCOMPARE(layerItems(*form), (QStringList{"0+", "axis+", "Hidden-", "WALL+"}));
-        const QImage picture = form->Image1->picture();
+        const QImage picture = form->image()->picture();
         QCOMPARE(picture.size(), QSize(kImageWidth, kImageHeight));
         QCOMPARE(platform::fromQRgb(picture.pixel(0, 0)), kAqua);
         // The fitted drawing spans 95 % of the image width, centred.
@@ -117,11 +120,11 @@ private slots:
         form->openDrawing(path);
 
         QCOMPARE(form->windowTitle(), QFileInfo(path).fileName());
-        QCOMPARE(form->Edit1->text(), status);
-        QCOMPARE(form->CheckListBox1->count(), 0);
-        QVERIFY(blankWithBorder(form->Image1->picture()));
+        QCOMPARE(form->statusLine()->text(), status);
+        QCOMPARE(form->layerList()->count(), 0);
+        QVERIFY(blankWithBorder(form->image()->picture()));
         QVERIFY(turnWheel(*form, QPoint(200, 150), true));
-        QCOMPARE(litPixels(form->Image1->picture()), 0);
+        QCOMPARE(litPixels(form->image()->picture()), 0);
         QVERIFY(dialogs.records().isEmpty());
     }
 
@@ -146,7 +149,7 @@ private slots:
         QVERIFY(!form->store().DrawLines.empty());
         QCOMPARE(form->windowTitle(), QStringLiteral("bad.dxf ( 50 x 20 )"));
         QCOMPARE(layerItems(*form), (QStringList{"0+", "A+"}));
-        QVERIFY(litPixels(form->Image1->picture()) > 50);
+        QVERIFY(litPixels(form->image()->picture()) > 50);
     }
 
     void secondDrawingReplacesTheLayerListAndTheFit()
@@ -171,12 +174,12 @@ private slots:
         QVERIFY(openAndShow(*form, Drawing().layer("L", 1).write(dir, "empty.dxf")));
 
         QCOMPARE(form->windowTitle(), QStringLiteral("empty.dxf ( 0 x 0 )"));
-        QVERIFY(form->Edit1->text().startsWith("dX=0.00, dY=0.00 ("));
+        QVERIFY(form->statusLine()->text().startsWith("dX=0.00, dY=0.00 ("));
         QVERIFY(turnWheel(*form, QPoint(10, 10), false));
         drag(*form, Qt::LeftButton, QPoint(100, 100), QPoint(200, 200));
-        QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
-        QCOMPARE(form->g_cadw, 0.0);
-        QCOMPARE(litPixels(form->Image1->picture()), 0);
+        QTest::mouseClick(form->image(), Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
+        QCOMPARE(form->viewState().view().width, 0.0);
+        QCOMPARE(litPixels(form->image()->picture()), 0);
     }
 
     void wheelInThenOutReturnsTheViewAndKeepsThePointUnderTheCursor()
@@ -184,26 +187,26 @@ private slots:
         QTemporaryDir dir;
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
-        const viewer::ViewFields start = form->view();
-        const QImage first = form->Image1->picture();
+        const viewer::ViewFields start = form->viewState().view();
+        const QImage first = form->image()->picture();
         const QPoint cursor(123, 77);
         const dxf::TAcadPoint under = worldAt(*form, cursor);
 
         QVERIFY(turnWheel(*form, cursor, false));
 
-        QCOMPARE(form->g_cadw, start.width / 2);
+        QCOMPARE(form->viewState().view().width, start.width / 2);
         const dxf::TAcadPoint still = worldAt(*form, cursor);
         QVERIFY(qAbs(double(still.X - under.X)) < 1e-9);
         QVERIFY(qAbs(double(still.Y - under.Y)) < 1e-9);
         hover(*form, cursor);
-        QCOMPARE(form->Edit1->text(),
-                 viewer::PointerStatusText(kImageWidth * form->viewUnit(),
-                                           kImageHeight * form->viewUnit(), double(under.X),
+        QCOMPARE(form->statusLine()->text(),
+                 viewer::PointerStatusText(kImageWidth * form->viewState().unit(),
+                                           kImageHeight * form->viewState().unit(), double(under.X),
                                            double(under.Y)));
 
         QVERIFY(turnWheel(*form, cursor, true));
         expectSameView(*form, start);
-        QCOMPARE(form->Image1->picture(), first);
+        QCOMPARE(form->image()->picture(), first);
         // Outside the image the wheel is left to others.
         QVERIFY(!turnWheel(*form, QPoint(kImageWidth + 20, 10), true));
         expectSameView(*form, start);
@@ -214,7 +217,7 @@ private slots:
         QTemporaryDir dir;
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
-        const viewer::ViewFields start = form->view();
+        const viewer::ViewFields start = form->viewState().view();
         const dxf::TAcadPoint D = worldAt(*form, QPoint(100, 100));
         const dxf::TAcadPoint U = worldAt(*form, QPoint(110, 200));
 
@@ -223,8 +226,8 @@ private slots:
         expectSameView(*form, viewer::ViewFields{
                                   dxf::TAcadPoint{(D.X + U.X) / 2, (D.Y + U.Y) / 2, 0},
                                   start.width, start.height});
-        QCOMPARE(form->Edit1->text(), viewer::SizeStatusText(kImageWidth * form->viewUnit(),
-                                                             kImageHeight * form->viewUnit()));
+        QCOMPARE(form->statusLine()->text(), viewer::SizeStatusText(kImageWidth * form->viewState().unit(),
+                                                             kImageHeight * form->viewState().unit()));
     }
 
     void windowZoomIsTheSameWithEitherButton()
@@ -240,10 +243,10 @@ private slots:
             const dxf::TAcadPoint D = worldAt(*form, QPoint(150, 100));
             const dxf::TAcadPoint U = worldAt(*form, QPoint(250, 180));
             drag(*form, buttons[i], QPoint(150, 100), QPoint(250, 180));
-            QVERIFY(qAbs(form->g_cadw - double(U.X - D.X)) < 1e-9);
-            QVERIFY(qAbs(form->g_cadh - double(D.Y - U.Y)) < 1e-9);
-            views[i] = form->view();
-            pictures[i] = form->Image1->picture();
+            QVERIFY(qAbs(form->viewState().view().width - double(U.X - D.X)) < 1e-9);
+            QVERIFY(qAbs(form->viewState().view().height - double(D.Y - U.Y)) < 1e-9);
+            views[i] = form->viewState().view();
+            pictures[i] = form->image()->picture();
         }
         QCOMPARE(views[0].width, views[1].width);
         QCOMPARE(views[0].height, views[1].height);
@@ -255,16 +258,16 @@ private slots:
         QTemporaryDir dir;
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
-        const viewer::ViewFields fit = form->view();
+        const viewer::ViewFields fit = form->viewState().view();
 
         drag(*form, Qt::LeftButton, QPoint(300, 100), QPoint(200, 200)); // back: nothing before
-        QCOMPARE(form->g_cadw, 0.0);
-        QCOMPARE(litPixels(form->Image1->picture()), 0);
+        QCOMPARE(form->viewState().view().width, 0.0);
+        QCOMPARE(litPixels(form->image()->picture()), 0);
 
         drag(*form, Qt::LeftButton, QPoint(100, 200), QPoint(300, 50)); // extents
         expectSameView(*form, fit);
         drag(*form, Qt::LeftButton, QPoint(300, 200), QPoint(100, 50)); // zoom out
-        QCOMPARE(form->g_cadw, fit.width * 2);
+        QCOMPARE(form->viewState().view().width, fit.width * 2);
         drag(*form, Qt::LeftButton, QPoint(300, 100), QPoint(200, 200)); // back
         expectSameView(*form, fit);
         drag(*form, Qt::LeftButton, QPoint(300, 100), QPoint(200, 200)); // back again: the same
@@ -279,16 +282,16 @@ private slots:
         const QPoint from(200, 150), to(260, 110);
         const dxf::TAcadPoint grabbed = worldAt(*form, from);
 
-        QTest::mousePress(form->Image1, Qt::MiddleButton, Qt::NoModifier, from);
-        QTest::mouseMove(form->Image1, to);
-        const QImage preview = form->Image1->picture().copy();
-        QTest::mouseRelease(form->Image1, Qt::MiddleButton, Qt::NoModifier, to);
+        QTest::mousePress(form->image(), Qt::MiddleButton, Qt::NoModifier, from);
+        QTest::mouseMove(form->image(), to);
+        const QImage preview = form->image()->picture().copy();
+        QTest::mouseRelease(form->image(), Qt::MiddleButton, Qt::NoModifier, to);
 
         const dxf::TAcadPoint now = worldAt(*form, to);
         QVERIFY(qAbs(double(now.X - grabbed.X)) < 1e-9);
         QVERIFY(qAbs(double(now.Y - grabbed.Y)) < 1e-9);
         // The preview differs from the final picture only by the crosshair.
-        const QImage final = form->Image1->picture();
+        const QImage final = form->image()->picture();
         int differing = 0;
         for (int y = 0; y < final.height(); ++y)
             for (int x = 0; x < final.width(); ++x)
@@ -303,24 +306,24 @@ private slots:
         QTemporaryDir dir;
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
-        const QImage clean = form->Image1->picture().copy();
+        const QImage clean = form->image()->picture().copy();
 
         hover(*form, QPoint(50, 60));
-        QCOMPARE(form->Image1->picture().pixel(49, 5) & 0xFFFFFF, 0x008000u);
+        QCOMPARE(form->image()->picture().pixel(49, 5) & 0xFFFFFF, 0x008000u);
         hover(*form, QPoint(70, 90));
-        QCOMPARE(form->Image1->picture().pixel(49, 5), clean.pixel(49, 5));
-        QCOMPARE(form->Image1->picture().pixel(69, 5) & 0xFFFFFF, 0x008000u);
+        QCOMPARE(form->image()->picture().pixel(49, 5), clean.pixel(49, 5));
+        QCOMPARE(form->image()->picture().pixel(69, 5) & 0xFFFFFF, 0x008000u);
 
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(form->Image1, &leave);
-        QCOMPARE(form->Image1->picture(), clean);
+        QApplication::sendEvent(form->image(), &leave);
+        QCOMPARE(form->image()->picture(), clean);
 
         hover(*form, QPoint(70, 90));
-        form->Image1->setFixedSize(kImageWidth - 40, kImageHeight - 20);
-        QTRY_COMPARE(form->Image1->picture().size(), QSize(kImageWidth - 40, kImageHeight - 20));
-        QVERIFY(!form->mvflag);
-        for (int y = 1; y < form->Image1->height() - 1; ++y)
-            QVERIFY((form->Image1->picture().pixel(69, y) & 0xFFFFFF) != 0x008000u);
+        form->image()->setFixedSize(kImageWidth - 40, kImageHeight - 20);
+        QTRY_COMPARE(form->image()->picture().size(), QSize(kImageWidth - 40, kImageHeight - 20));
+        QVERIFY(!form->crosshairShown());
+        for (int y = 1; y < form->image()->height() - 1; ++y)
+            QVERIFY((form->image()->picture().pixel(69, y) & 0xFFFFFF) != 0x008000u);
     }
 
     void largeCircleThroughAZoomedInWindowIsDrawn()
@@ -332,8 +335,8 @@ private slots:
         for (int step = 0; step < 8; ++step)
             QVERIFY(turnWheel(*form, onCurve, false));
         // The window lies inside the circle's box, far from its centre.
-        QVERIFY(form->g_cadw < 20);
-        QVERIFY(litPixels(form->Image1->picture()) > 50);
+        QVERIFY(form->viewState().view().width < 20);
+        QVERIFY(litPixels(form->image()->picture()) > 50);
     }
 
     void extremeZoomStaysUsable()
@@ -343,15 +346,15 @@ private slots:
         QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
         for (int step = 0; step < 200; ++step)
             QVERIFY(turnWheel(*form, QPoint(201, 149), false));
-        QVERIFY(form->g_cadw > 0 && form->g_cadh > 0);
-        QVERIFY(viewer::ViewUsable(form->view()));
+        QVERIFY(form->viewState().view().width > 0 && form->viewState().view().height > 0);
+        QVERIFY(viewer::ViewUsable(form->viewState().view()));
         const dxf::TAcadPoint a = worldAt(*form, QPoint(10, 10));
         const dxf::TAcadPoint b = worldAt(*form, QPoint(11, 10));
         QVERIFY(b.X > a.X);
         for (int step = 0; step < 200; ++step)
             QVERIFY(turnWheel(*form, QPoint(201, 149), true));
-        QVERIFY(std::isfinite(form->g_cadw) && form->g_cadw > 0);
-        QVERIFY(viewer::ViewUsable(form->view()));
+        QVERIFY(std::isfinite(form->viewState().view().width) && form->viewState().view().width > 0);
+        QVERIFY(viewer::ViewUsable(form->viewState().view()));
     }
 
     void thumbnailBuiltMeanwhileLeavesTheViewerAlone()
@@ -359,16 +362,16 @@ private slots:
         QTemporaryDir dir;
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
-        const QImage shown = form->Image1->picture();
+        const QImage shown = form->image()->picture();
         const QStringList layers = layerItems(*form);
 
         QImage thumbnail(256, 256, QImage::Format_Indexed8);
         QVERIFY(app::makeDxfImage(app::drawingStore(),
                                   Drawing().layer("OTHER", 4).circle("OTHER", 5, 5, 100).write(dir, "other.dxf"),
                                   thumbnail, nullptr));
-        form->RedrawView(true, false);
+        form->redrawView(true, false);
 
-        QCOMPARE(form->Image1->picture(), shown);
+        QCOMPARE(form->image()->picture(), shown);
         QCOMPARE(layerItems(*form), layers);
         QCOMPARE(form->store().DrawLines.size(), size_t(2));
     }
@@ -394,16 +397,139 @@ private slots:
                 return false;
             }
         } watch;
-        watch.bar = form->ProgressBar1;
-        form->ProgressBar1->installEventFilter(&watch);
+        watch.bar = form->progressBar();
+        form->progressBar()->installEventFilter(&watch);
         form->openDrawing(path);
-        form->ProgressBar1->removeEventFilter(&watch);
+        form->progressBar()->removeEventFilter(&watch);
 
         QSet<int> distinct(watch.values.begin(), watch.values.end());
         QVERIFY2(distinct.size() >= 10, qPrintable(QString::number(distinct.size())));
         QCOMPARE(form->store().DrawLines.size(), size_t(20000));
     }
+    // A touchpad's fine steps add up to one zoom step per notch of 120; an
+    // event of two notches makes two steps.
+    void fineWheelStepsAddUpToANotch()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+        const double fit = form->viewState().view().width;
+        const QPoint cursor(150, 120);
+
+        for (int step = 0; step < 3; ++step) {
+            QVERIFY(turnWheelBy(*form, cursor, 30));
+            QCOMPARE(form->viewState().view().width, fit);
+        }
+        QVERIFY(turnWheelBy(*form, cursor, 30));
+        QCOMPARE(form->viewState().view().width, fit / 2);
+        QVERIFY(turnWheelBy(*form, cursor, -240));
+        QCOMPARE(form->viewState().view().width, fit * 2);
+    }
+
+    // Right after a wheel step the status line tells the new size, with the
+    // drawing point under the pointer, which has not moved.
+    void statusLineFollowsAWheelStepAtOnce()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+        const QPoint cursor(123, 77);
+        hover(*form, cursor);
+        const dxf::TAcadPoint under = worldAt(*form, cursor);
+        const QString before = form->statusLine()->text();
+
+        QVERIFY(turnWheel(*form, cursor, false));
+
+        const double unit = form->viewState().unit();
+        QCOMPARE(form->statusLine()->text(),
+                 viewer::PointerStatusText(kImageWidth * unit, kImageHeight * unit,
+                                           double(under.X), double(under.Y)));
+        QVERIFY(form->statusLine()->text() != before);
+    }
+
+    // After a load, good or bad, the progress bar is empty again.
+    void progressBarIsEmptyAfterEveryLoad()
+    {
+        QTemporaryDir dir;
+        Drawing big;
+        for (int i = 0; i < 5000; ++i)
+            big.line("0", i, 0, i, 100);
+        QByteArray bad = QByteArray::fromStdString(big.bytes());
+        bad.insert(bad.indexOf("\n10\n", bad.size() / 2) + 1, "62\nabc\n");
+        QFile file(dir.filePath("bad.dxf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bad);
+        file.close();
+        ScriptedDialogs dialogs;
+        auto form = makeViewer();
+        const QString paths[] = {big.write(dir, "big.dxf"), file.fileName()};
+        for (const QString& path : paths) {
+            int largest = 0;
+            QObject::connect(form->progressBar(), &QProgressBar::valueChanged, form.get(),
+                             [&](int value) { largest = std::max(largest, value); });
+            QVERIFY(openAndShow(*form, path));
+            QVERIFY2(largest > 0, qPrintable(path)); // it did show the progress
+            QCOMPARE(form->progressBar()->value(), 0);
+            QObject::disconnect(form->progressBar(), nullptr, form.get(), nullptr);
+        }
+        QCOMPARE(dialogs.records().size(), 1); // the reader's report of the bad number
+    }
+
+    // A drawing that needs more memory than there is: the one report of the
+    // loading, a blank picture without layers, and the next drawing opens.
+    void outOfMemoryIsReportedAndTheViewerGoesOn()
+    {
+        if (!testmemory::addressSpaceCanBeLimited())
+            QSKIP("the address sanitizer reserves more than the limit");
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+        QFile nested(dir.filePath("nested.dxf"));
+        QVERIFY(nested.open(QIODevice::WriteOnly));
+        nested.write(benchgen::multiplyingInserts(300, 300, 300));
+        nested.close();
+        {
+            const testmemory::AddressSpaceLimit limit(qint64(256) << 20);
+            form->openDrawing(nested.fileName());
+        }
+
+        QCOMPARE(dialogs.boxes(),
+                 QStringList{QStringLiteral("DxfReport|nested.dxf\nメモリが足りないため図面を読み込めません．")});
+        QCOMPARE(form->windowTitle(), QStringLiteral("nested.dxf"));
+        QCOMPARE(form->layerList()->count(), 0);
+        QVERIFY(blankWithBorder(form->image()->picture()));
+        QCOMPARE(form->progressBar()->value(), 0);
+        QVERIFY(form->store().DrawLines.empty());
+
+        form->openDrawing(dir.filePath("plan.dxf"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("plan.dxf ( 200 x 100 )"));
+        QVERIFY(litPixels(form->image()->picture()) > 100);
+        QCOMPARE(dialogs.records().size(), 1);
+    }
+
+    // The main window stays on top of every window: the viewer opens beside
+    // it, not under it.
+    void opensBesideTheMainWindow()
+    {
+        QTemporaryDir dir;
+        QWidget main(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        main.setGeometry(QRect(QPoint(0, 0), QSize(274, 316)));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto form = std::make_unique<ViewerWindow>();
+        form->setMainWindow(&main);
+
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+
+        QVERIFY2(!form->frameGeometry().intersects(main.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form->x()).arg(form->y())
+                                .arg(form->width()).arg(form->height())));
+        QVERIFY(form->frameGeometry().left() > main.frameGeometry().right());
+        QVERIFY(main.screen()->availableGeometry().contains(form->frameGeometry()));
+        QVERIFY(litPixels(form->image()->picture()) > 100);
+    }
 };
 
 QTEST_MAIN(ViewerWindowTest)
-#include "zoomer_view_qtest.moc"
+#include "viewerwindow_view_qtest.moc"

@@ -1,0 +1,186 @@
+#pragma once
+// The DXF viewer window: one drawing at a time, fitted into its image, with
+// wheel and rubber-band zoom, middle-button pan, a layer list with a colour
+// switch, and Shift-click picking and measuring. Created once at start-up,
+// hidden; closing it only hides it. It owns the drawing store it shows, so
+// that nothing else loading a drawing changes its picture. What the image
+// shows is a viewer::ViewState; the window draws it and turns events into
+// its changes.
+//
+// The window's code is split by concern:
+//   viewerwindow.cpp          construction, layout, events, opening, placing
+//   viewerwindow_loading.cpp  loading a drawing and the one redraw routine
+//   viewerwindow_zoompan.cpp  wheel, crosshair, rubber band, pan
+//   viewerwindow_layers.cpp   layer list, layer flash and colour mode
+//   viewerwindow_picking.cpp  Shift-click picking and measuring
+#include "dxf/store.h"
+#include "platform/canvas.h"
+#include "platform/dialogreportsink.h"
+#include "platform/imagebox.h"
+#include "viewer/picking.h"
+#include "viewer/viewstate.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+
+class QWheelEvent;
+
+class ViewerWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDesignedClientWidth = 265;
+    static constexpr int kDesignedClientHeight = 148;
+    // The size the window first opens at on screen, and the smallest size
+    // worth opening beside the main window.
+    static constexpr int kOpeningWidth = 900;
+    static constexpr int kOpeningHeight = 600;
+    static constexpr int kSmallestBesideWidth = 450;
+    static constexpr int kSmallestBesideHeight = 300;
+    // The layer flash: its pause between inversions, and how many times the
+    // layer is shown.
+    static constexpr int kFlashPauseMs = 100;
+    static constexpr int kFlashes = 3;
+
+    // Builds the window, hidden.
+    explicit ViewerWindow(QWidget* parent = nullptr);
+    ~ViewerWindow() override;
+
+    // Opens a drawing: the colour mode back to colours, the window shown
+    // (beside the main window when it opens), then the drawing loaded, also
+    // when the window was open already.
+    void openDrawing(const QString& dxfFullName);
+    // The window the viewer opens beside (the program's main window).
+    void setMainWindow(QWidget* mainWindow) { m_mainWindow = mainWindow; }
+
+    // The drawing shown, and its path.
+    dxf::DxfStore& store() { return m_store; }
+    const QString& drawingPath() const { return m_drawingPath; }
+    // What the image shows. After changing it, redrawView() shows it.
+    viewer::ViewState& viewState() { return m_view; }
+    const viewer::ViewState& viewState() const { return m_view; }
+
+    // ---- controls ---------------------------------------------------------
+    platform::ImageBox* image() const { return m_image; }
+    QSplitter* splitter() const { return m_splitter; }
+    QWidget* layerPanel() const { return m_layerPanel; }
+    QToolButton* colourModeButton() const { return m_colourModeButton; } // "White / Color"
+    QListWidget* layerList() const { return m_layerList; }
+    QLineEdit* statusLine() const { return m_statusLine; }
+    QProgressBar* progressBar() const { return m_progressBar; }
+
+    // Whether the crosshair is drawn on the image, and a layer flashes.
+    bool crosshairShown() const { return m_crosshair.shown; }
+    bool layerFlashRunning() const { return m_flash.timer.isActive(); }
+
+    // A fresh picture of the image's size: black, aqua border, the drawing
+    // at the current view (or centred on center).
+    void redrawView(bool noCull = false, bool coarse = false);
+    void redrawView(const dxf::TAcadPoint& center, bool noCull, bool coarse);
+
+    // ---- handlers -----------------------------------------------------------
+    // One wheel step out (down) or in (up) about a screen point; true when
+    // the turn was taken (the point is over the image).
+    bool zoomOutAt(const QPoint& globalPos);
+    bool zoomInAt(const QPoint& globalPos);
+    void onImagePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at);
+    void onImageMoved(Qt::KeyboardModifiers modifiers, QPoint at);
+    void onImageReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at);
+    void onLayerClicked(QListWidgetItem* item);
+    void onColourModeToggled();
+    void onImageResized();
+    void onSplitterMoved();
+
+    // Paints the text part of a layer item.
+    void paintLayerItem(QPainter& painter, int row, const QRect& rect);
+
+signals:
+    // The window was closed (it is hidden, not destroyed).
+    void closed();
+    // The user asked for the program's main window.
+    void mainWindowRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // What the mouse press under way does.
+    enum class Drag { None, Band, Pan, Pick };
+
+    void buildControls();
+    void placeBesideMainWindow();
+    // Empties the status line and the layer list and loads the drawing.
+    void showRequestedDrawing();
+    void loadAndShow(const QString& dxfName);
+    void syncImageSize() { m_view.setImageSize(m_image->size()); }
+    // Draws on the image's own picture with a canvas, then shows it.
+    void paintOnImage(const std::function<void(platform::Canvas&)>& draw, bool now = false);
+    void blankImage();
+    void showFramedPicture(const std::function<void(platform::Canvas&, int, int)>& draw);
+    bool hasCaption() const { return !windowTitle().isEmpty(); }
+    bool wheelStep(const QPoint& globalPos, double factor);
+    void imageWheel(QWheelEvent* event);
+    void fillLayerList();
+    void drawCrosshair(platform::Canvas& canvas, QPoint at);
+    static void setCrosshairPen(platform::Canvas& canvas);
+    void eraseCrosshair();
+    void drawBand(platform::Canvas& canvas, QPoint corner);
+    void redrawAllLayers();
+    // The layer flash: each step inverts the layer's records on the image.
+    void startFlash(const QString& layer);
+    void flashStep();
+    int invertFlashLayer(bool now);
+    void stopFlash(bool restore);
+    void pickAt(QPoint at);
+    void drawPickHighlight();
+    void releasePick();
+
+    // Controls.
+    platform::ImageBox* m_image = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_layerPanel = nullptr;
+    QToolButton* m_colourModeButton = nullptr;
+    QListWidget* m_layerList = nullptr;
+    QLineEdit* m_statusLine = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+
+    dxf::DxfStore m_store;
+    QString m_drawingPath;
+    viewer::ViewState m_view;
+    viewer::WheelNotches m_wheel;
+    QPointer<QWidget> m_mainWindow;
+    bool m_placed = false;
+    // Reports of the DXF reader, shown as message boxes of this window.
+    platform::DialogReportSink m_reports{this};
+    // The monitor scale in percent (0: unknown); insets the layer items.
+    int m_monitorScale = 0;
+
+    // The press under way: what it does, where it was, and the other corner
+    // of the rubber band as last drawn.
+    Drag m_drag = Drag::None;
+    QPoint m_pressAt;
+    QPoint m_bandCorner;
+    // The crosshair as last drawn (in XOR: drawn again, it is gone).
+    struct {
+        QPoint at;
+        bool shown = false;
+    } m_crosshair;
+    // The record picked by the press under way, and the line picked last.
+    viewer::PickResult m_pick;
+    dxf::TAcadLineBlk m_lastPickedLine;
+
+    struct {
+        QTimer timer;
+        QString layer;
+        int inversions = 0; // odd: the layer is shown inverted now
+    } m_flash;
+};

@@ -1,0 +1,128 @@
+// The layer list (items in their layer's colour, check marks applied on a
+// click, the clicked layer flashed) and the "White / Color" switch.
+#include "viewerwindow.h"
+
+#include "dxf/colors.h"
+#include "dxf/layers.h"
+#include "dxf/render.h"
+#include "viewer/layeritems.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kFlashPenWidth = 5;
+
+} // namespace
+
+void ViewerWindow::paintLayerItem(QPainter& painter, int row, const QRect& rect)
+{
+    const QListWidgetItem* item = m_layerList->item(row);
+    if (!item)
+        return;
+    const int A = viewer::LayerItemInset(m_monitorScale);
+    const dxf::TColor colour = viewer::LayerItemFill(item->data(Qt::UserRole).toUInt());
+    const QRect fill(QPoint(rect.left() - A, rect.top() + A), QPoint(rect.right() - A, rect.bottom() - A));
+    painter.save();
+    painter.fillRect(fill, platform::toQColor(colour));
+    painter.setPen(platform::toQColor(dxf::ContrastColor(colour)));
+    painter.setFont(m_layerList->font());
+    const QRect text(rect.left() + 4, rect.top() + A, rect.width() - 4, rect.height() - A);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item->text());
+    painter.restore();
+}
+
+// A click on an item, on its text or its check box: every check mark applied
+// to the drawing, then the clicked layer flashed.
+void ViewerWindow::onLayerClicked(QListWidgetItem* item)
+{
+    m_crosshair.shown = false;
+    for (int i = 0; i < m_layerList->count(); ++i) {
+        const QListWidgetItem* each = m_layerList->item(i);
+        dxf::SetLayerVisible(m_store, each->text(), each->checkState() == Qt::Checked);
+    }
+    if (item)
+        startFlash(item->text());
+}
+
+// The flash: the layer inverted on the image and back, three times, a pause
+// between the inversions; then, when the layer had anything to draw, the
+// drawing redrawn with the new visibility. Runs on the timer; a new picture
+// ends it.
+void ViewerWindow::startFlash(const QString& layer)
+{
+    stopFlash(true);
+    m_flash.layer = layer;
+    m_flash.inversions = 0;
+    flashStep();
+}
+
+// Draws the flashing layer's records with the NOT pen, whatever the layer's
+// visibility: drawn twice, they are gone. The number of records drawn.
+int ViewerWindow::invertFlashLayer(bool now)
+{
+    syncImageSize();
+    int drawn = 0;
+    const viewer::ViewFields& view = m_view.view();
+    paintOnImage(
+        [&](platform::Canvas& canvas) {
+            canvas.setPenMode(platform::PenMode::Not);
+            canvas.setPenStyle(platform::PenStyle::Solid);
+            drawn = dxf::DrawDxf(m_store, m_flash.layer, view.center, platform::clBlack, view.width,
+                                 view.height, kFlashPenWidth, canvas, m_view.imageCenter(),
+                                 m_view.imageSize().width(), m_view.imageSize().height(),
+                                 m_view.fitScale(), m_view.colorMode(), false, false);
+        },
+        now);
+    return drawn;
+}
+
+void ViewerWindow::flashStep()
+{
+    if (invertFlashLayer(true) <= 0) {
+        // Nothing of the layer in the drawing: no flash and no redraw.
+        m_flash.inversions = 0;
+        return;
+    }
+    ++m_flash.inversions;
+    if (m_flash.inversions < 2 * kFlashes) {
+        m_flash.timer.start();
+        return;
+    }
+    m_flash.inversions = 0;
+    // Paints over the picture without the border; the next full redraw
+    // brings it back.
+    redrawAllLayers();
+    m_image->repaint();
+}
+
+void ViewerWindow::stopFlash(bool restore)
+{
+    m_flash.timer.stop();
+    const bool inverted = m_flash.inversions % 2 == 1;
+    m_flash.inversions = 0;
+    if (restore && inverted)
+        invertFlashLayer(false);
+}
+
+void ViewerWindow::redrawAllLayers()
+{
+    stopFlash(false);
+    syncImageSize();
+    const viewer::ViewFields& view = m_view.view();
+    paintOnImage([&](platform::Canvas& canvas) {
+        const int width = m_image->width();
+        const int height = m_image->height();
+        platform::ClearCanvas(canvas, width, height, platform::clBlack);
+        dxf::DrawDxf(m_store, QString(), view.center, platform::clBlack, view.width, view.height,
+                     1, canvas, m_view.imageCenter(), width, height, m_view.fitScale(),
+                     m_view.colorMode(), false, false);
+    });
+}
+
+void ViewerWindow::onColourModeToggled()
+{
+    m_view.toggleColorMode();
+    m_crosshair.shown = false;
+    redrawAllLayers();
+}

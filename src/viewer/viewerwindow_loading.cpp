@@ -1,0 +1,147 @@
+// Opening a drawing in the viewer and the one redraw routine.
+#include "viewerwindow.h"
+
+#include "dxf/colors.h"
+#include "dxf/layers.h"
+#include "dxf/loaddrawing.h"
+#include "dxf/render.h"
+#include "platform/dialogs.h"
+#include "viewer/progressbar.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace {
+
+constexpr platform::TColor clAqua = 0xFFFF00;
+const QString kBinaryStatus = QStringLiteral("AutoCAD Binary DXF");
+
+// A black picture in an aqua frame.
+void ClearFramed(platform::Canvas& canvas, int width, int height)
+{
+    platform::ClearCanvas(canvas, width, height, platform::clBlack);
+    canvas.setPenColor(clAqua);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(width - 1, 0);
+    canvas.LineTo(width - 1, height - 1);
+    canvas.LineTo(0, height - 1);
+    canvas.LineTo(0, 0);
+}
+
+// Layer items sort by name without regard to case, as a sorted list box does.
+class LayerItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        const int order = text().compare(other.text(), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : text() < other.text();
+    }
+};
+
+} // namespace
+
+void ViewerWindow::loadAndShow(const QString& dxfName)
+{
+    const QString fileName = QFileInfo(dxfName).fileName();
+    setWindowTitle(fileName);
+    m_crosshair.shown = false;
+    m_wheel.reset();
+    stopFlash(false);
+    syncImageSize();
+
+    QElapsedTimer timer;
+    viewer::RepaintingProgress progress(m_progressBar);
+    dxf::LoadOptions options;
+    options.progress = &progress;
+    options.keepPartial = true; // the viewer shows what was read before an error
+    options.beforePrepare = [this](const dxf::DxfStore&) { fillLayerList(); };
+    options.readTimer = &timer;
+    const dxf::LoadOutcome outcome = dxf::loadDrawing(m_store, dxfName, &m_reports, options);
+    m_progressBar->setValue(0);
+
+    if (outcome == dxf::LoadOutcome::Prepared) {
+        m_view.fitExtents(m_store.ExtMin, m_store.ExtMax);
+        redrawView(true, false);
+        const viewer::ViewFields& view = m_view.view();
+        m_statusLine->setText(
+            viewer::LoadStatusText(view.width, view.height, double(timer.elapsed()) / 1000));
+        setWindowTitle(viewer::ViewerCaption(fileName, view.width, view.height));
+        return;
+    }
+    if (outcome == dxf::LoadOutcome::Failed) {
+        m_image->setPicture(QImage());
+        platform::dialogs().information(
+            this, QStringLiteral("情報xx"),
+            dxfName + QStringLiteral("\n") + QStringLiteral(" 読み込みエラーです"));
+    }
+    // Nothing to show: the picture and the layer list must not speak of a
+    // drawing read before. (Out of memory was reported by the loading.)
+    m_store = dxf::DxfStore();
+    m_layerList->clear();
+    blankImage();
+    if (outcome == dxf::LoadOutcome::Binary)
+        m_statusLine->setText(kBinaryStatus);
+}
+
+void ViewerWindow::fillLayerList()
+{
+    m_layerList->clear();
+    m_layerList->setUpdatesEnabled(false);
+    m_layerList->setSortingEnabled(false);
+    for (const dxf::TLayer& layer : m_store.Layers) {
+        auto* item = new LayerItem(layer.Name);
+        item->setData(Qt::UserRole, QVariant::fromValue<uint>(dxf::AciToColor(layer.color)));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        m_layerList->addItem(item);
+    }
+    m_layerList->setSortingEnabled(true);
+    m_layerList->sortItems();
+    for (int i = 0; i < m_layerList->count(); ++i) {
+        QListWidgetItem* item = m_layerList->item(i);
+        item->setCheckState(dxf::LayerVisible(m_store, item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_layerList->setUpdatesEnabled(true);
+}
+
+void ViewerWindow::redrawView(bool noCull, bool coarse)
+{
+    redrawView(m_view.view().center, noCull, coarse);
+}
+
+void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool coarse)
+{
+    syncImageSize();
+    const viewer::ViewFields& view = m_view.view();
+    showFramedPicture([&](platform::Canvas& canvas, int width, int height) {
+        dxf::DrawDxf(m_store, QString(), center, platform::clBlack, view.width, view.height, 1,
+                     canvas, QPoint(width / 2, height / 2), width, height, m_view.fitScale(),
+                     m_view.colorMode(), noCull, coarse);
+    });
+}
+
+void ViewerWindow::blankImage()
+{
+    showFramedPicture([](platform::Canvas&, int, int) {});
+}
+
+// A fresh picture of the image's size, black in its aqua frame, with what
+// draw adds, shown in one step. A layer flash under way ends with it.
+void ViewerWindow::showFramedPicture(const std::function<void(platform::Canvas&, int, int)>& draw)
+{
+    stopFlash(false);
+    const int width = m_image->width();
+    const int height = m_image->height();
+    if (width <= 0 || height <= 0) {
+        m_image->setPicture(QImage());
+        return;
+    }
+    QImage bitmap(width, height, QImage::Format_RGB32);
+    {
+        platform::Canvas canvas(bitmap);
+        ClearFramed(canvas, width, height);
+        draw(canvas, width, height);
+    }
+    m_image->setPicture(bitmap);
+}
