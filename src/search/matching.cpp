@@ -4,14 +4,24 @@ namespace search {
 
 bool isShortTerm(const QString& term) { return term.toUcs4().size() < 3; }
 
-QString ftsQuery(const QStringList& terms)
+namespace {
+
+// The terms, short or long ones, each in double quotes (inner quotes doubled)
+// and joined by blanks: every one of them must match.
+QString quotedTerms(const QStringList& terms, bool shortOnes)
 {
     QStringList quoted;
     for (const QString& term : terms)
-        if (!isShortTerm(term))
+        if (isShortTerm(term) == shortOnes)
             quoted.append(u'"' + QString(term).replace(u'"', QLatin1String("\"\"")) + u'"');
     return quoted.join(u' ');
 }
+
+} // namespace
+
+QString ftsQuery(const QStringList& terms) { return quotedTerms(terms, false); }
+
+QString charGramQuery(const QStringList& terms) { return quotedTerms(terms, true); }
 
 QString scoreSql(int termCount, int first)
 {
