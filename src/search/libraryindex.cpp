@@ -341,31 +341,40 @@ std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStr
     // Parameters: the terms, the whole query, the full-text queries, the top
     // folders. Every term is looked for through an index: long ones through
     // the trigram index, short ones through the character-level one. The
-    // matches are ranked on the drawings alone and joined with their folders
-    // only once cut to the limit.
+    // rows come in the order of the first of them (walking a full-text
+    // index and joining the drawings costs less than looking up a list of
+    // its matches); the matches are ranked on the drawings alone and joined
+    // with their folders only once cut to the limit.
     const int termCount = int(terms.size());
+    QString from = QStringLiteral("drawings d");
     QString where;
     int next = termCount + 2;
     const QString fts = ftsQuery(terms);
-    if (!fts.isEmpty())
-        where += QStringLiteral(" AND id IN (SELECT rowid FROM drawings_fts WHERE drawings_fts MATCH ?%1)")
-                     .arg(next++);
     const QString chars = charGramQuery(terms);
-    if (!chars.isEmpty())
-        where += QStringLiteral(" AND id IN (SELECT rowid FROM drawings_chars WHERE drawings_chars MATCH ?%1)")
-                     .arg(next++);
+    for (const auto& [table, text] : {std::pair{QStringLiteral("drawings_fts"), fts},
+                                      std::pair{QStringLiteral("drawings_chars"), chars}}) {
+        if (text.isEmpty())
+            continue;
+        if (from == u"drawings d") {
+            from = QStringLiteral("%1 JOIN drawings d ON d.id = %1.rowid").arg(table);
+            where += QStringLiteral(" AND %1 MATCH ?%2").arg(table).arg(next++);
+        } else {
+            where += QStringLiteral(" AND d.id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?%2)").arg(table).arg(next++);
+        }
+    }
     QStringList scope;
     for (const QString& top : tops)
         scope.append(cleanFolder(top));
     if (!scope.isEmpty() && !holdsAllFolders(scope)) {
-        where += QStringLiteral(" AND folder IN (SELECT id FROM folders WHERE ") + scopeSql(scope, next) + u')';
+        where += QStringLiteral(" AND d.folder IN (SELECT id FROM folders WHERE ") + scopeSql(scope, next) + u')';
     } else {
         scope.clear();  // every folder of the index is in it: no test per drawing
     }
-    const QString order = QStringLiteral(" ORDER BY score DESC, name COLLATE NOCASE, name, folder");
-    const QString ranked = QStringLiteral("SELECT id, name, folder, %1 AS score FROM drawings WHERE 1")
-                               .arg(scoreSql(termCount, 1)) + where + order
-                           + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
+    const QString order = QStringLiteral(" ORDER BY score DESC, d.name COLLATE NOCASE, d.name, d.folder");
+    const QString ranked =
+        QStringLiteral("SELECT d.id AS id, d.name AS name, d.folder AS folder, %1 AS score FROM %2 WHERE 1")
+            .arg(scoreSql(termCount, 1), from)
+        + where + order + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
     const QString sqlText =
         QStringLiteral("SELECT d.name, d.description, d.size, d.mtime, f.path FROM (%1) r "
                        "JOIN drawings d ON d.id = r.id JOIN folders f ON f.id = r.folder "

@@ -25,9 +25,9 @@ QString charGramQuery(const QStringList& terms) { return quotedTerms(terms, true
 
 QString scoreSql(int termCount, int first)
 {
-    QString sql = QStringLiteral("(CASE WHEN norm_name = ?%1 THEN 100 ELSE 0 END").arg(first + termCount);
+    QString sql = QStringLiteral("(CASE WHEN d.norm_name = ?%1 THEN 100 ELSE 0 END").arg(first + termCount);
     for (int i = 0; i < termCount; ++i)
-        sql += QStringLiteral(" + (CASE instr(norm_name, ?%1) WHEN 0 THEN 1 WHEN 1 THEN 6 ELSE 4 END)")
+        sql += QStringLiteral(" + (CASE instr(d.norm_name, ?%1) WHEN 0 THEN 1 WHEN 1 THEN 6 ELSE 4 END)")
                    .arg(first + i);
     return sql + u')';
 }

@@ -20,8 +20,8 @@ QString ftsQuery(const QStringList& terms);
 // quoted token; empty when there is none.
 QString charGramQuery(const QStringList& terms);
 
-// The rank of a drawing as an SQL expression over the columns norm_name
-// and norm_desc of the row, for terms bound from parameter ?first on (one
+// The rank of a drawing as an SQL expression over the column norm_name of
+// the drawings row named d, for terms bound from parameter ?first on (one
 // parameter per term, then the whole query): 100 for a name equal to the
 // whole query, and per term 6 when the name starts with it, 4 when the name
 // holds it, 1 when only the description does.
