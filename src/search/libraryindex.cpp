@@ -346,7 +346,7 @@ std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStr
     // its matches); the matches are ranked on the drawings alone and joined
     // with their folders only once cut to the limit.
     const int termCount = int(terms.size());
-    QString from = QStringLiteral("drawings d");
+    QString from;
     QString where;
     int next = termCount + 2;
     const QString fts = ftsQuery(terms);
@@ -355,13 +355,15 @@ std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStr
                                       std::pair{QStringLiteral("drawings_chars"), chars}}) {
         if (text.isEmpty())
             continue;
-        if (from == u"drawings d") {
+        if (from.isEmpty()) {
             from = QStringLiteral("%1 JOIN drawings d ON d.id = %1.rowid").arg(table);
             where += QStringLiteral(" AND %1 MATCH ?%2").arg(table).arg(next++);
         } else {
             where += QStringLiteral(" AND d.id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?%2)").arg(table).arg(next++);
         }
     }
+    if (from.isEmpty())
+        from = QStringLiteral("drawings d");  // not reached: every term is short or long
     QStringList scope;
     for (const QString& top : tops)
         scope.append(cleanFolder(top));
