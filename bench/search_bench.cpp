@@ -127,6 +127,10 @@ BENCHMARK_CAPTURE(BM_Query, name_dn50, "dn50")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, kanji_4, "ゲート弁")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, kanji_1, "弁")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, kanji_2, "配管")->Unit(benchmark::kMillisecond);
+// One and two ASCII letters: "dn" is in nearly every drawing, the worst case.
+BENCHMARK_CAPTURE(BM_Query, ascii_1, "k")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, ascii_2, "dn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, kanji_1_and_word, "弁 dn50")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, halfwidth_kana, "ﾊﾞﾙﾌﾞ")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, three_words, "仕切弁 dn50 10k")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, one_drawing, "_004242")->Unit(benchmark::kMillisecond);

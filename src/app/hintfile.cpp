@@ -45,6 +45,15 @@ void skipBlanks(QStringView line, qsizetype& pos)
         ++pos;
 }
 
+// line[start, end) without the blanks and control characters at its end (those
+// at its start are skipped already).
+QString trimmedField(QStringView line, qsizetype start, qsizetype end)
+{
+    while (end > start && isBlank(line[end - 1]))
+        --end;
+    return line.mid(start, end - start).toString();
+}
+
 QString firstFieldKey(const QString& line)
 {
     const QStringList fields = splitHintLine(line);
@@ -63,25 +72,34 @@ QString hintFilePath(const QString& folder)
 
 QStringList splitHintLine(QStringView line)
 {
-    QStringList fields;
     qsizetype pos = 0;
     skipBlanks(line, pos);
-    while (!atEnd(line, pos)) {
-        if (line[pos] == kQuote) {
-            fields << takeQuoted(line, pos);
-        } else {
-            const qsizetype start = pos;
-            while (!atEnd(line, pos) && !isBlank(line[pos]) && line[pos] != kComma)
-                ++pos;
-            fields << line.mid(start, pos - start).toString();
-        }
-        skipBlanks(line, pos);
-        if (!atEnd(line, pos) && line[pos] == kComma) {
-            if (atEnd(line, pos + 1))
-                fields << QString();
+    if (atEnd(line, pos))
+        return {};
+    QStringList fields;
+    // The name: quoted, or up to the first comma.
+    if (line[pos] == kQuote) {
+        fields << takeQuoted(line, pos);
+        while (!atEnd(line, pos) && line[pos] != kComma)
             ++pos;
-            skipBlanks(line, pos);
-        }
+    } else {
+        const qsizetype start = pos;
+        while (!atEnd(line, pos) && line[pos] != kComma)
+            ++pos;
+        fields << trimmedField(line, start, pos);
+    }
+    if (atEnd(line, pos))
+        return fields;
+    // The description: quoted, or the rest of the line.
+    ++pos;
+    skipBlanks(line, pos);
+    if (!atEnd(line, pos) && line[pos] == kQuote) {
+        fields << takeQuoted(line, pos);
+    } else {
+        const qsizetype start = pos;
+        while (!atEnd(line, pos))
+            ++pos;
+        fields << trimmedField(line, start, pos);
     }
     return fields;
 }

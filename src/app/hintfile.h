@@ -18,10 +18,13 @@ inline const QString kHintFileName = QStringLiteral("KestrelHint.txt");
 // The description file of folder (with or without a trailing "/").
 QString hintFilePath(const QString& folder);
 
-// The fields of a line: separated by commas and by runs of blanks and control
-// characters (code 1 to 32), which are dropped; a field that begins with a
-// double quote runs to the closing one, a doubled quote inside standing for
-// one; a comma at the very end adds an empty last field.
+// The fields of a line: the drawing name up to the first comma, then the
+// description, the rest of the line; blanks and control characters (code 1
+// to 32) around either are dropped, those inside kept. A field that begins
+// with a double quote runs to the closing one, a doubled quote inside
+// standing for one (what follows the closing quote up to the comma, or to the
+// end for the description, is no part of it). NUL ends the line. No field
+// for a blank line, one for a line without a comma (it describes nothing).
 QStringList splitHintLine(QStringView line);
 
 // text with the ASCII letters a to z upper-cased, nothing else changed.
@@ -39,7 +42,8 @@ std::optional<QString> findDescription(const QStringList& lines, const QString& 
 
 // text as one field of a line: as it is, or in double quotes (inner quotes
 // doubled) when it holds a blank, a control character, a comma or a quote,
-// so that a name with blanks reads back as one field.
+// so that it reads back as it is, also with older versions that cut fields
+// at blanks.
 QString quoteHintField(const QString& text);
 
 // The line the program writes for a drawing: key, ",", file name, each

@@ -7,22 +7,34 @@ namespace platform {
 
 namespace {
 
+// A message box that shows its text as text: names of files and drawings
+// can hold anything, markup included, and none of it is interpreted.
+QMessageBox::StandardButton showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                        const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (box.exec() == -1)
+        return QMessageBox::Cancel;
+    return box.standardButton(box.clickedButton());
+}
+
 class QtDialogs final : public DialogService {
 public:
     void information(QWidget* parent, const QString& title, const QString& text) override
     {
-        QMessageBox::information(parent, title, text, QMessageBox::Ok);
+        showMessage(parent, QMessageBox::Information, title, text, QMessageBox::Ok);
     }
 
     bool question(QWidget* parent, const QString& title, const QString& text) override
     {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No)
+        return showMessage(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes;
     }
 
     void error(QWidget* parent, const QString& title, const QString& text) override
     {
-        QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+        showMessage(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
     }
 
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override

@@ -1,7 +1,8 @@
 #pragma once
 // The dialog service: every message box and file or folder dialog of the
 // program goes through it, so that tests can install a scripted service that
-// answers and records.
+// answers and records. Titles and texts are shown as plain text, never as
+// markup.
 #include <QString>
 
 class QWidget;

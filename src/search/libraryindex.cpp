@@ -1,5 +1,6 @@
 #include "search/libraryindex.h"
 
+#include "search/chargrams.h"
 #include "search/indexpaths.h"
 #include "search/indexrefresh.h"
 #include "search/matching.h"
@@ -22,7 +23,9 @@ namespace search {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: the character-level index beside the trigram index. An index of
+// another version is made anew.
+constexpr int kSchemaVersion = 2;
 // Folders per committed batch.
 constexpr int kBatchFolders = 64;
 
@@ -48,18 +51,29 @@ CREATE TABLE drawings(
 CREATE VIRTUAL TABLE drawings_fts USING fts5(
     norm_name, norm_desc, content='drawings', content_rowid='id',
     tokenize='trigram case_sensitive 1');
+CREATE VIRTUAL TABLE drawings_chars USING fts5(
+    norm_name, norm_desc, content='drawings', content_rowid='id',
+    tokenize='tessaline_chargrams', detail='none', columnsize=0);
 CREATE TRIGGER drawings_ai AFTER INSERT ON drawings BEGIN
     INSERT INTO drawings_fts(rowid, norm_name, norm_desc)
+    VALUES (new.id, new.norm_name, new.norm_desc);
+    INSERT INTO drawings_chars(rowid, norm_name, norm_desc)
     VALUES (new.id, new.norm_name, new.norm_desc);
 END;
 CREATE TRIGGER drawings_ad AFTER DELETE ON drawings BEGIN
     INSERT INTO drawings_fts(drawings_fts, rowid, norm_name, norm_desc)
+    VALUES ('delete', old.id, old.norm_name, old.norm_desc);
+    INSERT INTO drawings_chars(drawings_chars, rowid, norm_name, norm_desc)
     VALUES ('delete', old.id, old.norm_name, old.norm_desc);
 END;
 CREATE TRIGGER drawings_au AFTER UPDATE OF norm_name, norm_desc ON drawings BEGIN
     INSERT INTO drawings_fts(drawings_fts, rowid, norm_name, norm_desc)
     VALUES ('delete', old.id, old.norm_name, old.norm_desc);
     INSERT INTO drawings_fts(rowid, norm_name, norm_desc)
+    VALUES (new.id, new.norm_name, new.norm_desc);
+    INSERT INTO drawings_chars(drawings_chars, rowid, norm_name, norm_desc)
+    VALUES ('delete', old.id, old.norm_name, old.norm_desc);
+    INSERT INTO drawings_chars(rowid, norm_name, norm_desc)
     VALUES (new.id, new.norm_name, new.norm_desc);
 END;
 )sql";
@@ -79,6 +93,25 @@ QStringList outermost(const QStringList& tops)
                          [&](const QString& outer) { return isBelowOrAt(top, outer); }))
             out.append(top);
     return out;
+}
+
+// The test that a folder's path lies in one of the folders of scope, for
+// parameters from ?first on (three per folder: the path itself and the
+// bounds of the paths below it).
+QString scopeSql(const QStringList& scope, int first)
+{
+    QStringList within;
+    for (qsizetype i = 0; i < scope.size(); ++i, first += 3)
+        within.append(QStringLiteral("path = ?%1 OR (path >= ?%2 AND path < ?%3)")
+                          .arg(first).arg(first + 1).arg(first + 2));
+    return u'(' + within.join(QStringLiteral(" OR ")) + u')';
+}
+
+sql::Statement& bindScope(sql::Statement& q, int first, const QStringList& scope)
+{
+    for (const QString& top : scope)
+        q.bind(first++, top).bind(first++, belowStart(top)).bind(first++, belowEnd(top));
+    return q;
 }
 
 void removeDatabaseFiles(const QString& path)
@@ -121,15 +154,31 @@ public:
     RefreshStats refreshOnce(const QStringList& tops, bool pruneOthers,
                              const std::function<bool(const RefreshStats&)>& onBatch);
     std::vector<Match> findOnce(const QString& query, const QStringList& tops, int limit);
+    bool holdsAllFolders(const QStringList& scope);
 };
+
+// True when every folder of the index lies in scope (the usual case: the
+// program asks for all of its top folders).
+bool LibraryIndex::Impl::holdsAllFolders(const QStringList& scope)
+{
+    const QByteArray sqlText =
+        (QStringLiteral("SELECT EXISTS(SELECT 1 FROM folders WHERE NOT ") + scopeSql(scope, 1) + u')').toUtf8();
+    sql::Statement q = db.prepare(sqlText.constData());
+    bindScope(q, 1, scope);
+    return q.step() && q.integer(0) == 0;
+}
 
 void LibraryIndex::Impl::openAt(const QString& path)
 {
     db.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
     db.open(path, options.busyTimeoutMs);
+    registerCharGramTokenizer(db.handle());
     db.exec("PRAGMA journal_mode=WAL");
     db.exec("PRAGMA synchronous=NORMAL");
+    // Room for the pages a query over a large library touches (the default
+    // keeps 2 MB and reads the rest again for every query).
+    db.exec("PRAGMA cache_size=-32768");
     int version = 0;
     {
         sql::Statement q = db.prepare("PRAGMA user_version");
@@ -289,33 +338,45 @@ std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStr
     const QStringList terms = queryTerms(query);
     if (terms.isEmpty())
         return {};
-    // Parameters: the terms, the whole query, the full-text query, the top
-    // folders. The matches are ranked on the drawings alone and joined with
-    // their folders only once cut to the limit.
+    // Parameters: the terms, the whole query, the full-text queries, the top
+    // folders. Every term is looked for through an index: long ones through
+    // the trigram index, short ones through the character-level one. The
+    // rows come in the order of the first of them (walking a full-text
+    // index and joining the drawings costs less than looking up a list of
+    // its matches); the matches are ranked on the drawings alone and joined
+    // with their folders only once cut to the limit.
     const int termCount = int(terms.size());
+    QString from;
     QString where;
     int next = termCount + 2;
     const QString fts = ftsQuery(terms);
-    if (!fts.isEmpty())
-        where += QStringLiteral(" AND id IN (SELECT rowid FROM drawings_fts WHERE drawings_fts MATCH ?%1)")
-                     .arg(next++);
-    for (int i = 0; i < termCount; ++i)
-        if (isShortTerm(terms[i]))
-            where += QStringLiteral(" AND (instr(norm_name, ?%1) > 0 OR instr(norm_desc, ?%1) > 0)").arg(i + 1);
+    const QString chars = charGramQuery(terms);
+    for (const auto& [table, text] : {std::pair{QStringLiteral("drawings_fts"), fts},
+                                      std::pair{QStringLiteral("drawings_chars"), chars}}) {
+        if (text.isEmpty())
+            continue;
+        if (from.isEmpty()) {
+            from = QStringLiteral("%1 JOIN drawings d ON d.id = %1.rowid").arg(table);
+            where += QStringLiteral(" AND %1 MATCH ?%2").arg(table).arg(next++);
+        } else {
+            where += QStringLiteral(" AND d.id IN (SELECT rowid FROM %1 WHERE %1 MATCH ?%2)").arg(table).arg(next++);
+        }
+    }
+    if (from.isEmpty())
+        from = QStringLiteral("drawings d");  // not reached: every term is short or long
     QStringList scope;
     for (const QString& top : tops)
         scope.append(cleanFolder(top));
-    if (!scope.isEmpty()) {
-        QStringList within;
-        for (qsizetype i = 0; i < scope.size(); ++i, next += 3)
-            within.append(QStringLiteral("path = ?%1 OR (path >= ?%2 AND path < ?%3)")
-                              .arg(next).arg(next + 1).arg(next + 2));
-        where += QStringLiteral(" AND folder IN (SELECT id FROM folders WHERE ") + within.join(QStringLiteral(" OR ")) + u')';
+    if (!scope.isEmpty() && !holdsAllFolders(scope)) {
+        where += QStringLiteral(" AND d.folder IN (SELECT id FROM folders WHERE ") + scopeSql(scope, next) + u')';
+    } else {
+        scope.clear();  // every folder of the index is in it: no test per drawing
     }
-    const QString order = QStringLiteral(" ORDER BY score DESC, name COLLATE NOCASE, name, folder");
-    const QString ranked = QStringLiteral("SELECT id, name, folder, %1 AS score FROM drawings WHERE 1")
-                               .arg(scoreSql(termCount, 1)) + where + order
-                           + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
+    const QString order = QStringLiteral(" ORDER BY score DESC, d.name COLLATE NOCASE, d.name, d.folder");
+    const QString ranked =
+        QStringLiteral("SELECT d.id AS id, d.name AS name, d.folder AS folder, %1 AS score FROM %2 WHERE 1")
+            .arg(scoreSql(termCount, 1), from)
+        + where + order + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString());
     const QString sqlText =
         QStringLiteral("SELECT d.name, d.description, d.size, d.mtime, f.path FROM (%1) r "
                        "JOIN drawings d ON d.id = r.id JOIN folders f ON f.id = r.folder "
@@ -330,8 +391,9 @@ std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStr
     q.bind(at++, terms.join(u' '));
     if (!fts.isEmpty())
         q.bind(at++, fts);
-    for (const QString& top : scope)
-        q.bind(at++, top).bind(at++, belowStart(top)).bind(at++, belowEnd(top));
+    if (!chars.isEmpty())
+        q.bind(at++, chars);
+    bindScope(q, at, scope);
 
     std::vector<Match> out;
     while (q.step()) {

@@ -1,8 +1,9 @@
 #pragma once
 // How a query meets the index: words of three characters or more go to the
 // full-text index (trigram tokens match any part of a name or description);
-// shorter words, such as one or two CJK characters, are looked for as plain
-// substrings among the rows left. Matches are ranked by where their words are.
+// shorter words, such as one or two CJK characters, go to the character-level
+// index beside it (chargrams.h), which holds every character and every pair of
+// neighbours. Matches are ranked by where their words are.
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,12 @@ bool isShortTerm(const QString& term);
 // when there is none.
 QString ftsQuery(const QStringList& terms);
 
-// The rank of a drawing as an SQL expression over the columns norm_name
-// and norm_desc of the row, for terms bound from parameter ?first on (one
+// The query of the character-level index holding every short term as one
+// quoted token; empty when there is none.
+QString charGramQuery(const QStringList& terms);
+
+// The rank of a drawing as an SQL expression over the column norm_name of
+// the drawings row named d, for terms bound from parameter ?first on (one
 // parameter per term, then the whole query): 100 for a name equal to the
 // whole query, and per term 6 when the name starts with it, 4 when the name
 // holds it, 1 when only the description does.

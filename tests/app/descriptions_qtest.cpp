@@ -111,7 +111,8 @@ void Descriptions::pointerShowsTheDescription_data()
                                        << "Gate valve, DN50";
     QTest::newRow("key case ignored") << "VALVE01.DWG" << QByteArray("valve01,\"Gate valve, DN50\"\n")
                                       << "Gate valve, DN50";
-    QTest::newRow("cut at the blank") << "valve01.dwg" << QByteArray("valve01,Gate valve DN50\n") << "Gate";
+    QTest::newRow("blanks kept") << "valve01.dwg" << QByteArray("valve01,Gate valve DN50\n") << "Gate valve DN50";
+    QTest::newRow("name with blanks") << "gate valve.dwg" << QByteArray("gate valve,DN50 10K\n") << "DN50 10K";
     QTest::newRow("no comma") << "valve01.dwg" << QByteArray("valve01\n") << stamp + "valve01.dwg";
     QTest::newRow("empty description keeps the text") << "valve01.dwg" << QByteArray("valve01,\n")
                                                       << "previous";
@@ -211,6 +212,9 @@ void Descriptions::menuCommandUpdatesTheFile_data()
                                 << QByteArray("A,first\r\n//C,old\r\nB,B.dwg\r\n");
     QTest::newRow("name with blanks") << QStringList{"gate valve.dwg"} << QByteArray("")
                                       << QByteArray("\"GATE VALVE\",\"gate valve.dwg\"\n");
+    QTest::newRow("user's name with blanks") << QStringList{"gate valve.dwg", "A.dwg"}
+                                             << QByteArray("gate valve,\"DN50, 10K\"\n")
+                                             << QByteArray("gate valve,\"DN50, 10K\"\nA,A.dwg\n");
 }
 
 void Descriptions::menuCommandUpdatesTheFile()

@@ -1,4 +1,6 @@
 #include "app/hintfile.h"
+#include "platform/codepage.h"
+#include "platform/textfile.h"
 #include "support/dwgfixture.h"
 
 #include <QDir>
@@ -6,9 +8,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace app;
 
 namespace {
+
+// Description files without a mark are read in the ANSI code page; these
+// tests stand on a Japanese system's.
+const bool kJapaneseCodePage = [] {
+    if (qEnvironmentVariableIsEmpty("TESSALINE_ANSI_CODEPAGE"))
+        qputenv("TESSALINE_ANSI_CODEPAGE", "932");
+    return true;
+}();
 
 struct LineCase {
     const char* name;
@@ -27,18 +39,27 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, HintLine,
     testing::Values(
         LineCase{"quoted_with_comma", R"(valve01,"Gate valve, DN50")", {"valve01", "Gate valve, DN50"}},
-        LineCase{"unquoted_cut_at_blanks", "valve01,Gate valve DN50", {"valve01", "Gate", "valve", "DN50"}},
+        LineCase{"unquoted_keeps_its_blanks", "valve01,Gate valve DN50", {"valve01", "Gate valve DN50"}},
+        LineCase{"unquoted_keeps_its_commas", "k,a, b,c", {"k", "a, b,c"}},
+        LineCase{"name_with_blanks", u"フランジ JIS10K 50A,\"ＪＩＳ １０Ｋ\""_qs,
+                 {u"フランジ JIS10K 50A"_qs, u"ＪＩＳ １０Ｋ"_qs}},
+        LineCase{"part_numbers_after_blanks", u"KV-1234,ボール弁 10K 25A 品番KV-1234 6204ZZ GV-5678"_qs,
+                 {"KV-1234", u"ボール弁 10K 25A 品番KV-1234 6204ZZ GV-5678"_qs}},
+        LineCase{"full_width_blanks_kept", u"仕切\u3000弁,弁\u3000DN50\u3000"_qs,
+                 {u"仕切\u3000弁"_qs, u"弁\u3000DN50\u3000"_qs}},
         LineCase{"no_comma", "valve01", {"valve01"}},
+        LineCase{"no_comma_with_blanks_is_one_name", "valve01 Gate", {"valve01 Gate"}},
         LineCase{"trailing_comma", "valve01,", {"valve01", ""}},
-        LineCase{"comma_then_blank_at_end", "valve01, ", {"valve01"}},
-        LineCase{"empty_middle_field", "a,,b", {"a", "", "b"}},
-        LineCase{"leading_comma", ",a", {"", "a"}},
-        LineCase{"blanks_and_tabs_around", " \t a \t,\t b ", {"a", "b"}},
+        LineCase{"comma_then_blank_at_end", "valve01, ", {"valve01", ""}},
+        LineCase{"empty_name", ",a", {"", "a"}},
+        LineCase{"blanks_and_tabs_around", " \t a \t,\t b  c \t", {"a", "b  c"}},
         LineCase{"doubled_quotes", R"(k,"say ""hi"" now")", {"k", R"(say "hi" now)"}},
+        LineCase{"quoted_name_and_description", R"("GATE VALVE","gate, valve.dwg")",
+                 {"GATE VALVE", "gate, valve.dwg"}},
         LineCase{"unclosed_quote_runs_to_end", R"(k,"open, end)", {"k", "open, end"}},
-        LineCase{"text_after_quote_is_a_field", R"("ab"cd,e)", {"ab", "cd", "e"}},
-        LineCase{"full_width_space_does_not_split", u"k,仕切\u3000弁"_qs, {"k", u"仕切\u3000弁"_qs}},
-        LineCase{"control_characters_split", QString("a\x01" "b\x1f" "c"), {"a", "b", "c"}},
+        LineCase{"text_after_closing_quotes", R"("ab"cd,"e" f)", {"ab", "e"}},
+        LineCase{"quote_inside_unquoted_field", R"(a"b,c "d")", {R"(a"b)", R"(c "d")"}},
+        LineCase{"control_characters_inside_kept", QString("a\x01" "b,c\x1f" "d\x1f"), {"a\x01" "b", "c\x1f" "d"}},
         LineCase{"nul_ends_the_line", QString::fromUtf16(u"a,b\0c,d", 7), {"a", "b"}},
         LineCase{"blank_line", "   ", {}},
         LineCase{"comment", "//C,old", {"//C", "old"}}),
@@ -74,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LookupCase{"quoted", {R"(valve01,"Gate valve, DN50")"}, "Gate valve, DN50"},
         LookupCase{"key_case_ignored", {R"(VaLvE01,x)"}, "x"},
-        LookupCase{"first_word_only", {"valve01,Gate valve DN50"}, "Gate"},
+        LookupCase{"whole_text", {"valve01,Gate valve DN50"}, "Gate valve DN50"},
+        LookupCase{"blank_separated_line_of_old", {"valve01 Gate"}, std::nullopt},
         LookupCase{"no_comma_describes_nothing", {"valve01"}, std::nullopt},
         LookupCase{"empty_description", {"valve01,"}, ""},
         LookupCase{"first_match_wins", {"other,x", "valve01,one", "valve01,two"}, "one"},
@@ -120,7 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
         // back as one field.
         UpdateCase{"blank_in_name", {}, {"gate valve.dwg"}, {R"("GATE VALVE","gate valve.dwg")"}},
         UpdateCase{"comma_and_quote_in_name", {}, {R"(a,"b.dwg)"}, {R"("A,""B","a,""b.dwg")"}},
-        UpdateCase{"list_order_kept", {}, {"b.dwg", "a.dwg"}, {"B,b.dwg", "A,a.dwg"}}),
+        UpdateCase{"list_order_kept", {}, {"b.dwg", "a.dwg"}, {"B,b.dwg", "A,a.dwg"}},
+        // A user's line whose name holds blanks names its drawing as it is.
+        UpdateCase{"users_name_with_blanks", {u"フランジ JIS10K 50A,\"鋼製 50A\""_qs, u"仕切 弁,gate"_qs},
+                   {u"フランジ JIS10K 50A.dwg"_qs, u"仕切 弁.DWG"_qs},
+                   {u"フランジ JIS10K 50A,\"鋼製 50A\""_qs, u"仕切 弁,gate"_qs}},
+        UpdateCase{"name_with_blanks_gone", {"a b,x"}, {"a.dwg"}, {"//a b,x", "A,a.dwg"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class HintFile : public testing::Test {
@@ -175,6 +202,51 @@ TEST_F(HintFile, ExistingFileKeepsItsEncodingAndLineBreaks)
     const QByteArray first = bytes();
     EXPECT_EQ(run({"A.dwg", "B.dwg"}), HintFileOutcome::Updated);
     EXPECT_EQ(bytes(), first);
+}
+
+struct FileLineCase {
+    const char* name;
+    QString line;
+    QString drawing;
+    QString description;
+};
+
+// A user's line, in a file of each encoding a Japanese user has: read with
+// its whole description, and left exactly as it is by the update.
+TEST_F(HintFile, UsersLinesReadWholeAndSurviveTheUpdate)
+{
+    ASSERT_EQ(platform::ansiCodePage(), 932);
+    const FileLineCase cases[] = {
+        {"part numbers after blanks", u"KV-1234,ボール弁 10K 25A 品番KV-1234 6204ZZ GV-5678"_qs,
+         "KV-1234.dwg", u"ボール弁 10K 25A 品番KV-1234 6204ZZ GV-5678"_qs},
+        {"name with blanks, quoted description", u"フランジ JIS10K 50A,\"鋼製 ＳＳ４００, 50A\""_qs,
+         u"フランジ JIS10K 50A.dwg"_qs, u"鋼製 ＳＳ４００, 50A"_qs},
+        {"full-width blanks", u"仕切\u3000弁,全角\u3000空白 と 半角"_qs, u"仕切\u3000弁.DWG"_qs,
+         u"全角\u3000空白 と 半角"_qs},
+        {"written by the program", R"("GATE VALVE","gate valve.dwg")", "gate valve.dwg", "gate valve.dwg"},
+        {"quoted with a comma", R"(valve01,"Gate valve, DN50")", "VALVE01.DWG", "Gate valve, DN50"},
+        {"blanks around the fields", u" 玉形弁 ,  玉形弁 10K\t"_qs, u"玉形弁.dwg"_qs, u"玉形弁 10K"_qs},
+    };
+    struct Encoding {
+        const char* name;
+        std::function<QByteArray(const QString&)> encode;
+    };
+    const Encoding encodings[] = {
+        {"CP932", [](const QString& text) { return platform::encodeText(text, "CP932"); }},
+        {"UTF-8 with a mark", [](const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); }},
+    };
+    for (const Encoding& encoding : encodings) {
+        for (const FileLineCase& c : cases) {
+            SCOPED_TRACE(std::string(encoding.name) + ": " + c.name);
+            const QByteArray written = encoding.encode(u"// 説明\r\n"_qs + c.line + u"\r\n"_qs);
+            ASSERT_TRUE(dwgfixture::writeFile(path, written));
+            platform::TextContent content;
+            ASSERT_TRUE(platform::readTextFile(path, content));
+            EXPECT_EQ(findDescription(content.lines, drawingKey(c.drawing)), c.description);
+            EXPECT_EQ(run({c.drawing}), HintFileOutcome::Updated);
+            EXPECT_EQ(bytes(), written);
+        }
+    }
 }
 
 TEST_F(HintFile, UnreadableAndUnwritableFilesAreReported)

@@ -3,6 +3,8 @@
 // that is damaged, locked or beside a read-only library.
 #include "libraryfixture.h"
 
+#include "app/hintfile.h"
+#include "search/normalize.h"
 #include "search/sqlitedb.h"
 
 #include <QFile>
@@ -12,6 +14,7 @@
 using namespace searchtest;
 using search::LibraryIndex;
 using search::RefreshStats;
+using search::normalizeForSearch;
 
 namespace {
 
@@ -198,6 +201,114 @@ TEST(LibraryMatching, NamesAndDescriptionsMatchAcrossWidthsKanaAndCase)
     EXPECT_EQ(namesOf(index.find(QStringLiteral("gate"), {}, 2)), (QStringList{"Gate.dwg", "gate01.dwg"}));
 }
 
+// Words of one or two characters, found through the character-level index.
+struct ShortWordLibrary : ::testing::Test {
+    // Drawing names (stems) and descriptions ("" for none).
+    const std::vector<std::pair<QString, QString>> drawings = {
+        {QStringLiteral("弁"), QString()},
+        {QStringLiteral("gate01"), QStringLiteral("ゲート弁 DN50")},
+        {QStringLiteral("仕切弁"), QStringLiteral("Gate 10K")},
+        {QStringLiteral("ab"), QStringLiteral("cd")},
+        {QStringLiteral("ポンプ"), QStringLiteral("渦巻")},
+        {QStringLiteral("ｶﾞｽ管"), QStringLiteral("ＳＧＰ")},
+        {QString::fromUcs4(U"𠀋x"), QStringLiteral("y z")},
+        {QStringLiteral("x y"), QStringLiteral("_-")},
+    };
+    Library lib;
+    LibraryIndex index{app::libraryIndexOptions()};
+
+    void SetUp() override
+    {
+        QString hint;
+        for (const auto& [name, description] : drawings) {
+            lib.drawing(name + QStringLiteral(".dwg"));
+            if (!description.isEmpty())
+                hint += app::quoteHintField(name) + u',' + app::quoteHintField(description) + u'\n';
+        }
+        lib.hint(QString(), hint.toUtf8());
+        ASSERT_TRUE(index.open(lib.indexPath()));
+        ASSERT_EQ(index.refresh({lib.top()}, true).drawings, int(drawings.size()));
+    }
+};
+
+TEST_F(ShortWordLibrary, RankedAsLongerWordsAndNeverAcrossFields)
+{
+    const MatchCase cases[] = {
+        {"弁", {"弁.dwg", "仕切弁.dwg", "gate01.dwg"}},  // whole name, inside the name, description
+        {"ゲ", {"gate01.dwg"}},
+        {"dn", {"gate01.dwg"}},
+        {"Ｋ", {"仕切弁.dwg"}},
+        {"g", {"gate01.dwg", "仕切弁.dwg", "ｶﾞｽ管.dwg"}},
+        {"ｶﾞ", {"ｶﾞｽ管.dwg"}},
+        {"ス管", {"ｶﾞｽ管.dwg"}},
+        {"sg", {"ｶﾞｽ管.dwg"}},
+        {"𠀋", {"𠀋x.dwg"}},                   // one character of four UTF-8 bytes
+        {"𠀋X", {"𠀋x.dwg"}},
+        {"_-", {"x y.dwg"}},
+        {"弁 ゲ", {"gate01.dwg"}},
+        {"弁 gate", {"gate01.dwg", "仕切弁.dwg"}},
+        {"bc", {}},                             // name "ab", description "cd"
+        {"プ渦", {}},                           // name "ポンプ", description "渦巻"
+        {"xy", {}},                             // "x y": not across the blank
+        {"x", {"x y.dwg", "𠀋x.dwg"}},
+        {"yz", {}},
+        {"q", {}},
+    };
+    for (const MatchCase& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(namesOf(index.find(QString::fromUtf8(c.query))), c.expected);
+    }
+}
+
+TEST_F(ShortWordLibrary, EveryPieceOfOneOrTwoCharactersFindsExactlyTheDrawingsHoldingIt)
+{
+    // Every piece of every name and description, and the pairs across a name
+    // and its description.
+    QStringList pieces;
+    const auto addPieces = [&](const QString& text) {
+        const QList<uint> chars = normalizeForSearch(text).toUcs4();
+        for (qsizetype i = 0; i < chars.size(); ++i)
+            for (qsizetype n = 1; n <= 2 && i + n <= chars.size(); ++n)
+                pieces.append(QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.data() + i), n));
+    };
+    for (const auto& [name, description] : drawings) {
+        addPieces(name);
+        addPieces(description);
+        addPieces(name.right(1) + description.left(1));
+    }
+    pieces.removeDuplicates();
+    for (const QString& piece : pieces) {
+        if (piece.contains(u' '))
+            continue;
+        SCOPED_TRACE(piece.toStdString());
+        QStringList holding;
+        for (const auto& [name, description] : drawings)
+            if (normalizeForSearch(name).contains(piece) || normalizeForSearch(description).contains(piece))
+                holding.append(name + QStringLiteral(".dwg"));
+        EXPECT_EQ(sorted(namesOf(index.find(piece))), sorted(holding));
+    }
+}
+
+TEST_F(IndexedLibrary, ShortWordsFollowTheRefresh)
+{
+    EXPECT_EQ(find(QStringLiteral("gl")), QStringList{"GATE02.DWG"});
+    lib.hint(QStringLiteral("Valves/Gate"), QStringLiteral("gate01,仕切弁\ngate02,\"玉形 弁\"\n").toUtf8());
+    lib.drawing(QStringLiteral("Pipe/管.dwg"));
+    QFile::remove(lib.at(QStringLiteral("Valves/check.dwg")));
+    lib.age();
+    refresh();
+    EXPECT_TRUE(find(QStringLiteral("gl")).isEmpty());
+    EXPECT_EQ(find(QStringLiteral("弁")), (QStringList{"GATE02.DWG", "gate01.dwg"}));
+    EXPECT_EQ(find(QStringLiteral("玉形")), QStringList{"GATE02.DWG"});
+    EXPECT_EQ(find(QStringLiteral("管")), QStringList{u"管.dwg"_qs});
+    EXPECT_EQ(find(QStringLiteral("ck")), QStringList{});
+    QDir(lib.at(QStringLiteral("Valves"))).removeRecursively();
+    lib.age();
+    refresh();
+    EXPECT_TRUE(find(QStringLiteral("弁")).isEmpty());
+    EXPECT_EQ(find(QStringLiteral("管")), QStringList{u"管.dwg"_qs});
+}
+
 // ---- description files ------------------------------------------------------
 
 struct HintEncodingCase {
@@ -231,6 +342,40 @@ TEST(LibraryDescriptions, DescriptionFilesAreReadInEveryEncodingTheProgramReads)
         const auto matches = index.find(QStringLiteral("ゲート弁"));
         ASSERT_EQ(matches.size(), 1u);
         EXPECT_EQ(matches[0].description, QStringLiteral("ゲート弁 DN50"));  // the first line wins
+    }
+}
+
+TEST(LibraryDescriptions, TheWholeDescriptionIsSearched)
+{
+    const QString description = QStringLiteral("ボール弁 10K 25A 品番KV-1234 6204ZZ GV-5678");
+    const QString line = QStringLiteral("KV-1234,") + description + u'\n';
+    const HintEncodingCase cases[] = {
+        {"CP932 without a mark", QByteArray("KV-1234,\x83\x7B\x81\x5B\x83\x8B\x95\xD9 10K 25A "
+                                            "\x95\x69\x94\xD4KV-1234 6204ZZ GV-5678\n")},
+        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + line.toUtf8()},
+    };
+    for (const HintEncodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library lib;
+        lib.drawing(QStringLiteral("KV-1234.dwg"));
+        lib.drawing(QStringLiteral("GV-5678.dwg"));
+        lib.hint(QString(), c.bytes);
+        LibraryIndex index(app::libraryIndexOptions());
+        ASSERT_TRUE(index.open(lib.indexPath()));
+        index.refresh({lib.top()}, true);
+        const MatchCase queries[] = {
+            {"6204ZZ", {"KV-1234.dwg"}},
+            {"gv-5678", {"GV-5678.dwg", "KV-1234.dwg"}},
+            {"品番", {"KV-1234.dwg"}},
+            {"25a 10k ボール弁", {"KV-1234.dwg"}},
+        };
+        for (const MatchCase& q : queries) {
+            SCOPED_TRACE(q.query);
+            EXPECT_EQ(namesOf(index.find(QString::fromUtf8(q.query))), q.expected);
+        }
+        const auto matches = index.find(QStringLiteral("6204zz"));
+        ASSERT_EQ(matches.size(), 1u);
+        EXPECT_EQ(matches[0].description, description);
     }
 }
 
@@ -322,6 +467,32 @@ TEST(LibraryIndexFile, DamagedIndexIsMadeAnew)
         EXPECT_EQ(stats.drawings, 40);
         EXPECT_EQ(namesOf(index.find(QStringLiteral("valve7"))), QStringList{"valve7.dwg"});
     }
+}
+
+TEST(LibraryIndexFile, IndexOfAnOlderVersionIsMadeAnew)
+{
+    Library lib;
+    lib.drawing(QStringLiteral("弁.dwg"));
+    {
+        // The first version's layout: no character-level index.
+        QDir().mkpath(QFileInfo(lib.indexPath()).absolutePath());
+        search::sql::Database old;
+        old.open(lib.indexPath(), 1000);
+        old.exec("CREATE TABLE folders(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, parent INTEGER,"
+                 " mtime INTEGER NOT NULL, hint_size INTEGER NOT NULL, hint_mtime INTEGER NOT NULL);"
+                 "CREATE TABLE drawings(id INTEGER PRIMARY KEY, folder INTEGER NOT NULL, name TEXT NOT NULL,"
+                 " size INTEGER NOT NULL, mtime INTEGER NOT NULL, description TEXT,"
+                 " norm_name TEXT NOT NULL, norm_desc TEXT NOT NULL, UNIQUE(folder, name));"
+                 "PRAGMA user_version=1;");
+    }
+    LibraryIndex index(app::libraryIndexOptions());
+    ASSERT_TRUE(index.open(lib.indexPath()));
+    EXPECT_FALSE(index.isPrivate());
+    EXPECT_TRUE(index.needsRebuild());
+    const RefreshStats stats = index.refresh({lib.top()}, true);
+    EXPECT_TRUE(stats.rebuilt);
+    EXPECT_EQ(stats.drawings, 1);
+    EXPECT_EQ(namesOf(index.find(QStringLiteral("弁"))), QStringList{u"弁.dwg"_qs});
 }
 
 TEST(LibraryIndexFile, LockedIndexLeavesTheFileAloneAndServesAPrivateOne)

@@ -38,7 +38,7 @@ TEST(SearchNormalisation, QueryWordsAreSplitFoldedAndKeptOnce)
     EXPECT_TRUE(search::queryTerms(u" \u3000 ").isEmpty());
 }
 
-TEST(SearchMatching, ShortWordsStayOutOfTheTrigramQuery)
+TEST(SearchMatching, ShortWordsGoToTheCharacterIndexAndLongOnesToTheTrigrams)
 {
     EXPECT_TRUE(search::isShortTerm(QStringLiteral("弁")));
     EXPECT_TRUE(search::isShortTerm(QStringLiteral("dn")));
@@ -46,6 +46,8 @@ TEST(SearchMatching, ShortWordsStayOutOfTheTrigramQuery)
     EXPECT_FALSE(search::isShortTerm(QStringLiteral("dn5")));
     EXPECT_EQ(search::ftsQuery({"弁", "dn50", "a\"b\"c"}), QStringLiteral("\"dn50\" \"a\"\"b\"\"c\""));
     EXPECT_TRUE(search::ftsQuery({"弁", "dn"}).isEmpty());
+    EXPECT_EQ(search::charGramQuery({"弁", "dn50", "\"", "𠀋𠀋"}), QString::fromUtf8("\"弁\" \"\"\"\" \"𠀋𠀋\""));
+    EXPECT_TRUE(search::charGramQuery({"dn50"}).isEmpty());
 }
 
 } // namespace
