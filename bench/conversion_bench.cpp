@@ -15,7 +15,7 @@
 // and of a tool process with its converter (tool_cpu_s), which a busy machine
 // disturbs less than the clock.
 #include "app/dwgtodxf.h"
-#include "app/dxfimage.h"
+#include "library/dxfimage.h"
 #include "gen/benchmain.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Fuzz target: description-file lines (field splitting, lookup and the
 // update against a folder's drawings) on any text.
-#include "app/hintfile.h"
+#include "library/hintfile.h"
 
 #include <QString>
 #include <QStringList>

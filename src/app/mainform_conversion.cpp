@@ -9,8 +9,8 @@
 #include "kestrelmainform.h"
 
 #include "app/appinfo.h"
-#include "app/dxfimage.h"
-#include "app/treedrawings.h"
+#include "library/dxfimage.h"
+#include "library/treedrawings.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/folders.h"

@@ -2,7 +2,7 @@
 #include "kestrelmainform.h"
 
 #include "app/appinfo.h"
-#include "app/hintfile.h"
+#include "library/hintfile.h"
 #include "platform/dialogs.h"
 #include "platform/editor.h"
 #include "platform/textfile.h"

@@ -1,7 +1,7 @@
 // The main window's DXF thumbnail builder: the drawing goes into the
 // program's drawing store, and the reader's reports are this window's boxes.
-#include "app/drawingstore.h"
-#include "app/dxfimage.h"
+#include "library/drawingstore.h"
+#include "library/dxfimage.h"
 #include "app/kestrelmainform.h"
 
 bool TKestrelMainForm::makeDxfImage(const QString& dxfName, QImage& resbmp)

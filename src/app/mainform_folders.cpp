@@ -5,7 +5,7 @@
 
 #include "app/appinfo.h"
 #include "app/dropdown.h"
-#include "app/folderscan.h"
+#include "library/folderscan.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 

@@ -2,8 +2,8 @@
 // paged by the buttons (with auto-repeat), the wheel and ComboBox3.
 #include "kestrelmainform.h"
 
-#include "app/folderscan.h"
-#include "app/paging.h"
+#include "library/folderscan.h"
+#include "library/paging.h"
 #include "platform/events.h"
 
 #include <QCursor>

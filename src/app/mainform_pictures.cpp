@@ -1,7 +1,7 @@
 // The picture of one thumbnail slot and the preview-mode items.
 #include "kestrelmainform.h"
 
-#include "app/thumbfit.h"
+#include "library/thumbfit.h"
 
 void TKestrelMainForm::setDwgImage(const QString& path, platform::ImageBox* image)
 {

@@ -8,8 +8,8 @@
 // give the drawing's path as they do for any folder.
 #include "kestrelmainform.h"
 
-#include "app/hintfile.h"
-#include "app/librarysearch.h"
+#include "library/hintfile.h"
+#include "library/librarysearch.h"
 #include "search/searchservice.h"
 
 #include <QDir>

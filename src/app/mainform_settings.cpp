@@ -3,8 +3,8 @@
 #include "kestrelmainform.h"
 
 #include "app/appinfo.h"
-#include "app/folderscan.h"
-#include "app/kestrelsettings.h"
+#include "library/folderscan.h"
+#include "library/kestrelsettings.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/folders.h"
@@ -40,7 +40,7 @@ QString fileNamePart(const QString& path)
 
 QString TKestrelMainForm::topDirsFilePath()
 {
-    return platform::programFolder() + QStringLiteral("/KestrelTopDirs.txt");
+    return ::topDirsFilePath();
 }
 
 void TKestrelMainForm::FormCreate()

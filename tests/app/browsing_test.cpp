@@ -1,9 +1,9 @@
 // The plain routines behind the main window's browsing: folder paths, the
 // listing of a tree, the sort rule, pages, drop-down widths and settings.
 #include "app/dropdown.h"
-#include "app/folderscan.h"
-#include "app/kestrelsettings.h"
-#include "app/paging.h"
+#include "library/folderscan.h"
+#include "library/kestrelsettings.h"
+#include "library/paging.h"
 #include "support/drawingtree.h"
 
 #include <QDir>

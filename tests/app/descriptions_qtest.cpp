@@ -1,7 +1,7 @@
 // Descriptions and thumbnail pictures through the main window: the pointer
 // over the slots, the status line, the description file made and updated by
 // the menu command, the slot pictures and the preview-mode items.
-#include "app/hintfile.h"
+#include "library/hintfile.h"
 #include "support/dwgfixture.h"
 #include "support/fakeeditor.h"
 #include "support/mainformfixture.h"

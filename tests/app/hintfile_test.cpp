@@ -1,4 +1,4 @@
-#include "app/hintfile.h"
+#include "library/hintfile.h"
 #include "support/dwgfixture.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // servers, containers and minimal desktops) and without
 // TESSALINE_ANSI_CODEPAGE: Japanese files without a byte-order mark are
 // read and written in code page 932, and a DXF header's code page still wins.
-#include "app/hintfile.h"
+#include "library/hintfile.h"
 #include "dxf/loading.h"
 #include "platform/codepage.h"
 #include "support/mainformfixture.h"

@@ -1,6 +1,6 @@
 // The main window's start and end: settings, the list of top folders, the
 // popup menu, the About box, the size items and the topmost state.
-#include "app/folderscan.h"
+#include "library/folderscan.h"
 #include "app/ospreystartform.h"
 #include "support/mainformfixture.h"
 #include "platform/folders.h"

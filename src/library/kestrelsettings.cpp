@@ -1,5 +1,7 @@
 #include "kestrelsettings.h"
 
+#include "platform/folders.h"
+
 namespace {
 const QString kForm = QStringLiteral("Form");
 const QString kOda = QStringLiteral("ODA");
@@ -39,4 +41,9 @@ void writeKestrelSettings(platform::IniFile& ini, const KestrelSettings& s)
     ini.writeBool(kOda, QStringLiteral("dispFlag"), s.dispFlag);
     ini.writeString(kCad, QStringLiteral("lspName"), s.lspName);
     ini.writeBool(kImage, QStringLiteral("Clip"), s.clip);
+}
+
+QString topDirsFilePath()
+{
+    return platform::programFolder() + QStringLiteral("/KestrelTopDirs.txt");
 }

@@ -1,7 +1,7 @@
-#include "app/librarysearch.h"
+#include "library/librarysearch.h"
 
-#include "app/hintfile.h"
-#include "app/kestrelmainform.h"
+#include "library/hintfile.h"
+#include "library/kestrelsettings.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 
@@ -44,7 +44,7 @@ QStringList registeredTopFolders()
 {
     QStringList tops;
     platform::TextContent content;
-    if (platform::readTextFile(TKestrelMainForm::topDirsFilePath(), content))
+    if (platform::readTextFile(topDirsFilePath(), content))
         for (const QString& line : std::as_const(content.lines))
             if (!line.trimmed().isEmpty())
                 tops.append(line);

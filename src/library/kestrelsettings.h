@@ -30,3 +30,6 @@ KestrelSettings readKestrelSettings(const platform::IniFile& ini, QSize designed
 
 // Writes every key of the settings into ini (not yet saved).
 void writeKestrelSettings(platform::IniFile& ini, const KestrelSettings& settings);
+
+// The list of registered top folders in the program folder.
+QString topDirsFilePath();
