@@ -35,7 +35,7 @@ QMenu* addSubmenu(QMenu* menu, const QString& name, const QString& caption, QAct
     QMenu* sub = menu->addMenu(caption);
     sub->setObjectName(name + QStringLiteral("Menu"));
     action = sub->menuAction();
-    action->setObjectName(name);
+    action->setObjectName(name + QStringLiteral("Item"));
     return sub;
 }
 

@@ -83,7 +83,7 @@ TEST(Paging, PagesLabelsAndTops)
         EXPECT_EQ(pageCountOf(c.count), c.pages) << c.count;
     EXPECT_EQ(pageTopOf(44), 30);
     EXPECT_EQ(pageTopOf(29), 0);
-    EXPECT_EQ(pageLabel(0, 0), QStringLiteral("1 / 0"));
+    EXPECT_EQ(pageLabel(0, 0), QStringLiteral("0 / 0"));  // an empty folder
     EXPECT_EQ(pageLabel(60, 3), QStringLiteral("3 / 3"));
 }
 
