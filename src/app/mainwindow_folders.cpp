@@ -119,8 +119,11 @@ void MainWindow::onTopFolderChosen(int index)
     m_browser.chooseTopFolder(index);
 }
 
+// The search's own item shows its matches again; any other folder ends the search.
 void MainWindow::onFolderChosen(int index)
 {
+    if (m_browser.searchShown() && index != 0)
+        m_search->hideField();
     m_browser.chooseFolder(index);
 }
 

@@ -75,18 +75,21 @@ void SearchController::showResults(const QString& query, const QList<search::Mat
 
 void SearchController::close()
 {
-    ++m_serial;
-    m_escape->setEnabled(false);
-    m_field->hide();
+    hideField();
     m_window.browser().closeSearch();
 }
 
 void SearchController::end()
 {
+    hideField();
+    m_window.browser().endSearch();
+}
+
+void SearchController::hideField()
+{
     ++m_serial;
     m_escape->setEnabled(false);
     m_field->hide();
-    m_window.browser().endSearch();
 }
 
 bool SearchController::showHint(int index)

@@ -33,6 +33,8 @@ public:
     void close();
     // Ends a search without showing anything (another folder is chosen).
     void end();
+    // Closes the field; the browser goes on showing what it shows.
+    void hideField();
     // The status line for the match at index: its description (or its time
     // and name), then its folder within its top folder. False when no search
     // is shown.

@@ -125,6 +125,7 @@ void LibraryBrowser::clearAll()
     m_pageTop = 0;
     emit foldersChanged();
     emit drawingsChanged();
+    emit pageChanged();
 }
 
 void LibraryBrowser::chooseTopFolder(int index)

@@ -299,12 +299,15 @@ void Descriptions::slotPicturesAndPreviewMode()
     form->previewAsIsItem->trigger();
     QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=そのまま"));
     QVERIFY(!form->browser().clip());
+    QVERIFY(waitForBrowser(*form));
+    QVERIFY(!drawnArea(form->slotImages[0]->picture()).isEmpty());
     const QRect whole = drawnArea(form->slotImages[0]->picture());
     QVERIFY2(whole.width() < big.width() / 4, qPrintable(QString::number(whole.width())));
 
     form->previewFitItem->trigger();
     QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
     QVERIFY(form->browser().clip());
+    QVERIFY(waitForBrowser(*form));
     QCOMPARE(drawnArea(form->slotImages[0]->picture()), big);
 }
 

@@ -45,7 +45,7 @@ void Fonts::everyWindowAndMenuUsesIt()
     QMessageBox box(QMessageBox::Question, QStringLiteral("Kestrel 1.2"), QStringLiteral("削除しますか？"),
                     QMessageBox::Yes | QMessageBox::No);
     const QList<QWidget*> widgets{form.get(),       form->statusLine,   form->topFolderList, form->addTopFolderButton,
-                                  form->pageLabel,     form->popupMenu, form->previewModeMenu, splash.pageLabel,
+                                  form->pageLabel,     form->popupMenu, form->previewModeMenu, splash.Label1,
                                   &box,             box.button(QMessageBox::Yes)};
     for (QWidget* widget : widgets)
         QVERIFY2(QFontInfo(widget->font()).family() == platform::uiFontFamily(),

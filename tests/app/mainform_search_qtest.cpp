@@ -3,6 +3,7 @@
 // paging, the wheel and descriptions, and the way back to the folder shown
 // before.
 #include "support/cadsimhost.h"
+#include "app/searchcontroller.h"
 #include "support/mainformfixture.h"
 
 #include <QAction>

@@ -312,7 +312,7 @@ void MainFormStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
     QCOMPARE(comboItems(form->topFolderList), QStringList{gone});
     QCOMPARE(form->folderList->count(), 0);
     QCOMPARE(form->drawingList->count(), 0);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 0"));
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
     QVERIFY(!form->browser().canPageForward() && !form->browser().canPageBack());
     QCOMPARE(slotHints(*form), QStringList(30));
 
@@ -321,6 +321,7 @@ void MainFormStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
     makeDrawings(other, 2);
     dialogs.answer(other);
     QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
+    QVERIFY(waitForBrowser(*form));
     QCOMPARE(form->topFolderList->currentText(), other);
     QCOMPARE(form->browser().drawings(), (QStringList{"d001.dwg", "d002.dwg"}));
     QCOMPARE(dialogs.records().size(), 2);
@@ -331,8 +332,8 @@ void MainFormStart::splash()
     TOspreyStartForm splash;
     QCOMPARE(splash.size(), QSize(281, 75));
     QCOMPARE(splash.Label2->text(), QStringLiteral("データ読み込み中 ..."));
-    QCOMPARE(splash.gridBackground->brushColor(), QColor(58, 192, 237));
-    QCOMPARE(splash.gridBackground->geometry(), QRect(16, 15, 17, 44));
+    QCOMPARE(splash.Shape1->brushColor(), QColor(58, 192, 237));
+    QCOMPARE(splash.Shape1->geometry(), QRect(16, 15, 17, 44));
     QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
