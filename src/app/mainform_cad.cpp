@@ -52,9 +52,6 @@ const CadTarget* targetOf(const QString& caption)
 
 void MainWindow::connectCadHandlers()
 {
-    for (platform::ImageBox* image : slotImages)
-        connect(image, &platform::ImageBox::doubleClicked, this,
-                [this](platform::ImageBox* sender) { Image1DblClick(sender); });
     for (QAction* item : {insertCommandItem, insertExplodedItem, insertCutRepeatItem})
         connect(item, &QAction::triggered, this, [this, item] { CAD2Click(item); });
     for (QAction* item : {autoCadItem, bricsCadItem, ijCadItem})

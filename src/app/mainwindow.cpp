@@ -243,11 +243,9 @@ void MainWindow::connectHandlers()
     connect(pageForward, &platform::SpeedButton::mouseDown, this, [this] { startRepeat(Repeat::Forward); });
     connect(pageForward, &platform::SpeedButton::mouseUp, this, &MainWindow::releaseRepeat);
     connect(pageRepeatTimer, &QTimer::timeout, this, &MainWindow::onRepeatTick);
-    // A slot pointed at or double-clicked makes its drawing the current one
-    // (before the insertion that follows a double-click runs).
     for (int i = 0; i < kSlotCount; ++i) {
         connect(slotImages[i], &platform::ImageBox::mouseMoved, this, [this, i] { onSlotHovered(i); });
-        connect(slotImages[i], &platform::ImageBox::doubleClicked, this, [this, i] { onSlotHovered(i); });
+        connect(slotImages[i], &platform::ImageBox::doubleClicked, this, [this, i] { onSlotDoubleClicked(i); });
     }
 
     connect(previewFitItem, &QAction::triggered, this, [this] { onPreviewModeChosen(true); });
@@ -296,6 +294,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A double-click on a slot inserts its drawing into the CAD; on an empty
+// slot it does nothing.
+void MainWindow::onSlotDoubleClicked(int slot)
+{
+    if (m_browser.drawingOfSlot(slot) < 0)
+        return;
+    onSlotHovered(slot);
+    Image1DblClick(slotImages[slot]);
 }
 
 // The slot under a point of the screen (0..29), or -1.

@@ -144,6 +144,7 @@ public:
     void onRemoveTopFolder();
     void onListDropDown(platform::DropDownComboBox* combo);
     void onSlotHovered(int slot);
+    void onSlotDoubleClicked(int slot);
     void onPreviewModeChosen(bool clip);
     void onEditDescriptions();
     void onAbout();
