@@ -177,9 +177,10 @@ private slots:
     void viewingWithNothingToView_data()
     {
         QTest::addColumn<QByteArray>("instructions");
-        QTest::addColumn<bool>("selectNothing");
+        QTest::addColumn<bool>("removeDrawing");
         QTest::addColumn<QString>("message");   // {top}: the top folder, {convert}: the conversion folder
-        QTest::newRow("no drawing selected") << QByteArray("dxf line.dxf\n") << true << "{top}/\n" + kFileMissing;
+        QTest::newRow("drawing gone since listed") << QByteArray("dxf line.dxf\n") << true
+                                                   << "{top}/Valve.dwg\n" + kFileMissing;
         QTest::newRow("converter wrote nothing") << QByteArray("exit 0\n") << false
                                                  << "{convert}/Valve.dxf\n" + kFileMissing;
     }
@@ -187,15 +188,15 @@ private slots:
     void viewingWithNothingToView()
     {
         QFETCH(QByteArray, instructions);
-        QFETCH(bool, selectNothing);
+        QFETCH(bool, removeDrawing);
         QFETCH(QString, message);
         Library lib;
         lib.drawing("Valve.dwg", instructions);
         auto form = lib.open();
         bool handed = false;
         form->viewDxf = [&](const QString&) { handed = true; };
-        if (selectNothing)
-            form->drawingList->setCurrentIndex(-1);
+        if (removeDrawing)
+            QFile::remove(lib.at("Valve.dwg"));
 
         form->DWGDXF1Click();
 
@@ -208,9 +209,9 @@ private slots:
     void missingConverter_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("view") << "DWGDXF1";
-        QTest::newRow("folder") << "DWGDXFBMP1";
-        QTest::newRow("tree") << "DWGDXFBMP2";
+        QTest::newRow("view") << "viewDrawingItem";
+        QTest::newRow("folder") << "folderBitmapsItem";
+        QTest::newRow("tree") << "treeBitmapsItem";
     }
 
     void missingConverter()
@@ -240,8 +241,8 @@ private slots:
     void converterThatCannotStartShowsOneBox_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("folder") << "DWGDXFBMP1";
-        QTest::newRow("tree") << "DWGDXFBMP2";
+        QTest::newRow("folder") << "folderBitmapsItem";
+        QTest::newRow("tree") << "treeBitmapsItem";
     }
 
     void converterThatCannotStartShowsOneBox()
