@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -144,6 +145,7 @@ TEST(LibraryBrowser, ANewerPageVoidsTheOlderPictures)
     Tree tree;
     makeDrawings(tree.dir.path(), 45);
     LibraryBrowser browser;
+    const auto letGo = qScopeGuard([&] { gate.release(1000); });  // before the browser waits for its workers
     browser.setPictureSource([&](const QString& path, QSize size, bool) {
         ++started;
         gate.acquire();
