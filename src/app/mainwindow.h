@@ -15,6 +15,7 @@
 //   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
 //   searchcontroller.cpp       library search shown in the grid
 #include "app/dwgtodxf.h"
+#include "library/kestrelsettings.h"
 #include "library/librarybrowser.h"
 #include "platform/controls.h"
 #include "platform/dialogreportsink.h"
@@ -240,8 +241,7 @@ private:
     bool m_repeatTicked = false;         // the paging timer ticked since the button went down
     bool m_destroyed = false;            // closed: the settings are saved
     QString m_startTopDir, m_startSubDir;
-    platform::TextEncoding m_topDirsEncoding = platform::TextEncoding::Ansi;
-    QString m_topDirsLineBreak = QStringLiteral("\n");
+    TopDirsFile m_topDirsFile;
     platform::DropDownComboBox* m_droppedCombo = nullptr;
     // Reports of the DXF reader, shown as message boxes of this window.
     platform::DialogReportSink m_dxfReports{this};

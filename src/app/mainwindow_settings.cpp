@@ -4,7 +4,6 @@
 
 #include "app/appinfo.h"
 #include "app/searchcontroller.h"
-#include "library/folderscan.h"
 #include "library/kestrelsettings.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
@@ -53,22 +52,13 @@ void MainWindow::readSettings()
 // settings are chosen once the tree is read.
 void MainWindow::loadTopDirs()
 {
-    QStringList dirs;
-    platform::TextContent content;
-    if (platform::readTextFile(topDirsFilePath(), content)) {
-        m_topDirsEncoding = content.encoding;
-        m_topDirsLineBreak = content.lineBreak;
-        for (const QString& line : std::as_const(content.lines))
-            if (!line.trimmed().isEmpty())
-                dirs.append(line);
-        sortNames(dirs);
-    }
-    if (dirs.isEmpty()) {
+    readTopDirsFile(m_topDirsFile);
+    if (m_topDirsFile.folders.isEmpty()) {
         m_browser.setTopFolders({platform::programFolder()});
         m_browser.openStart(QString(), QString());
         return;
     }
-    m_browser.setTopFolders(dirs);
+    m_browser.setTopFolders(m_topDirsFile.folders);
     m_browser.openStart(m_startTopDir, m_startSubDir);
 }
 
@@ -97,8 +87,8 @@ void MainWindow::reportUnwritable(const QString& path)
 
 bool MainWindow::saveTopDirs()
 {
-    return platform::writeTextFile(topDirsFilePath(), m_browser.topFolders(), m_topDirsEncoding,
-                                   m_topDirsLineBreak);
+    m_topDirsFile.folders = m_browser.topFolders();
+    return writeTopDirsFile(m_topDirsFile);
 }
 
 bool MainWindow::writeSettings()

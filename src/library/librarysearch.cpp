@@ -42,12 +42,9 @@ std::vector<std::optional<QString>> describeFromHintFile(const QString& hintFile
 
 QStringList registeredTopFolders()
 {
-    QStringList tops;
-    platform::TextContent content;
-    if (platform::readTextFile(topDirsFilePath(), content))
-        for (const QString& line : std::as_const(content.lines))
-            if (!line.trimmed().isEmpty())
-                tops.append(line);
+    TopDirsFile file;
+    readTopDirsFile(file);
+    QStringList tops = file.folders;
     if (tops.isEmpty())
         tops.append(platform::programFolder());
     return tops;
