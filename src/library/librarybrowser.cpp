@@ -132,18 +132,16 @@ void LibraryBrowser::chooseTopFolder(int index)
 {
     const unsigned generation = ++m_scanGeneration;
     dropWatcher(m_scanWatcher);
+    m_startPending = false;
     endSearch();
     m_currentTop = index >= 0 && index < m_topFolders.size() ? index : -1;
     emit topFoldersChanged();
     emit statusChanged(QString());
     clearAll();
-    if (m_currentTop < 0) {
-        m_startPending = false;
+    if (m_currentTop < 0)
         return;
-    }
     const QString top = withTrailingSlash(m_topFolders[m_currentTop]);
     if (!QFileInfo(top).isDir()) {
-        m_startPending = false;
         emit topFolderMissing(top);
         return;
     }
@@ -222,9 +220,9 @@ void LibraryBrowser::scanDone(unsigned generation)
 void LibraryBrowser::openStart(const QString& topDir, const QString& subDir)
 {
     const int top = topDir.isEmpty() ? -1 : indexOfIgnoringCase(m_topFolders, topDir);
-    m_startPending = true;
-    m_startSubDir = subDir;
     chooseTopFolder(top >= 0 ? top : (m_topFolders.isEmpty() ? -1 : 0));
+    m_startPending = scanning();
+    m_startSubDir = subDir;
 }
 
 void LibraryBrowser::chooseFolder(int index)

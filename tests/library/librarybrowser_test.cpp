@@ -219,3 +219,37 @@ TEST(LibraryBrowser, SearchShownAsAFolderAndLeftAgain)
     EXPECT_EQ(browser.currentFolder(), 1);
     EXPECT_EQ(browser.drawings(), QStringList{"d001.dwg"});
 }
+
+// The start: the stored top folder (letter case ignored) and, once its tree
+// is read, the stored folder in it; a choice made meanwhile wins.
+TEST(LibraryBrowser, StartFoldersAreChosenOnceTheTreeIsRead)
+{
+    Tree tree;
+    makeDrawings(tree.at(QStringLiteral("alpha/one")), 1);
+    makeDrawings(tree.at(QStringLiteral("beta/one")), 1);
+    makeDrawings(tree.at(QStringLiteral("beta/two")), 2);
+    const QStringList tops{tree.at(QStringLiteral("alpha")), tree.at(QStringLiteral("beta"))};
+    struct Case {
+        const char* name;
+        QString topDir, subDir;
+        bool userChoosesAlpha;
+        QString folderPath;
+    } cases[] = {
+        {"stored folders", tree.at(QStringLiteral("BETA")), QStringLiteral("TWO"), false,
+         tree.at(QStringLiteral("beta/two/"))},
+        {"stored folder gone", tops[1], QStringLiteral("three"), false, tree.at(QStringLiteral("beta/one/"))},
+        {"no stored top folder", QString(), QStringLiteral("two"), false, tree.at(QStringLiteral("alpha/one/"))},
+        {"the user chose meanwhile", tops[1], QStringLiteral("two"), true, tree.at(QStringLiteral("alpha/one/"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryBrowser browser;
+        browser.setPictureSource(CountingSource().source());
+        browser.setTopFolders(tops);
+        browser.openStart(c.topDir, c.subDir);
+        if (c.userChoosesAlpha)
+            browser.chooseTopFolder(0);
+        ASSERT_TRUE(waitIdle(browser));
+        EXPECT_EQ(browser.folderPath(), c.folderPath);
+    }
+}
