@@ -23,7 +23,7 @@
 // the serving converter: its worker, and server_peak_mb of the converter
 // process itself).
 #include "app/dwgtodxf.h"
-#include "app/dxfimage.h"
+#include "library/dxfimage.h"
 #include "gen/benchmain.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // One page change of the thumbnail grid: 30 drawings, each preview decoded
 // and fitted into a 43 x 43 slot, against only reading the same 30 files.
-#include "app/thumbfit.h"
+#include "library/thumbfit.h"
 #include "preview/dwgthumbnail.h"
 #include "gen/benchmain.h"
 

@@ -4,7 +4,7 @@
 // of each step, on the clock and in CPU time (which a busy machine disturbs
 // less), are counters, so that drawing can be set against loading; the
 // redraw benchmark times drawing alone, as the viewer repeats it.
-#include "app/dxfimage.h"
+#include "library/dxfimage.h"
 #include "dxf/loading.h"
 #include "gen/dxfgen.h"
 #include "gen/benchmain.h"

@@ -1,17 +1,17 @@
-// Scanning a drawing library: the main window's top-folder change (the tree
-// listed, every folder probed for drawings, the status line and the event
-// queue pumped per item, the first folder listed and its first page filled)
-// next to a plain recursive listing of the same tree.
+// Scanning a drawing library: the browser's top-folder change (the tree
+// walked on a worker, every folder probed for drawings, the first folder
+// listed and its first page's pictures made) next to a plain recursive
+// listing of the same tree.
 //
 // The library: 25 groups of 20 folders, 20 drawings in each folder
 // (10,000 drawings in 500 folders), made once in a temporary folder.
-#include "app/kestrelmainform.h"
-#include "platform/events.h"
+#include "library/librarybrowser.h"
 #include "gen/benchmain.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -65,20 +65,17 @@ BENCHMARK(BM_PlainRecursiveListing)->Unit(benchmark::kMillisecond);
 
 void BM_ScanAndFirstPage(benchmark::State& state)
 {
-    library();
-    auto form = std::make_unique<TKestrelMainForm>();  // its creation scans once
-    form->show();
-    const long long pumpsBefore = platform::pumpCount();
+    library::LibraryBrowser browser;
+    browser.setTopFolders({library().dir.path()});
+    QEventLoop loop;
+    QObject::connect(&browser, &library::LibraryBrowser::picturesFinished, &loop, &QEventLoop::quit);
     for (auto _ : state) {
-        form->ComboBox1Change();
-        if (form->ComboBox2->count() != kGroups * kFoldersPerGroup
-            || form->ImgAry[kDrawingsPerFolder - 1]->hint().isEmpty())
+        browser.chooseTopFolder(0);
+        loop.exec();
+        if (browser.folders().size() != kGroups * kFoldersPerGroup
+            || browser.drawingOfSlot(kDrawingsPerFolder - 1) < 0)
             state.SkipWithError("the scan did not show the library");
     }
-    state.counters["pumps_per_scan"] =
-        double(platform::pumpCount() - pumpsBefore) / double(state.iterations());
-    form->hide();
-    form.reset();
 }
 BENCHMARK(BM_ScanAndFirstPage)->Unit(benchmark::kMillisecond);
 

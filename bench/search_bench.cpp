@@ -6,7 +6,7 @@
 // TESSALINE_BENCH_DIR chooses where the library is made (default: the
 // temporary folder); it is made once per run, and kept (with its index files,
 // for a look with sqlite3) when TESSALINE_BENCH_KEEP is set.
-#include "app/librarysearch.h"
+#include "library/librarysearch.h"
 #include "gen/benchmain.h"
 #include "gen/librarygen.h"
 #include "search/libraryindex.h"

@@ -1,6 +1,6 @@
 // Fuzz target: the DWG preview reader on any bytes, and the fitting of
 // whatever picture it decodes into a grid slot.
-#include "app/thumbfit.h"
+#include "library/thumbfit.h"
 #include "preview/dwgthumbnail.h"
 
 #include <QBuffer>

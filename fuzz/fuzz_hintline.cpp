@@ -2,7 +2,7 @@
 // update against a folder's drawings) on any text. The work per input grows
 // with its length, not with its square: every line is split once, a few keys
 // are looked up, and the folder holds at most a few dozen drawings.
-#include "app/hintfile.h"
+#include "library/hintfile.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Inserting the drawing into a CAD (double-click and the insertion items),
 // loading the LISP file, the target CAD and the insertion settings dialog.
-#include "kestrelmainform.h"
+#include "mainwindow.h"
 
 #include "app/appinfo.h"
 #include "cad/acadctrl.h"
@@ -28,7 +28,7 @@ int itemNumber(const QObject* sender)
 
 // How each target CAD is reached by the insertion items.
 struct CadTarget {
-    const char* captionPart;       // looked for in the caption of CAD1
+    const char* captionPart;       // looked for in the caption of the target CAD item
     bool (*send)(const QString&);
     char16_t cancel;               // typed first to end a running command
     const char* notFound;
@@ -50,36 +50,25 @@ const CadTarget* targetOf(const QString& caption)
 
 } // namespace
 
-void TKestrelMainForm::connectCadHandlers()
+void MainWindow::connectCadHandlers()
 {
-    for (platform::ImageBox* image : ImgAry)
-        connect(image, &platform::ImageBox::doubleClicked, this,
-                [this](platform::ImageBox* sender) { Image1DblClick(sender); });
-    for (QAction* item : {CAD2, CAD3, CAD4})
+    for (QAction* item : {insertCommandItem, insertExplodedItem, insertCutRepeatItem})
         connect(item, &QAction::triggered, this, [this, item] { CAD2Click(item); });
-    for (QAction* item : {AntoCAD1, BricsCAD1, IJCAD1})
+    for (QAction* item : {autoCadItem, bricsCadItem, ijCadItem})
         connect(item, &QAction::triggered, this, [this, item] { AntoCAD1Click(item); });
-    connect(LISP1, &QAction::triggered, this, [this] { LISP1Click(); });
-    connect(N6, &QAction::triggered, this, [this] { N6Click(); });
-}
-
-QString TKestrelMainForm::currentDrawingPath() const
-{
-    if (ComboBox3->currentText().isEmpty())
-        return {};
-    const QString path = currentFolderPath() + ComboBox3->currentText();
-    return QFileInfo::exists(path) ? path : QString();
+    connect(loadLispItem, &QAction::triggered, this, [this] { LISP1Click(); });
+    connect(insertionSettingsItem, &QAction::triggered, this, [this] { N6Click(); });
 }
 
 // The drawing under the pointer goes into the automation CAD as a block at
 // the origin, is cut to the clipboard and pasted for the user to place; once
 // placed, the add-on command "kestrel_blockcut" follows. Nothing is shown on
 // any path.
-void TKestrelMainForm::Image1DblClick(QObject* sender)
+void MainWindow::Image1DblClick(QObject* sender)
 {
     Q_UNUSED(sender);
-    stopAutoRepeat();
-    Timer1->setInterval(100);
+    stopRepeat();
+    pageRepeatTimer->setInterval(100);
     const QString path = currentDrawingPath();
     if (path.isEmpty())
         return;
@@ -125,16 +114,16 @@ void TKestrelMainForm::Image1DblClick(QObject* sender)
         Doc->SendCommand(QStringLiteral("kestrel_blockcut\r"));
 }
 
-// The insertion items: the drawing as an "-INSERT" command (CAD2) or as a
-// call of the LISP function of the settings (CAD3, CAD4), typed into the
+// The insertion items: the drawing as an "-INSERT" command (insertCommandItem) or as a
+// call of the LISP function of the settings (insertExplodedItem, insertCutRepeatItem), typed into the
 // target CAD after cancelling what runs there.
-void TKestrelMainForm::CAD2Click(QObject* sender)
+void MainWindow::CAD2Click(QObject* sender)
 {
-    stopAutoRepeat();
-    Timer1->setInterval(100);
+    stopRepeat();
+    pageRepeatTimer->setInterval(100);
     const int n = itemNumber(sender);
     const QString function = n == 3 ? funcName1 : n == 4 ? funcName2 : QString();
-    const CadTarget* target = targetOf(CAD1->text());
+    const CadTarget* target = targetOf(targetCadItem->text());
     const QString path = currentDrawingPath();
     if (path.isEmpty() || !target)
         return;
@@ -158,7 +147,7 @@ void TKestrelMainForm::CAD2Click(QObject* sender)
     target->send(text);
 }
 
-void TKestrelMainForm::LISP1Click()
+void MainWindow::LISP1Click()
 {
     const QString File = QFileInfo(lspName).fileName() == lspName
         ? platform::programFolder() + QLatin1Char('/') + lspName
@@ -178,15 +167,15 @@ void TKestrelMainForm::LISP1Click()
     cad::LoadCadFile(App, File);
 }
 
-void TKestrelMainForm::AntoCAD1Click(QObject* sender)
+void MainWindow::AntoCAD1Click(QObject* sender)
 {
     if (auto* item = qobject_cast<QAction*>(sender))
-        CAD1->setText(QStringLiteral("ターゲット = ") + item->text());
+        targetCadItem->setText(QStringLiteral("ターゲット = ") + item->text());
 }
 
 // The insertion settings dialog, filled from the fields and, on "更新",
 // copied back. The dialog stays above the main window while it is open.
-void TKestrelMainForm::N6Click()
+void MainWindow::N6Click()
 {
     TOspreySettingForm* form = OspreySettingForm;
     if (!form)
@@ -217,7 +206,7 @@ void TKestrelMainForm::N6Click()
         funcName1 = form->Edit1->text();
         funcName2 = form->Edit2->text();
         lspName = form->Edit3->text();
-        LISP1->setText(QStringLiteral("ロード ") + lspName);
+        loadLispItem->setText(QStringLiteral("ロード ") + lspName);
     }
 
     setTopmost(true);

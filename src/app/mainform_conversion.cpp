@@ -6,11 +6,11 @@
 // items are disabled (the rest of the window stays usable). A converter that
 // cannot be started ends a loop after its one error box. The Cancel button of
 // the tree command also ends a converter that does not finish by itself.
-#include "kestrelmainform.h"
+#include "mainwindow.h"
 
 #include "app/appinfo.h"
-#include "app/dxfimage.h"
-#include "app/treedrawings.h"
+#include "library/dxfimage.h"
+#include "library/treedrawings.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/folders.h"
@@ -35,26 +35,26 @@ QString bitmapPathOf(const QString& dwgPath)
 
 } // namespace
 
-void TKestrelMainForm::connectConversionHandlers()
+void MainWindow::connectConversionHandlers()
 {
-    connect(ODAFileConverter1, &QAction::triggered, this, [this] { ODAFileConverter1Click(); });
-    // ODAFileConverter2 is a check item: choosing it in the menu inverts its
+    connect(registerConverterItem, &QAction::triggered, this, [this] { ODAFileConverter1Click(); });
+    // showConverterItem is a check item: choosing it in the menu inverts its
     // mark by itself, which is all ODAFileConverter2Click does.
-    connect(DWGDXF1, &QAction::triggered, this, [this] { DWGDXF1Click(); });
-    connect(DWGDXFBMP1, &QAction::triggered, this, [this] { DWGDXFBMP1Click(); });
-    connect(DWGDXFBMP2, &QAction::triggered, this, [this] { DWGDXFBMP2Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(viewDrawingItem, &QAction::triggered, this, [this] { DWGDXF1Click(); });
+    connect(folderBitmapsItem, &QAction::triggered, this, [this] { DWGDXFBMP1Click(); });
+    connect(treeBitmapsItem, &QAction::triggered, this, [this] { DWGDXFBMP2Click(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
-void TKestrelMainForm::setConversionRunning(bool running)
+void MainWindow::setConversionRunning(bool running)
 {
     m_conversionRunning = running;
-    for (QAction* item : {DWGDXF1, DWGDXFBMP1, DWGDXFBMP2})
+    for (QAction* item : {viewDrawingItem, folderBitmapsItem, treeBitmapsItem})
         item->setEnabled(!running);
 }
 
 // Any program can be registered; on this system a converter need not end in ".exe".
-void TKestrelMainForm::ODAFileConverter1Click()
+void MainWindow::ODAFileConverter1Click()
 {
     const QString start = odaFullName.isEmpty() ? QString() : QFileInfo(odaFullName).absolutePath();
     const QString chosen = platform::dialogs().chooseFile(this, QString(), start, QString());
@@ -62,16 +62,16 @@ void TKestrelMainForm::ODAFileConverter1Click()
         odaFullName = QFileInfo(chosen).absoluteFilePath();
 }
 
-void TKestrelMainForm::ODAFileConverter2Click()
+void MainWindow::ODAFileConverter2Click()
 {
-    ODAFileConverter2->toggle();
+    showConverterItem->toggle();
 }
 
-app::ConverterOutcome TKestrelMainForm::convertDrawing(const QString& exepath, const QString& DwgPath,
+app::ConverterOutcome MainWindow::convertDrawing(const QString& exepath, const QString& DwgPath,
                                                        bool cancellable)
 {
     app::ConverterWait wait;
-    wait.shown = app::converterShown(ODAFileConverter2->isChecked(), DwgPath,
+    wait.shown = app::converterShown(showConverterItem->isChecked(), DwgPath,
                                      platform::conversionFolder());
     wait.abandon = [this] { return m_destroyed; };
     if (cancellable)
@@ -79,12 +79,12 @@ app::ConverterOutcome TKestrelMainForm::convertDrawing(const QString& exepath, c
     return app::DwgToDxf(this, exepath, DwgPath, wait);
 }
 
-bool TKestrelMainForm::DwgToDxf(const QString& exepath, const QString& DwgPath)
+bool MainWindow::DwgToDxf(const QString& exepath, const QString& DwgPath)
 {
     return convertDrawing(exepath, DwgPath, false) != app::ConverterOutcome::FailedToStart;
 }
 
-void TKestrelMainForm::DWGDXF1Click()
+void MainWindow::DWGDXF1Click()
 {
     if (m_conversionRunning)
         return;
@@ -93,7 +93,7 @@ void TKestrelMainForm::DWGDXF1Click()
         platform::dialogs().information(this, appinfo::applicationTitle(), app::kConverterMissing);
         return;
     }
-    const QString drawing = currentFolderPath() + ComboBox3->currentText();
+    const QString drawing = currentDrawingFile();
     const QString converted = app::convertedDxfPath(drawing, platform::conversionFolder());
     if (QFileInfo(converted).isFile()) {
         if (viewDxf)
@@ -105,7 +105,7 @@ void TKestrelMainForm::DWGDXF1Click()
         return;
     }
     setConversionRunning(true);
-    Edit1->setText(QStringLiteral("DWG->DXF 変換中... "));
+    statusLine->setText(QStringLiteral("DWG->DXF 変換中... "));
     platform::pumpEvents();
     const app::ConverterOutcome outcome = convertDrawing(exe, drawing, false);
     setConversionRunning(false);
@@ -117,14 +117,14 @@ void TKestrelMainForm::DWGDXF1Click()
             platform::dialogs().information(this, appinfo::applicationTitle(), converted + QLatin1Char('\n') + app::kFileMissing);
         }
     }
-    Edit1->clear();
+    statusLine->clear();
 }
 
 // Converts one drawing, renders the DXF into bitmap and saves it beside the
 // drawing; the converted file is deleted in any case. A converter that
 // cannot start, a cancel that had to end the converter, a closing window or
 // a bitmap that cannot be written stop the loop.
-TKestrelMainForm::ThumbnailStep TKestrelMainForm::makeThumbnail(const QString& exepath,
+MainWindow::ThumbnailStep MainWindow::makeThumbnail(const QString& exepath,
                                                                 const QString& DwgPath,
                                                                 QImage& bitmap, bool cancellable)
 {
@@ -147,12 +147,12 @@ TKestrelMainForm::ThumbnailStep TKestrelMainForm::makeThumbnail(const QString& e
     return step;
 }
 
-void TKestrelMainForm::DWGDXFBMP1Click()
+void MainWindow::DWGDXFBMP1Click()
 {
     if (m_conversionRunning)
         return;
     const QString exe = app::converterToUse(odaFullName);
-    if (!QFileInfo(exe).isFile() || ComboBox3->count() == 0) {
+    if (!QFileInfo(exe).isFile() || int(browser().drawings().size()) == 0) {
         platform::dialogs().information(this, appinfo::applicationTitle(), app::kConverterMissing);
         return;
     }
@@ -160,14 +160,14 @@ void TKestrelMainForm::DWGDXFBMP1Click()
     QImage bitmap(kFolderBitmapSize, QImage::Format_RGB888);
     const QString folder = currentFolderPath();
     QStringList names;
-    for (int i = 0; i < ComboBox3->count(); ++i)
-        names.append(ComboBox3->itemText(i));
+    for (int i = 0; i < int(browser().drawings().size()); ++i)
+        names.append(browser().drawings().at(i));
     const int n = int(names.size());
     for (int i = 0; i < n && !m_destroyed; ++i) {
         const QString drawing = folder + names[i];
         if (!QFileInfo(drawing).isFile())
             continue;
-        Edit1->setText(QStringLiteral("%1/%2 DWG->DXF->BMP 変換中... ").arg(i + 1).arg(n));
+        statusLine->setText(QStringLiteral("%1/%2 DWG->DXF->BMP 変換中... ").arg(i + 1).arg(n));
         platform::pumpEvents();
         if (makeThumbnail(exe, drawing, bitmap, false) == ThumbnailStep::StopLoop)
             break;
@@ -175,12 +175,12 @@ void TKestrelMainForm::DWGDXFBMP1Click()
     setConversionRunning(false);
     if (m_destroyed)
         return;
-    Edit1->clear();
-    ComboBox2Change();
+    statusLine->clear();
+    refreshFolder();
 }
 
 // The tree command's loop; true when it was cancelled.
-bool TKestrelMainForm::convertTreeDrawings(const QString& exepath, const QStringList& drawings)
+bool MainWindow::convertTreeDrawings(const QString& exepath, const QStringList& drawings)
 {
     QImage bitmap(kTreeBitmapSize, QImage::Format_RGB888);
     const int n = int(drawings.size());
@@ -189,8 +189,8 @@ bool TKestrelMainForm::convertTreeDrawings(const QString& exepath, const QString
         if (m_destroyed)
             return false;
         if (QFileInfo(drawings[i]).isFile()) {
-            Edit1->setText(QStringLiteral("%1 / %2 DWG->DXF->BMP 変換中... ").arg(i + 1).arg(n));
-            Edit1->repaint();
+            statusLine->setText(QStringLiteral("%1 / %2 DWG->DXF->BMP 変換中... ").arg(i + 1).arg(n));
+            statusLine->repaint();
             platform::pumpEvents();
             if (makeThumbnail(exepath, drawings[i], bitmap, true) == ThumbnailStep::StopLoop)
                 return !g_RunFlag;
@@ -202,20 +202,20 @@ bool TKestrelMainForm::convertTreeDrawings(const QString& exepath, const QString
     return false;
 }
 
-void TKestrelMainForm::DWGDXFBMP2Click()
+void MainWindow::DWGDXFBMP2Click()
 {
     if (m_conversionRunning)
         return;
-    Button1->show();
+    cancelButton->show();
     const QString exe = app::converterToUse(odaFullName);
-    const QString top = ComboBox1->currentText();
+    const QString top = topFolder();
     if (!QFileInfo(exe).isFile() || top.isEmpty()) {
         platform::dialogs().information(this, appinfo::applicationTitle(), app::kConverterMissing);
     } else {
         setConversionRunning(true);
         g_RunFlag = true;
         const QStringList drawings = treeDrawings(top);
-        Edit1->setText(QStringLiteral("%1 Files").arg(drawings.size()));
+        statusLine->setText(QStringLiteral("%1 Files").arg(drawings.size()));
         const bool cancelled =
             platform::dialogs().question(this, QStringLiteral("DWG->DXF->BMP 変換"),
                                          QStringLiteral("%1 ファイルあります。実行しますか？").arg(drawings.size()))
@@ -223,17 +223,17 @@ void TKestrelMainForm::DWGDXFBMP2Click()
         setConversionRunning(false);
         if (!m_destroyed) {
             if (cancelled)
-                Edit1->setText(kCancelled);
-            ComboBox2Change(); // clears the status line
+                statusLine->setText(kCancelled);
+            refreshFolder(); // clears the status line
             if (cancelled)
-                Edit1->setText(kCancelled);
+                statusLine->setText(kCancelled);
         }
     }
-    Button1->hide();
+    cancelButton->hide();
     g_RunFlag = false;
 }
 
-void TKestrelMainForm::Button1Click()
+void MainWindow::Button1Click()
 {
     g_RunFlag = false;
     platform::pumpEvents();

@@ -2,11 +2,10 @@
 
 #include "app/appinfo.h"
 #include "app/commandline.h"
-#include "app/kestrelmainform.h"
+#include "app/mainwindow.h"
 #include "app/ospreystartform.h"
 #include "cad/ospreysettingform.h"
 #include "platform/appearance.h"
-#include "platform/events.h"
 #include "viewer/viewerwindow.h"
 #include "platform/translations.h"
 
@@ -37,13 +36,12 @@ int runKestrel(QApplication& app)
     auto* splash = new TOspreyStartForm;
     splash->Label1->setText(appinfo::splashName());
     splash->show();
-    platform::pumpEvents();
 
 
     // The main window reads its settings and scans the first tree while the
     // splash shows. The viewer window and the insertion settings dialog are
     // made here too once they exist.
-    std::unique_ptr<TKestrelMainForm> form(new TKestrelMainForm);
+    std::unique_ptr<MainWindow> form(new MainWindow);
 
     // ---- viewer window: made once, hidden ---------------------------------
     std::unique_ptr<ViewerWindow> viewer(new ViewerWindow);

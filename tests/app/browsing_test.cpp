@@ -1,9 +1,9 @@
 // The plain routines behind the main window's browsing: folder paths, the
 // listing of a tree, the sort rule, pages, drop-down widths and settings.
 #include "app/dropdown.h"
-#include "app/folderscan.h"
-#include "app/kestrelsettings.h"
-#include "app/paging.h"
+#include "library/folderscan.h"
+#include "library/kestrelsettings.h"
+#include "library/paging.h"
 #include "support/drawingtree.h"
 
 #include <QDir>
@@ -83,7 +83,7 @@ TEST(Paging, PagesLabelsAndTops)
         EXPECT_EQ(pageCountOf(c.count), c.pages) << c.count;
     EXPECT_EQ(pageTopOf(44), 30);
     EXPECT_EQ(pageTopOf(29), 0);
-    EXPECT_EQ(pageLabel(0, 0), QStringLiteral("1 / 0"));
+    EXPECT_EQ(pageLabel(0, 0), QStringLiteral("0 / 0"));  // an empty folder
     EXPECT_EQ(pageLabel(60, 3), QStringLiteral("3 / 3"));
 }
 

@@ -1,7 +1,7 @@
 // The converter call without the window: its command line, the converter
 // chosen, how a run ends, and the drawings a tree conversion lists.
 #include "app/dwgtodxf.h"
-#include "app/treedrawings.h"
+#include "library/treedrawings.h"
 #include "support/converters.h"
 #include "support/drawingtree.h"
 

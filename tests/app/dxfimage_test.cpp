@@ -1,4 +1,4 @@
-#include "app/dxfimage.h"
+#include "library/dxfimage.h"
 
 #include "support/paths.h"
 

@@ -44,8 +44,8 @@ void Fonts::everyWindowAndMenuUsesIt()
     TOspreyStartForm splash;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Kestrel 1.2"), QStringLiteral("削除しますか？"),
                     QMessageBox::Yes | QMessageBox::No);
-    const QList<QWidget*> widgets{form.get(),       form->Edit1,   form->ComboBox1, form->Button2,
-                                  form->Label1,     form->PopupMenu1, form->N10Menu, splash.Label1,
+    const QList<QWidget*> widgets{form.get(),       form->statusLine,   form->topFolderList, form->addTopFolderButton,
+                                  form->pageLabel,     form->popupMenu, form->previewModeMenu, splash.Label1,
                                   &box,             box.button(QMessageBox::Yes)};
     for (QWidget* widget : widgets)
         QVERIFY2(QFontInfo(widget->font()).family() == platform::uiFontFamily(),

@@ -1,8 +1,13 @@
 // Browsing through the main window: registering folders, the folders of a
 // tree, the thumbnail grid, paging by buttons, timer, wheel and ComboBox3.
+#include "app/dwgtodxf.h"
+#include "platform/folders.h"
 #include "support/mainformfixture.h"
 
 #include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -11,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
+#include <atomic>
 
 namespace {
 
@@ -21,7 +27,7 @@ struct Library {
     QTemporaryDir dir;
     QString top() const { return dir.path(); }
     QString at(const QString& sub) const { return dir.filePath(sub); }
-    std::unique_ptr<TKestrelMainForm> open()
+    std::unique_ptr<MainWindow> open()
     {
         writeTopDirs({top()});
         return makeMainForm();
@@ -39,7 +45,7 @@ bool turnWheel(QWidget* widget, bool down)
     return event.isAccepted();
 }
 
-QStringList hintsOf(const TKestrelMainForm& form, int first, int last)
+QStringList hintsOf(const MainWindow& form, int first, int last)
 {
     return slotHints(form).mid(first, last - first + 1);
 }
@@ -58,7 +64,7 @@ private slots:
     void deleteAnsweredNoKeepsTheFolder();
     void aTooWideListMeetsTheComboBoxOnTheRight();
     void aLongDrawingListOpensSixteenRowsBelowTheBox();
-    void folderChosenDuringARebuildIsShownAfterIt();
+    void aNewerTopFolderVoidsTheOlderScan();
     void thirtyDrawingsMakeOnePage();
     void thirtyOneDrawingsPageForwardAndBack();
     void aClickPagesOnce_data();
@@ -67,6 +73,9 @@ private slots:
     void choosingADrawingInComboBox3();
     void theWheelPagesOnlyOverTheGrid();
     void aFolderEmptiedAfterTheScanTurnsBlack();
+    void aPageOfSlowPicturesDoesNotHoldTheWindow();
+    void theViewCommandActsOnTheDrawingPointedAt();
+    void theRightButtonOnAListOpensThePopupMenu();
 };
 
 void MainFormBrowse::drawingsOnlyDeepInTheTree()
@@ -76,11 +85,11 @@ void MainFormBrowse::drawingsOnlyDeepInTheTree()
     makeDrawings(lib.at(QStringLiteral("A/B")), 2);
     writeFixtureFile(lib.at(QStringLiteral("A/notes.txt")));
     auto form = lib.open();
-    QCOMPARE(comboItems(form->ComboBox2), QStringList{"A/B"});
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("A/B"));
-    QCOMPARE(form->g_dxfPath, lib.at(QStringLiteral("A/B/")));
-    QCOMPARE(comboItems(form->ComboBox3), (QStringList{"d001.dwg", "d002.dwg"}));
-    QCOMPARE(form->Edit1->text(), QString());
+    QCOMPARE(comboItems(form->folderList), QStringList{"A/B"});
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("A/B"));
+    QCOMPARE(form->browser().folderPath(), lib.at(QStringLiteral("A/B/")));
+    QCOMPARE(comboItems(form->drawingList), (QStringList{"d001.dwg", "d002.dwg"}));
+    QCOMPARE(form->statusLine->text(), QString());
 }
 
 void MainFormBrowse::drawingsInTheTopFolderAndASubFolder()
@@ -92,18 +101,18 @@ void MainFormBrowse::drawingsInTheTopFolderAndASubFolder()
     writeFixtureFile(lib.at(QStringLiteral("c.dwg.bak")));
     makeDrawings(lib.at(QStringLiteral("Sub")), 1);
     auto form = lib.open();
-    QCOMPARE(comboItems(form->ComboBox2), (QStringList{".", "Sub"}));
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("."));
-    QCOMPARE(form->g_dxfPath, lib.top() + QLatin1Char('/'));
-    QCOMPARE(form->dxfNameSL, (QStringList{"A.DWG", "b.dwg"}));
-    QCOMPARE(comboItems(form->ComboBox3), form->dxfNameSL);
+    QCOMPARE(comboItems(form->folderList), (QStringList{".", "Sub"}));
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("."));
+    QCOMPARE(form->browser().folderPath(), lib.top() + QLatin1Char('/'));
+    QCOMPARE(form->browser().drawings(), (QStringList{"A.DWG", "b.dwg"}));
+    QCOMPARE(comboItems(form->drawingList), form->browser().drawings());
     QCOMPARE(hintsOf(*form, 0, 2), (QStringList{"A.DWG", "b.dwg", ""}));
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 1"));
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 1"));
 
-    form->ComboBox2->setCurrentIndex(1);
-    emit form->ComboBox2->activated(1);
-    QCOMPARE(form->g_dxfPath, lib.at(QStringLiteral("Sub/")));
-    QCOMPARE(form->dxfNameSL, QStringList{"d001.dwg"});
+    form->folderList->setCurrentIndex(1);
+    emit form->folderList->activated(1);
+    QCOMPARE(form->browser().folderPath(), lib.at(QStringLiteral("Sub/")));
+    QCOMPARE(form->browser().drawings(), QStringList{"d001.dwg"});
 }
 
 void MainFormBrowse::treeWithoutDrawings()
@@ -112,23 +121,24 @@ void MainFormBrowse::treeWithoutDrawings()
     QDir().mkpath(lib.at(QStringLiteral("empty/deeper")));
     writeFixtureFile(lib.at(QStringLiteral("readme.txt")));
     auto form = lib.open();
-    // At start the empty page of ComboBox2Change follows the scan ...
-    QCOMPARE(form->ComboBox2->count(), 0);
-    QCOMPARE(form->ComboBox3->count(), 0);
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 0"));
+    // At start the empty folder follows the scan ...
+    QCOMPARE(form->folderList->count(), 0);
+    QCOMPARE(form->drawingList->count(), 0);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(form->statusLine->text(), QString());
     // ... while a later top-folder change leaves the scan's own message.
-    form->Label1->setText(QStringLiteral("7 / 9"));
-    emit form->ComboBox1->activated(0);
-    QCOMPARE(form->Edit1->text(), QStringLiteral("DWG ファイル検索中 ..."));
-    QCOMPARE(form->Label1->text(), QStringLiteral("7 / 9"));
-    QCOMPARE(form->g_dxfPath, lib.top() + QLatin1Char('/'));
-    QVERIFY(form->g_ImgUpNG && form->g_ImgDnNG);
+    emit form->topFolderList->activated(0);
+    QVERIFY(waitForBrowser(*form));
+    QCOMPARE(form->statusLine->text(), QStringLiteral("DWG ファイル検索中 ..."));
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(form->browser().folderPath(), lib.top() + QLatin1Char('/'));
+    QVERIFY(!form->browser().canPageForward() && !form->browser().canPageBack());
     QCOMPARE(slotHints(*form), QStringList(30));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(slotsLookBlack(*form, 0, 29));
-    turnWheel(form->ImgAry[3], true);
-    QCOMPARE(form->g_dxfTop, 0);
+    turnWheel(form->slotImages[3], true);
+    QCOMPARE(form->browser().pageTop(), 0);
 }
 
 void MainFormBrowse::theScanShowsRunningCounts()
@@ -139,19 +149,26 @@ void MainFormBrowse::theScanShowsRunningCounts()
         QDir().mkpath(lib.at(QStringLiteral("f%1").arg(i)));
     auto form = lib.open();
     QStringList seen;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        const QString text = form->Edit1->text();
-        if (!text.isEmpty() && (seen.isEmpty() || seen.last() != text))
+    QObject::connect(form->statusLine, &QLineEdit::textChanged, [&](const QString& text) {
+        if (!text.isEmpty())
             seen.append(text);
     });
-    watcher.start(0);
-    emit form->ComboBox1->activated(0);
-    watcher.stop();
-    // The status line moved while the tree was read: the window was alive.
-    QCOMPARE(seen, (QStringList{"1 / 3", "2 / 3", "3 / 3", "フォルダ検索中 ...", "1 / 4", "2 / 4",
-                                "3 / 4", "4 / 4"}));
-    QCOMPARE(form->Edit1->text(), QString());
+    emit form->topFolderList->activated(0);
+    // The tree is read on a worker: the handler has returned before it ends.
+    QVERIFY(form->browser().scanning());
+    QVERIFY(waitForBrowser(*form));
+    // The status line showed the running counts (as often as a person can
+    // read them), in their order, and is cleared at the end.
+    const QStringList steps{"1 / 3", "2 / 3", "3 / 3", "フォルダ検索中 ...", "1 / 4", "2 / 4",
+                            "3 / 4", "4 / 4"};
+    QVERIFY(!seen.isEmpty());
+    qsizetype at = 0;
+    for (const QString& text : std::as_const(seen)) {
+        while (at < steps.size() && steps[at] != text)
+            ++at;
+        QVERIFY2(at < steps.size(), qPrintable(seen.join(" | ")));
+    }
+    QCOMPARE(form->statusLine->text(), QString());
 }
 
 void MainFormBrowse::registeringFolders()
@@ -165,28 +182,29 @@ void MainFormBrowse::registeringFolders()
     makeDrawings(gamma, 3);
     writeTopDirs({alpha, gamma});
     auto form = makeMainForm();
-    QCOMPARE(form->ComboBox1->currentText(), alpha);
+    QCOMPARE(form->topFolderList->currentText(), alpha);
 
     // Registered already (another letter case): nothing changes.
     lib.dialogs.answer(gamma.toUpper());
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    QCOMPARE(comboItems(form->ComboBox1), (QStringList{alpha, gamma}));
-    QCOMPARE(form->ComboBox1->currentText(), alpha);
+    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
+    QCOMPARE(comboItems(form->topFolderList), (QStringList{alpha, gamma}));
+    QCOMPARE(form->topFolderList->currentText(), alpha);
 
     // Cancelled: nothing changes.
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    QCOMPARE(comboItems(form->ComboBox1), (QStringList{alpha, gamma}));
+    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
+    QCOMPARE(comboItems(form->topFolderList), (QStringList{alpha, gamma}));
 
     // A new folder goes into its sorted place, is selected and shown.
     lib.dialogs.answer(beta + QLatin1Char('/'));
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    QCOMPARE(comboItems(form->ComboBox1), (QStringList{alpha, beta, gamma}));
-    QCOMPARE(form->ComboBox1->currentText(), beta);
-    QCOMPARE(form->dxfNameSL, (QStringList{"d001.dwg", "d002.dwg"}));
+    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
+    QVERIFY(waitForBrowser(*form));
+    QCOMPARE(comboItems(form->topFolderList), (QStringList{alpha, beta, gamma}));
+    QCOMPARE(form->topFolderList->currentText(), beta);
+    QCOMPARE(form->browser().drawings(), (QStringList{"d001.dwg", "d002.dwg"}));
     for (const DialogRecord& r : lib.dialogs.records())
         QCOMPARE(r.title, QStringLiteral("フォルダの指定"));
     form.reset();
-    QCOMPARE(QString::fromUtf8(readFixtureFile(TKestrelMainForm::topDirsFilePath())),
+    QCOMPARE(QString::fromUtf8(readFixtureFile(topDirsFilePath())),
              alpha + "\n" + beta + "\n" + gamma + "\n");
 }
 
@@ -195,28 +213,28 @@ void MainFormBrowse::deletingTheLastFolder()
     Library lib;
     makeDrawings(lib.top(), 31);
     auto form = lib.open();
-    QCOMPARE(form->dxfNameSL.size(), 31);
+    QCOMPARE(form->browser().drawings().size(), 31);
     lib.dialogs.answer(true);
-    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    QTest::mouseClick(form->removeTopFolderButton, Qt::LeftButton);
     QCOMPARE(lib.dialogs.records().size(), 1);
     QCOMPARE(lib.dialogs.records().first().kind, QStringLiteral("question"));
     QCOMPARE(lib.dialogs.records().first().text, lib.top() + QStringLiteral(" の登録を削除しますか？"));
-    QCOMPARE(form->ComboBox1->count(), 0);
-    QCOMPARE(form->ComboBox1->currentText(), QString());
-    QCOMPARE(form->ComboBox2->count(), 0);
-    QCOMPARE(form->ComboBox3->count(), 0);
-    QVERIFY(form->dxfNameSL.isEmpty());
+    QCOMPARE(form->topFolderList->count(), 0);
+    QCOMPARE(form->topFolderList->currentText(), QString());
+    QCOMPARE(form->folderList->count(), 0);
+    QCOMPARE(form->drawingList->count(), 0);
+    QVERIFY(form->browser().drawings().isEmpty());
     QCOMPARE(slotHints(*form), QStringList(30));
-    QVERIFY(form->g_ImgUpNG && form->g_ImgDnNG);
+    QVERIFY(!form->browser().canPageForward() && !form->browser().canPageBack());
     // Nothing left to delete: the button does nothing.
-    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    QTest::mouseClick(form->removeTopFolderButton, Qt::LeftButton);
     QCOMPARE(lib.dialogs.records().size(), 1);
     form.reset();
 
-    QCOMPARE(readFixtureFile(TKestrelMainForm::topDirsFilePath()), QByteArray());
+    QCOMPARE(readFixtureFile(topDirsFilePath()), QByteArray());
     QCOMPARE(storedSetting("DWG", "topDir"), QString());
     form = makeMainForm();
-    QCOMPARE(comboItems(form->ComboBox1), QStringList{lib.home.path()});
+    QCOMPARE(comboItems(form->topFolderList), QStringList{lib.home.path()});
 }
 
 void MainFormBrowse::deleteAnsweredNoKeepsTheFolder()
@@ -225,9 +243,9 @@ void MainFormBrowse::deleteAnsweredNoKeepsTheFolder()
     makeDrawings(lib.top(), 2);
     auto form = lib.open();
     lib.dialogs.answer(false);
-    QTest::mouseClick(form->Button3, Qt::LeftButton);
-    QCOMPARE(comboItems(form->ComboBox1), QStringList{lib.top()});
-    QCOMPARE(form->dxfNameSL.size(), 2);
+    QTest::mouseClick(form->removeTopFolderButton, Qt::LeftButton);
+    QCOMPARE(comboItems(form->topFolderList), QStringList{lib.top()});
+    QCOMPARE(form->browser().drawings().size(), 2);
 }
 
 void MainFormBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
@@ -242,11 +260,11 @@ void MainFormBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
-    platform::DropDownComboBox* combo = form->ComboBox2;
+    platform::DropDownComboBox* combo = form->folderList;
     const QFontMetrics metrics(combo->font());
     const int widest = metrics.horizontalAdvance(longName + QStringLiteral("/x"));
     combo->showPopup();
-    QCOMPARE(combo->droppedWidth(), widest + form->g_DisplayScale * 10 / 100);
+    QCOMPARE(combo->droppedWidth(), widest + form->displayScale * 10 / 100);
     QWidget* list = combo->listWindow();
     QVERIFY(list->isVisible());
     QVERIFY(list->width() >= combo->droppedWidth());
@@ -263,7 +281,7 @@ void MainFormBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
     form->move(100, 100);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    platform::DropDownComboBox* combo = form->ComboBox3;
+    platform::DropDownComboBox* combo = form->drawingList;
     combo->showPopup();
     QAbstractItemView* view = combo->view();
     QTRY_VERIFY(view->isVisible());
@@ -277,31 +295,27 @@ void MainFormBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
     combo->hidePopup();
 }
 
-void MainFormBrowse::folderChosenDuringARebuildIsShownAfterIt()
+// A top folder chosen while another tree is still read: the older walk's
+// result is void, whichever ends first.
+void MainFormBrowse::aNewerTopFolderVoidsTheOlderScan()
 {
     Library lib;
-    makeDrawings(lib.at(QStringLiteral("one")), 40);
-    makeDrawings(lib.at(QStringLiteral("two")), 3, QStringLiteral("t"));
-    auto form = lib.open();
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("one"));
-    // While "one" is listed again, the user picks "two".
-    bool picked = false;
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        if (picked || !form->g_cmb2Busy)
-            return;
-        picked = true;
-        form->ComboBox2->setCurrentIndex(1);
-        emit form->ComboBox2->activated(1);
-        QCOMPARE(form->g_dxfPath, lib.at(QStringLiteral("one/")));  // not started meanwhile
-    });
-    chooser.start(0);
-    form->ComboBox2Change();
-    chooser.stop();
-    QVERIFY(picked);
-    QVERIFY(!form->g_cmb2Busy);
-    QCOMPARE(form->g_dxfPath, lib.at(QStringLiteral("two/")));
-    QCOMPARE(form->dxfNameSL, (QStringList{"t001.dwg", "t002.dwg", "t003.dwg"}));
+    const QString alpha = lib.at(QStringLiteral("alpha"));
+    const QString beta = lib.at(QStringLiteral("beta"));
+    for (int i = 0; i < 40; ++i)
+        makeDrawings(alpha + QStringLiteral("/a%1").arg(i, 2, 10, QLatin1Char('0')), 1);
+    makeDrawings(beta + QStringLiteral("/two"), 3, QStringLiteral("t"));
+    writeTopDirs({alpha, beta});
+    auto form = makeMainForm();
+    QCOMPARE(form->folderList->count(), 40);
+    emit form->topFolderList->activated(0);
+    QVERIFY(form->browser().scanning());
+    form->topFolderList->setCurrentIndex(1);
+    emit form->topFolderList->activated(1);
+    QVERIFY(waitForBrowser(*form));
+    QCOMPARE(comboItems(form->folderList), QStringList{"two"});
+    QCOMPARE(form->browser().folderPath(), beta + QStringLiteral("/two/"));
+    QCOMPARE(form->browser().drawings(), (QStringList{"t001.dwg", "t002.dwg", "t003.dwg"}));
     QCOMPARE(hintsOf(*form, 0, 3), (QStringList{"t001.dwg", "t002.dwg", "t003.dwg", ""}));
 }
 
@@ -311,17 +325,16 @@ void MainFormBrowse::thirtyDrawingsMakeOnePage()
     makeDrawings(lib.top(), 30);
     auto form = lib.open();
     form->show();
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 1"));
-    QVERIFY(form->g_ImgUpNG);
-    QVERIFY(form->g_ImgDnNG);
-    QCOMPARE(form->g_pageCount, 1);
-    QCOMPARE(form->ComboBox3->currentIndex(), 0);
-    QTest::mousePress(form->SpeedButton4, Qt::LeftButton);
-    QCOMPARE(form->CMDMODE, 101);
-    QTRY_COMPARE(form->CMDMODE, 0);  // the first tick finds no next page
-    QVERIFY(!form->Timer1->isActive());
-    QTest::mouseRelease(form->SpeedButton4, Qt::LeftButton);
-    QCOMPARE(form->g_dxfTop, 0);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 1"));
+    QVERIFY(!form->browser().canPageForward());
+    QVERIFY(!form->browser().canPageBack());
+    QCOMPARE(form->browser().pageCount(), 1);
+    QCOMPARE(form->drawingList->currentIndex(), 0);
+    QTest::mousePress(form->pageForward, Qt::LeftButton);
+    QVERIFY(form->pageRepeatTimer->isActive());
+    QTRY_VERIFY(!form->pageRepeatTimer->isActive());  // the first tick finds no next page
+    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
+    QCOMPARE(form->browser().pageTop(), 0);
     QCOMPARE(hintsOf(*form, 29, 29), QStringList{"d030.dwg"});
 }
 
@@ -332,61 +345,73 @@ void MainFormBrowse::thirtyOneDrawingsPageForwardAndBack()
     auto form = lib.open();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 2"));
-    QVERIFY(!form->g_ImgUpNG);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+    QVERIFY(!!form->browser().canPageForward());
 
-    form->Edit1->setText(QStringLiteral("old"));
-    QTest::mousePress(form->SpeedButton4, Qt::LeftButton);
-    QCOMPARE(form->Edit1->text(), QString());
-    QTRY_COMPARE(form->Label1->text(), QStringLiteral("2 / 2"));
-    QTest::mouseRelease(form->SpeedButton4, Qt::LeftButton);
-    QCOMPARE(form->CMDMODE, 0);
-    QCOMPARE(form->g_dxfTop, 30);
+    form->statusLine->setText(QStringLiteral("old"));
+    QTest::mousePress(form->pageForward, Qt::LeftButton);
+    QCOMPARE(form->statusLine->text(), QString());
+    QTRY_COMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
+    QVERIFY(!form->pageRepeatTimer->isActive());
+    QCOMPARE(form->browser().pageTop(), 30);
     QCOMPARE(hintsOf(*form, 0, 0), QStringList{"d031.dwg"});
     QCOMPARE(hintsOf(*form, 1, 29), QStringList(29));
     QVERIFY(slotsLookBlack(*form, 1, 29));
-    QCOMPARE(form->ComboBox3->currentIndex(), 30);
-    QVERIFY(form->g_ImgUpNG);
-    QVERIFY(!form->g_ImgDnNG);
+    QCOMPARE(form->drawingList->currentIndex(), 30);
+    QVERIFY(!form->browser().canPageForward());
+    QVERIFY(!!form->browser().canPageBack());
 
-    QTest::mousePress(form->SpeedButton3, Qt::RightButton);  // any button pages
-    QTRY_COMPARE(form->Label1->text(), QStringLiteral("1 / 2"));
-    QTest::mouseRelease(form->SpeedButton3, Qt::RightButton);
-    QCOMPARE(form->ComboBox3->currentIndex(), 0);
+    QTest::mousePress(form->pageBack, Qt::RightButton);  // any button pages
+    QTRY_COMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+    QTest::mouseRelease(form->pageBack, Qt::RightButton);
+    QCOMPARE(form->drawingList->currentIndex(), 0);
     QCOMPARE(hintsOf(*form, 29, 29), QStringList{"d030.dwg"});
-    QVERIFY(form->g_ImgDnNG);
+    QVERIFY(!form->browser().canPageBack());
 }
 
 void MainFormBrowse::aClickPagesOnce_data()
 {
-    QTest::addColumn<int>("heldMs");
-    QTest::newRow("released at once") << 0;
-    QTest::newRow("an ordinary click of 50 ms") << 50;
+    QTest::addColumn<bool>("heldPastTheFirstTick");
+    QTest::newRow("released at once") << false;
+    QTest::newRow("released right after the first tick") << true;
 }
 
-// A press released before the first repeat tick pages once, forward and back.
+// A press released before the first repeat tick pages once, and so does a
+// press held until the first tick has paged.
 void MainFormBrowse::aClickPagesOnce()
 {
-    QFETCH(int, heldMs);
+    QFETCH(bool, heldPastTheFirstTick);
     Library lib;
     makeDrawings(lib.top(), 91);
     auto form = lib.open();
     form->show();
+    int ticks = 0;
     auto click = [&](platform::SpeedButton* button) {
         QTest::mousePress(button, Qt::LeftButton);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(), heldMs);
+        if (heldPastTheFirstTick) {
+            // Released from within the tick, after the window's own handler.
+            const int before = ticks;
+            auto release = QObject::connect(form->pageRepeatTimer, &QTimer::timeout, button, [&, button] {
+                ++ticks;
+                QTest::mouseRelease(button, Qt::LeftButton);
+            });
+            QTRY_VERIFY(ticks > before);
+            QObject::disconnect(release);
+        } else {
+            QTest::mouseRelease(button, Qt::LeftButton);
+        }
     };
-    click(form->SpeedButton4);
-    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 4"));
-    click(form->SpeedButton4);
-    QCOMPARE(form->Label1->text(), QStringLiteral("3 / 4"));
-    click(form->SpeedButton3);
-    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 4"));
+    click(form->pageForward);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 4"));
+    click(form->pageForward);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("3 / 4"));
+    click(form->pageBack);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 4"));
     QTest::qWait(250);
-    QCOMPARE(form->g_dxfTop, 30);
-    QCOMPARE(form->ComboBox3->currentIndex(), 30);
-    QCOMPARE(form->CMDMODE, 0);
-    QVERIFY(!form->Timer1->isActive());
+    QCOMPARE(form->browser().pageTop(), 30);
+    QCOMPARE(form->drawingList->currentIndex(), 30);
+    QVERIFY(!form->pageRepeatTimer->isActive());
 }
 
 void MainFormBrowse::holdingTheButtonPagesToTheEndAndStops()
@@ -396,16 +421,15 @@ void MainFormBrowse::holdingTheButtonPagesToTheEndAndStops()
     auto form = lib.open();
     form->show();
     QStringList labels;
-    QObject::connect(form->Timer1, &QTimer::timeout, form.get(),
-                     [&] { labels.append(form->Label1->text()); });
-    QTest::mousePress(form->SpeedButton4, Qt::LeftButton);
-    QTRY_COMPARE(form->CMDMODE, 0);
-    QVERIFY(form->SpeedButton4->isDown());  // still held
-    QVERIFY(!form->Timer1->isActive());
-    QCOMPARE(form->Label1->text(), QStringLiteral("3 / 3"));
+    QObject::connect(form->pageRepeatTimer, &QTimer::timeout, form.get(),
+                     [&] { labels.append(form->pageLabel->text()); });
+    QTest::mousePress(form->pageForward, Qt::LeftButton);
+    QTRY_VERIFY(!form->pageRepeatTimer->isActive());
+    QVERIFY(form->pageForward->isDown());  // still held
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("3 / 3"));
     QCOMPARE(labels, (QStringList{"2 / 3", "3 / 3"}));  // one page a tick
     QCOMPARE(hintsOf(*form, 0, 1), (QStringList{"d061.dwg", ""}));
-    QTest::mouseRelease(form->SpeedButton4, Qt::LeftButton);
+    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
 }
 
 void MainFormBrowse::choosingADrawingInComboBox3()
@@ -417,34 +441,30 @@ void MainFormBrowse::choosingADrawingInComboBox3()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCursor::setPos(form->mapToGlobal(QPoint(-50, -50)));  // away from the combo box
 
-    form->Edit1->setText(QStringLiteral("old"));
-    QColor whileSwitching;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] { whileSwitching = form->Shape1->brushColor(); });
-    watcher.start(0);
-    form->ComboBox3->setCurrentIndex(44);
-    emit form->ComboBox3->activated(44);
-    watcher.stop();
-    QCOMPARE(whileSwitching, QColor(Qt::yellow));  // the grid shows yellow while the page switches
-    QCOMPARE(form->Edit1->text(), QString());
+    form->statusLine->setText(QStringLiteral("old"));
+    form->drawingList->setCurrentIndex(44);
+    emit form->drawingList->activated(44);
+    // The grid shows yellow while the new page's pictures are made.
+    QCOMPARE(form->gridBackground->brushColor(), QColor(Qt::yellow));
+    QCOMPARE(form->statusLine->text(), QString());
     for (int i = 0; i < 30; ++i)
-        QCOMPARE(form->PnlAry[i]->bevelOuter(), i == 14 ? platform::BevelPanel::Bevel::None
+        QCOMPARE(form->slotPanels[i]->bevelOuter(), i == 14 ? platform::BevelPanel::Bevel::None
                                                          : platform::BevelPanel::Bevel::Raised);
-    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 3"));
-    QCOMPARE(form->g_dxfTop, 30);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
+    QCOMPARE(form->browser().pageTop(), 30);
     QCOMPARE(hintsOf(*form, 14, 14), QStringList{"d045.dwg"});
-    QCOMPARE(QCursor::pos(), form->PnlAry[14]->mapToGlobal(form->PnlAry[14]->rect().center()));
-    QCOMPARE(form->Shape1->brushColor(), QColor(Qt::cyan));
+    QCOMPARE(QCursor::pos(), form->slotPanels[14]->mapToGlobal(form->slotPanels[14]->rect().center()));
+    QTRY_COMPARE(form->gridBackground->brushColor(), QColor(Qt::cyan));
 
     // Chosen with the pointer resting on the combo box: the pointer stays.
-    const QPoint onCombo = form->ComboBox3->mapToGlobal(QPoint(20, 10));
+    const QPoint onCombo = form->drawingList->mapToGlobal(QPoint(20, 10));
     QCursor::setPos(onCombo);
-    form->ComboBox3->setCurrentIndex(3);
-    emit form->ComboBox3->activated(3);
+    form->drawingList->setCurrentIndex(3);
+    emit form->drawingList->activated(3);
     QCOMPARE(QCursor::pos(), onCombo);
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 3"));
-    QCOMPARE(form->PnlAry[3]->bevelOuter(), platform::BevelPanel::Bevel::None);
-    QCOMPARE(form->PnlAry[14]->bevelOuter(), platform::BevelPanel::Bevel::Raised);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 3"));
+    QCOMPARE(form->slotPanels[3]->bevelOuter(), platform::BevelPanel::Bevel::None);
+    QCOMPARE(form->slotPanels[14]->bevelOuter(), platform::BevelPanel::Bevel::Raised);
 }
 
 void MainFormBrowse::theWheelPagesOnlyOverTheGrid()
@@ -455,25 +475,21 @@ void MainFormBrowse::theWheelPagesOnlyOverTheGrid()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
-    for (QWidget* above : std::initializer_list<QWidget*>{form->Button2, form->Label1, form->SpeedButton4})
+    for (QWidget* above : std::initializer_list<QWidget*>{form->addTopFolderButton, form->pageLabel, form->pageForward})
         QVERIFY2(!turnWheel(above, true), qPrintable(above->objectName()));
-    turnWheel(form->ComboBox1, true);
-    turnWheel(form->ComboBox3, true);
-    turnWheel(form->Edit1, true);
-    QCOMPARE(form->g_dxfTop, 0);
+    turnWheel(form->topFolderList, true);
+    turnWheel(form->drawingList, true);
+    turnWheel(form->statusLine, true);
+    QCOMPARE(form->browser().pageTop(), 0);
 
-    QVERIFY(turnWheel(form->ImgAry[7], true));
-    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 3"));
-    QVERIFY(turnWheel(form->PnlAry[29], true));
-    QCOMPARE(form->Label1->text(), QStringLiteral("3 / 3"));
-    QVERIFY(turnWheel(form->ImgAry[0], true));  // at the end: taken, nothing more
-    QCOMPARE(form->Label1->text(), QStringLiteral("3 / 3"));
-    QVERIFY(turnWheel(form->Shape1, false));
-    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 3"));
-
-    form->g_ImgBusy = true;  // a page still filling: the wheel waits its turn
-    QVERIFY(turnWheel(form->ImgAry[0], false));
-    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 3"));
+    QVERIFY(turnWheel(form->slotImages[7], true));
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
+    QVERIFY(turnWheel(form->slotPanels[29], true));
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("3 / 3"));
+    QVERIFY(turnWheel(form->slotImages[0], true));  // at the end: taken, nothing more
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("3 / 3"));
+    QVERIFY(turnWheel(form->gridBackground, false));
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
 }
 
 void MainFormBrowse::aFolderEmptiedAfterTheScanTurnsBlack()
@@ -482,21 +498,121 @@ void MainFormBrowse::aFolderEmptiedAfterTheScanTurnsBlack()
     const QStringList names = makeDrawings(lib.top(), 31);
     auto form = lib.open();
     form->show();
-    QVERIFY(turnWheel(form->ImgAry[0], true));
-    QCOMPARE(form->g_dxfTop, 30);
+    QVERIFY(turnWheel(form->slotImages[0], true));
+    QCOMPARE(form->browser().pageTop(), 30);
     for (const QString& name : names)
         QFile::remove(lib.at(name));
-    form->ComboBox2Change();
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 0"));
+    form->refreshFolder();
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
     QCOMPARE(slotHints(*form), QStringList(30));
-    QVERIFY(form->g_ImgUpNG && form->g_ImgDnNG);
+    QVERIFY(!form->browser().canPageForward() && !form->browser().canPageBack());
     QVERIFY(slotsLookBlack(*form, 0, 29));
 
     // A folder that vanished altogether reads the same.
     QDir(lib.top()).removeRecursively();
-    form->ComboBox2Change();
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 0"));
-    QVERIFY(form->dxfNameSL.isEmpty());
+    form->refreshFolder();
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+    QVERIFY(form->browser().drawings().isEmpty());
+}
+
+// While the pictures of a page are still being made (slowly), the window
+// takes a paging click and shows the new page at once; the old page's
+// pictures, when they come, are dropped.
+void MainFormBrowse::aPageOfSlowPicturesDoesNotHoldTheWindow()
+{
+    QSemaphore gate;  // every picture waits for a permit
+    std::atomic<int> started{0};
+    Library lib;
+    makeDrawings(lib.top(), 61);
+    auto form = lib.open();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    // Whatever happens, the workers are let go before the window goes.
+    const auto letGo = qScopeGuard([&] { gate.release(1000); });
+    // Drawings of the first page are drawn blue, the others white.
+    form->browser().setPictureSource([&](const QString& path, QSize size, bool) {
+        ++started;
+        gate.acquire();
+        QImage picture(size, QImage::Format_RGB32);
+        const int number = QFileInfo(path).completeBaseName().mid(1).toInt();
+        picture.fill(number <= 30 ? Qt::blue : Qt::white);
+        return picture;
+    });
+    form->refreshFolder();
+    QTRY_VERIFY(started.load() >= 1);
+    QVERIFY(form->browser().picturesPending());
+
+    // The first page's first picture is still being made.
+    QTest::mouseClick(form->pageForward, Qt::LeftButton);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
+    QCOMPARE(hintsOf(*form, 0, 1), (QStringList{"d031.dwg", "d032.dwg"}));
+    QVERIFY(slotsLookBlack(*form, 0, 29));
+
+    gate.release(1000);
+    QVERIFY(waitForBrowser(*form));
+    for (int i = 0; i < 30; ++i)
+        QCOMPARE(form->slotImages[i]->picture().pixelColor(2, 2), QColor(Qt::white));
+    QVERIFY(started.load() < 60);  // the first page's job stopped early
+}
+
+// The menu's commands act on the drawing of the slot last pointed at: an
+// empty slot passed on the way to the menu changes nothing.
+void MainFormBrowse::theViewCommandActsOnTheDrawingPointedAt()
+{
+    Library lib;
+    makeDrawings(lib.top(), 3);
+    auto form = lib.open();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->odaFullName = QCoreApplication::applicationFilePath();  // registered, never started here
+    QStringList viewed;
+    form->viewDxf = [&](const QString& dxf) { viewed.append(dxf); };
+    auto converted = [&](const char* name) {
+        const QString dxf = app::convertedDxfPath(lib.at(QLatin1String(name)), platform::conversionFolder());
+        writeFixtureFile(dxf);
+        return dxf;
+    };
+    auto rightClick = [&](int slot) {
+        QWidget* image = form->slotImages[slot];
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), image->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(image, &event);
+        QVERIFY(form->popupMenu->isVisible());
+        form->popupMenu->hide();
+    };
+
+    const QString second = converted("d002.dwg");
+    movePointerOverSlot(*form, 1);
+    movePointerOverSlot(*form, 20);  // empty
+    rightClick(20);
+    form->viewDrawingItem->trigger();
+    QCOMPARE(viewed, QStringList{second});
+
+    const QString third = converted("d003.dwg");
+    rightClick(2);
+    form->viewDrawingItem->trigger();
+    QCOMPARE(viewed, (QStringList{second, third}));
+    QVERIFY(lib.dialogs.records().isEmpty());
+}
+
+// A right button on any of the three lists opens the window's popup menu
+// and leaves the list closed.
+void MainFormBrowse::theRightButtonOnAListOpensThePopupMenu()
+{
+    Library lib;
+    makeDrawings(lib.at(QStringLiteral("sub")), 2);
+    auto form = lib.open();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    for (platform::DropDownComboBox* list : {form->topFolderList, form->folderList, form->drawingList}) {
+        const QPoint at(20, 8);
+        QTest::mousePress(list, Qt::RightButton, {}, at);
+        QTest::mouseRelease(list, Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
+        QApplication::sendEvent(list, &event);
+        QVERIFY2(form->popupMenu->isVisible(), qPrintable(list->objectName()));
+        QVERIFY(!list->view()->isVisible());
+        form->popupMenu->hide();
+    }
 }
 
 QTEST_MAIN(MainFormBrowse)

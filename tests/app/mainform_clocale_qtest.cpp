@@ -2,7 +2,7 @@
 // servers, containers and minimal desktops) and without
 // TESSALINE_ANSI_CODEPAGE: Japanese files without a byte-order mark are
 // read and written in code page 932, and a DXF header's code page still wins.
-#include "app/hintfile.h"
+#include "library/hintfile.h"
 #include "dxf/loading.h"
 #include "platform/codepage.h"
 #include "support/mainformfixture.h"
@@ -37,20 +37,20 @@ void MainFormCLocale::shiftJisDescriptionsAndFolderNames()
     writeFixtureFile(app::hintFilePath(folder + u'/'),
                      "\x8E\x64\x90\xD8\x95\xD9,\"\x83\x51\x81\x5B\x83\x67\x95\xD9 DN50\"\r\n");
     const QByteArray topDirs = platform::encodeText(folder, "CP932") + "\r\n";
-    writeFixtureFile(TKestrelMainForm::topDirsFilePath(), topDirs);
+    writeFixtureFile(topDirsFilePath(), topDirs);
     {
         auto form = makeMainForm();
         form->show();
-        QCOMPARE(comboItems(form->ComboBox1), QStringList{folder});
-        QCOMPARE(comboItems(form->ComboBox3), QStringList{QStringLiteral("仕切弁.dwg")});
-        platform::ImageBox* image = form->ImgAry[0];
+        QCOMPARE(comboItems(form->topFolderList), QStringList{folder});
+        QCOMPARE(comboItems(form->drawingList), QStringList{QStringLiteral("仕切弁.dwg")});
+        platform::ImageBox* image = form->slotImages[0];
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), image->mapToGlobal(QPointF(5, 5)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(image, &move);
-        QCOMPARE(form->Edit1->text(), QStringLiteral("ゲート弁 DN50"));
+        QCOMPARE(form->statusLine->text(), QStringLiteral("ゲート弁 DN50"));
     }
     QVERIFY(dialogs.records().isEmpty());
-    QCOMPARE(readFixtureFile(TKestrelMainForm::topDirsFilePath()), topDirs);
+    QCOMPARE(readFixtureFile(topDirsFilePath()), topDirs);
 }
 
 void MainFormCLocale::aDxfNamingItsCodePageIsReadInIt()

@@ -48,7 +48,7 @@ struct Library {
         QVERIFY(writeFixtureFile(QFileInfo(at(path)).path() + "/line.dxf", kLinesDxf));
     }
 
-    std::unique_ptr<TKestrelMainForm> open(const QString& converter = testconverters::standIn())
+    std::unique_ptr<MainWindow> open(const QString& converter = testconverters::standIn())
     {
         writeSettingsFile("[ODA]\nFullName=" + converter.toUtf8() + "\n");
         writeTopDirs({top()});
@@ -109,10 +109,10 @@ private:
     QTimer m_timer;
 };
 
-void selectDrawing(TKestrelMainForm& form, const QString& name)
+void selectDrawing(MainWindow& form, const QString& name)
 {
-    form.ComboBox3->setCurrentIndex(form.ComboBox3->findText(name));
-    QCOMPARE(form.ComboBox3->currentText(), name);
+    form.drawingList->setCurrentIndex(form.drawingList->findText(name));
+    QCOMPARE(form.drawingList->currentText(), name);
 }
 
 } // namespace
@@ -133,18 +133,18 @@ private slots:
         QStringList statusSeen;
         {
             WhileRunning watch([&] {
-                if (!form->Edit1->text().isEmpty() && !statusSeen.contains(form->Edit1->text()))
-                    statusSeen << form->Edit1->text();
+                if (!form->statusLine->text().isEmpty() && !statusSeen.contains(form->statusLine->text()))
+                    statusSeen << form->statusLine->text();
             });
             selectDrawing(*form, "Valve.dwg");
-            form->DWGDXF1->trigger();
-            form->DWGDXF1->trigger();
+            form->viewDrawingItem->trigger();
+            form->viewDrawingItem->trigger();
         }
         const QString expected = platform::conversionFolder() + "/Valve.dxf";
         QCOMPARE(handed, QStringList({expected, expected}));
         QCOMPARE(lib.runs().size(), 1);
         QCOMPARE(statusSeen, QStringList{"DWG->DXF 変換中... "});
-        QCOMPARE(form->Edit1->text(), QString());
+        QCOMPARE(form->statusLine->text(), QString());
         QVERIFY(lib.dialogs.records().isEmpty());
         QVERIFY(QFileInfo::exists(expected)); // kept for the next view, deleted at exit
     }
@@ -177,9 +177,10 @@ private slots:
     void viewingWithNothingToView_data()
     {
         QTest::addColumn<QByteArray>("instructions");
-        QTest::addColumn<bool>("selectNothing");
+        QTest::addColumn<bool>("removeDrawing");
         QTest::addColumn<QString>("message");   // {top}: the top folder, {convert}: the conversion folder
-        QTest::newRow("no drawing selected") << QByteArray("dxf line.dxf\n") << true << "{top}/\n" + kFileMissing;
+        QTest::newRow("drawing gone since listed") << QByteArray("dxf line.dxf\n") << true
+                                                   << "{top}/Valve.dwg\n" + kFileMissing;
         QTest::newRow("converter wrote nothing") << QByteArray("exit 0\n") << false
                                                  << "{convert}/Valve.dxf\n" + kFileMissing;
     }
@@ -187,30 +188,30 @@ private slots:
     void viewingWithNothingToView()
     {
         QFETCH(QByteArray, instructions);
-        QFETCH(bool, selectNothing);
+        QFETCH(bool, removeDrawing);
         QFETCH(QString, message);
         Library lib;
         lib.drawing("Valve.dwg", instructions);
         auto form = lib.open();
         bool handed = false;
         form->viewDxf = [&](const QString&) { handed = true; };
-        if (selectNothing)
-            form->ComboBox3->setCurrentIndex(-1);
+        if (removeDrawing)
+            QFile::remove(lib.at("Valve.dwg"));
 
         form->DWGDXF1Click();
 
         QVERIFY(!handed);
         message.replace("{top}", lib.top()).replace("{convert}", platform::conversionFolder());
         QCOMPARE(lib.dialogs.boxes(), QStringList{kTitle + "|" + message});
-        QCOMPARE(form->Edit1->text(), QString());
+        QCOMPARE(form->statusLine->text(), QString());
     }
 
     void missingConverter_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("view") << "DWGDXF1";
-        QTest::newRow("folder") << "DWGDXFBMP1";
-        QTest::newRow("tree") << "DWGDXFBMP2";
+        QTest::newRow("view") << "viewDrawingItem";
+        QTest::newRow("folder") << "folderBitmapsItem";
+        QTest::newRow("tree") << "treeBitmapsItem";
     }
 
     void missingConverter()
@@ -224,7 +225,7 @@ private slots:
 
         QCOMPARE(lib.dialogs.boxes(), QStringList{kTitle + "|" + kConverterMissing});
         QVERIFY(lib.runs().isEmpty());
-        QVERIFY(form->Button1->isHidden());
+        QVERIFY(form->cancelButton->isHidden());
         QVERIFY(!QFileInfo::exists(lib.at("Valve.bmp")));
     }
 
@@ -240,8 +241,8 @@ private slots:
     void converterThatCannotStartShowsOneBox_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("folder") << "DWGDXFBMP1";
-        QTest::newRow("tree") << "DWGDXFBMP2";
+        QTest::newRow("folder") << "folderBitmapsItem";
+        QTest::newRow("tree") << "treeBitmapsItem";
     }
 
     void converterThatCannotStartShowsOneBox()
@@ -264,8 +265,8 @@ private slots:
                 errors << record.title + "|" + record.text;
         QCOMPARE(errors, QStringList{"エラー|起動に失敗しました．"});
         QVERIFY(!QFileInfo::exists(lib.at("valve1.bmp")));
-        QVERIFY(form->Button1->isHidden());
-        QVERIFY(form->DWGDXFBMP1->isEnabled());
+        QVERIFY(form->cancelButton->isHidden());
+        QVERIFY(form->folderBitmapsItem->isEnabled());
     }
 
     void folderCommandRegeneratesEveryBitmap()
@@ -280,13 +281,13 @@ private slots:
         bool hourglass = false;
         {
             WhileRunning watch([&] {
-                const QString text = form->Edit1->text();
+                const QString text = form->statusLine->text();
                 if (!text.isEmpty() && !statusSeen.contains(text))
                     statusSeen << text;
                 const QCursor* cursor = QGuiApplication::overrideCursor();
                 hourglass = hourglass || (cursor && cursor->shape() == Qt::WaitCursor);
             });
-            form->DWGDXFBMP1->trigger();
+            form->folderBitmapsItem->trigger();
         }
 
         verifyThumbnail(lib.at("pump01.bmp"), QSize(256, 220));
@@ -294,7 +295,7 @@ private slots:
         QCOMPARE(statusSeen, QStringList({"1/2 DWG->DXF->BMP 変換中... ", "2/2 DWG->DXF->BMP 変換中... "}));
         QVERIFY(hourglass);
         QVERIFY(!QGuiApplication::overrideCursor());
-        QCOMPARE(form->Edit1->text(), QString());
+        QCOMPARE(form->statusLine->text(), QString());
         QVERIFY(leftoverDxf().isEmpty());
         QVERIFY(lib.dialogs.records().isEmpty());
     }
@@ -309,12 +310,12 @@ private slots:
         QString statusAtQuestion;
         bool buttonAtQuestion = false;
         lib.dialogs.onShow = [&](const DialogRecord&) {
-            statusAtQuestion = form->Edit1->text();
-            buttonAtQuestion = form->Button1->isVisibleTo(form.get());
+            statusAtQuestion = form->statusLine->text();
+            buttonAtQuestion = form->cancelButton->isVisibleTo(form.get());
         };
         lib.dialogs.answer(true);
 
-        form->DWGDXFBMP2->trigger();
+        form->treeBitmapsItem->trigger();
 
         QCOMPARE(lib.dialogs.boxes(), QStringList{"DWG->DXF->BMP 変換|2 ファイルあります。実行しますか？"});
         QCOMPARE(statusAtQuestion, QStringLiteral("2 Files"));
@@ -323,7 +324,7 @@ private slots:
         verifyThumbnail(lib.at("ab.bmp"), QSize(256, 145));
         verifyThumbnail(lib.at("sub/deeper/Cd.bmp"), QSize(256, 145));
         QVERIFY(!QFileInfo::exists(lib.at("a.bmp")));
-        QVERIFY(form->Button1->isHidden());
+        QVERIFY(form->cancelButton->isHidden());
         QVERIFY(!form->g_RunFlag);
         QVERIFY(leftoverDxf().isEmpty());
         // The page is rebuilt: the slot of ab.dwg now shows its new bitmap.
@@ -340,8 +341,8 @@ private slots:
         form->DWGDXFBMP2Click();
 
         QVERIFY(lib.runs().isEmpty());
-        QCOMPARE(form->Edit1->text(), QString());
-        QVERIFY(form->Button1->isHidden());
+        QCOMPARE(form->statusLine->text(), QString());
+        QVERIFY(form->cancelButton->isHidden());
         QVERIFY(!QFileInfo::exists(lib.at("ab.bmp")));
     }
 
@@ -369,9 +370,9 @@ private slots:
         bool clicked = false;
         {
             WhileRunning watch([&] {
-                if (!clicked && form->Edit1->text().startsWith("1 / 3")) {
+                if (!clicked && form->statusLine->text().startsWith("1 / 3")) {
                     clicked = true;
-                    QTest::mouseClick(form->Button1, Qt::LeftButton);
+                    QTest::mouseClick(form->cancelButton, Qt::LeftButton);
                 }
             });
             form->DWGDXFBMP2Click();
@@ -384,8 +385,8 @@ private slots:
         else
             QVERIFY(!QFileInfo::exists(lib.at("part1.bmp")));
         QVERIFY(!QFileInfo::exists(lib.at("part2.bmp")));
-        QCOMPARE(form->Edit1->text(), QStringLiteral("中止しました！"));
-        QVERIFY(form->Button1->isHidden());
+        QCOMPARE(form->statusLine->text(), QStringLiteral("中止しました！"));
+        QVERIFY(form->cancelButton->isHidden());
         QVERIFY(leftoverDxf().isEmpty());
     }
 
@@ -404,23 +405,23 @@ private slots:
                 if (tried || !form->conversionRunning())
                     return;
                 tried = true;
-                itemsDisabled = !form->DWGDXF1->isEnabled() && !form->DWGDXFBMP1->isEnabled()
-                    && !form->DWGDXFBMP2->isEnabled();
+                itemsDisabled = !form->viewDrawingItem->isEnabled() && !form->folderBitmapsItem->isEnabled()
+                    && !form->treeBitmapsItem->isEnabled();
                 lib.dialogs.answer(true);
                 form->DWGDXFBMP2Click();
                 form->DWGDXFBMP1Click();
                 form->DWGDXF1Click();
-                form->N12->trigger(); // the preview mode still changes
+                form->previewAsIsItem->trigger(); // the preview mode still changes
             });
-            form->DWGDXFBMP1->trigger();
+            form->folderBitmapsItem->trigger();
         }
 
         QVERIFY(tried);
         QVERIFY(itemsDisabled);
         QCOMPARE(lib.convertedNames(), QStringList({"pipe1.dwg", "pipe2.dwg"}));
         QVERIFY(lib.dialogs.records().isEmpty());
-        QVERIFY(!form->g_ClipFlag);
-        QVERIFY(form->DWGDXF1->isEnabled() && form->DWGDXFBMP1->isEnabled() && form->DWGDXFBMP2->isEnabled());
+        QVERIFY(!form->browser().clip());
+        QVERIFY(form->viewDrawingItem->isEnabled() && form->folderBitmapsItem->isEnabled() && form->treeBitmapsItem->isEnabled());
     }
 
     void brokenConverterResultsGiveNoThumbnail_data()
@@ -458,9 +459,9 @@ private slots:
         auto form = lib.open();
         QString handed;
         form->viewDxf = [&](const QString& dxf) { handed = dxf; };
-        form->ComboBox2->setCurrentIndex(form->ComboBox2->findText(folder));
-        QCOMPARE(form->ComboBox2->currentText(), folder);
-        form->ComboBox2Change();
+        form->folderList->setCurrentIndex(form->folderList->findText(folder));
+        QCOMPARE(form->folderList->currentText(), folder);
+        form->refreshFolder();
         selectDrawing(*form, name);
 
         form->DWGDXF1Click();
@@ -476,16 +477,16 @@ private slots:
         auto form = lib.open(QString());
         const QString chosen = lib.home.file("my converter");
         lib.dialogs.answer(chosen);
-        form->ODAFileConverter1->trigger();
+        form->registerConverterItem->trigger();
         QCOMPARE(form->odaFullName, chosen);
         QCOMPARE(lib.dialogs.records().front().kind, QStringLiteral("chooseFile"));
 
         form->ODAFileConverter1Click(); // cancelled: the registration stays
         QCOMPARE(form->odaFullName, chosen);
 
-        QVERIFY(!form->ODAFileConverter2->isChecked());
+        QVERIFY(!form->showConverterItem->isChecked());
         form->ODAFileConverter2Click();
-        QVERIFY(form->ODAFileConverter2->isChecked());
+        QVERIFY(form->showConverterItem->isChecked());
         form->close();
         QCOMPARE(storedSetting("ODA", "FullName"), chosen);
         QCOMPARE(storedSetting("ODA", "dispFlag"), QStringLiteral("1"));

@@ -1,7 +1,7 @@
 // DXF thumbnails built by the main window: the drawing lands in the program's
 // drawing store, refused files leave the bitmap alone, and the reader's error
 // box is the only message.
-#include "app/drawingstore.h"
+#include "library/drawingstore.h"
 #include "support/mainformfixture.h"
 #include "support/memorylimit.h"
 #include "support/paths.h"

@@ -21,7 +21,7 @@ bool underWindowManager() { return QGuiApplication::platformName() == QLatin1Str
 
 // Shows the window and waits until it stands where it was placed, framed
 // when a window manager runs.
-void showPlaced(TKestrelMainForm& form)
+void showPlaced(MainWindow& form)
 {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -61,7 +61,7 @@ void MainFormFrame::placeSurvivesTheFolderDialogRunAfterRun()
         QTRY_COMPARE(form->pos(), QPoint(292, 272));
         const WId nativeWindow = form->winId();
 
-        QTest::mouseClick(form->Button2, Qt::LeftButton);  // the real folder dialog, cancelled
+        QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);  // the real folder dialog, cancelled
         QCOMPARE(canceller.cancelled, run);
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(form->winId(), nativeWindow);  // the same window, not a new one

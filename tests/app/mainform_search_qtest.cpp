@@ -3,6 +3,7 @@
 // paging, the wheel and descriptions, and the way back to the folder shown
 // before.
 #include "support/cadsimhost.h"
+#include "app/searchcontroller.h"
 #include "support/mainformfixture.h"
 
 #include <QAction>
@@ -40,7 +41,7 @@ struct SearchLibrary {
 };
 
 // The main window, shown and active, so that its keys reach it as a user's do.
-std::unique_ptr<TKestrelMainForm> shownMainForm()
+std::unique_ptr<MainWindow> shownMainForm()
 {
     auto form = makeMainForm();
     form->show();
@@ -51,29 +52,29 @@ std::unique_ptr<TKestrelMainForm> shownMainForm()
 }
 
 // Opens the query field with Ctrl+F and types query; waits for its matches.
-bool typeQuery(TKestrelMainForm& form, const QString& query)
+bool typeQuery(MainWindow& form, const QString& query)
 {
     QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
-    if (!form.EditSearch->isVisible())
+    if (!form.search().field()->isVisible())
         return false;
-    form.EditSearch->selectAll();
+    form.search().field()->selectAll();
     for (QChar c : query) {
         if (c.unicode() < 0x80) {
-            QTest::keyClick(form.EditSearch, c.toLatin1());
+            QTest::keyClick(form.search().field(), c.toLatin1());
         } else {  // as an input method hands over Japanese text
             QInputMethodEvent commit;
             commit.setCommitString(c);
-            QApplication::sendEvent(form.EditSearch, &commit);
+            QApplication::sendEvent(form.search().field(), &commit);
         }
     }
     return QTest::qWaitFor([&] {
-        return form.ComboBox2->currentText() == QStringLiteral("検索: ") + query;
+        return form.folderList->currentText() == QStringLiteral("検索: ") + query;
     }, 10000);
 }
 
-void wheelDownOverGrid(TKestrelMainForm& form)
+void wheelDownOverGrid(MainWindow& form)
 {
-    QWidget* image = form.ImgAry[7];
+    QWidget* image = form.slotImages[7];
     const QPointF at(10, 10);
     QWheelEvent event(at, image->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -81,9 +82,9 @@ void wheelDownOverGrid(TKestrelMainForm& form)
 }
 
 // The path a slot's drawing has, as every command of the window builds it.
-QString slotPath(const TKestrelMainForm& form, int slot)
+QString slotPath(const MainWindow& form, int slot)
 {
-    return form.currentFolderPath() + form.ImgAry[slot]->hint();
+    return form.currentFolderPath() + form.slotImages[slot]->hint();
 }
 
 } // namespace
@@ -95,7 +96,7 @@ private slots:
     void matchesFillTheGridAsAFolderWithPages();
     void pointerShowsDescriptionAndFolder();
     void escapeReturnsToTheFolderAndPage();
-    void emptyQueryReturnsToTheFolder();
+    void anEmptiedQueryKeepsTheFieldUntilEscape();
     void choosingAFolderEndsTheSearch();
     void noMatchesShowAnEmptyFolder();
     void settingsKeepTheFolderNotTheSearch();
@@ -106,15 +107,15 @@ void MainFormSearch::menuItemAndFieldAreHiddenUntilAsked()
 {
     SearchLibrary lib;
     auto form = shownMainForm();
-    QCOMPARE(form->N15->text(), QStringLiteral("■ 検索 ..."));
-    QCOMPARE(form->PopupMenu1->actions().value(0), form->N15);
-    QVERIFY(form->PopupMenu1->actions().value(1)->isSeparator());
-    QVERIFY(form->EditSearch->isHidden());
-    QCOMPARE(form->ComboBox2->count(), 3);
+    QCOMPARE(form->searchItem->text(), QStringLiteral("■ 検索 ..."));
+    QCOMPARE(form->popupMenu->actions().value(0), form->searchItem);
+    QVERIFY(form->popupMenu->actions().value(1)->isSeparator());
+    QVERIFY(form->search().field()->isHidden());
+    QCOMPARE(form->folderList->count(), 3);
 
-    form->N15->trigger();
-    QVERIFY(form->EditSearch->isVisible());
-    QCOMPARE(form->EditSearch->geometry(), form->ComboBox3->geometry());
+    form->searchItem->trigger();
+    QVERIFY(form->search().field()->isVisible());
+    QCOMPARE(form->search().field()->geometry(), form->drawingList->geometry());
     QVERIFY(typeQuery(*form, QStringLiteral("gate")));
 }
 
@@ -123,24 +124,24 @@ void MainFormSearch::matchesFillTheGridAsAFolderWithPages()
     SearchLibrary lib;
     auto form = shownMainForm();
     QVERIFY(typeQuery(*form, QStringLiteral("gate")));
-    QCOMPARE(form->dxfNameSL.size(), 35);
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 2"));
-    QCOMPARE(form->ComboBox3->count(), 35);
-    QCOMPARE(form->ImgAry[0]->hint(), QStringLiteral("gate001.dwg"));
+    QCOMPARE(form->browser().drawings().size(), 35);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(form->drawingList->count(), 35);
+    QCOMPARE(form->slotImages[0]->hint(), QStringLiteral("gate001.dwg"));
     for (int slot : {0, 29})
         QVERIFY2(QFileInfo(slotPath(*form, slot)).isFile(), qPrintable(slotPath(*form, slot)));
 
     wheelDownOverGrid(*form);
-    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 2"));
-    QCOMPARE(form->ImgAry[0]->hint(), QStringLiteral("gate031.dwg"));
-    QCOMPARE(form->ImgAry[5]->hint(), QString());
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(form->slotImages[0]->hint(), QStringLiteral("gate031.dwg"));
+    QCOMPARE(form->slotImages[5]->hint(), QString());
     QVERIFY(QFileInfo(slotPath(*form, 4)).isFile());
     QCOMPARE(slotPath(*form, 4), lib.top() + QStringLiteral("/Valves/Gate/gate035.dwg"));
 
     // The preview-mode items rebuild the shown folder: the matches stay.
-    form->N12->trigger();
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("検索: gate"));
-    QCOMPARE(form->dxfNameSL.size(), 35);
+    form->previewAsIsItem->trigger();
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("検索: gate"));
+    QCOMPARE(form->browser().drawings().size(), 35);
 }
 
 void MainFormSearch::pointerShowsDescriptionAndFolder()
@@ -148,52 +149,60 @@ void MainFormSearch::pointerShowsDescriptionAndFolder()
     SearchLibrary lib;
     auto form = shownMainForm();
     QVERIFY(typeQuery(*form, QStringLiteral("dn50")));
-    QCOMPARE(form->dxfNameSL,
+    QCOMPARE(form->browser().drawings(),
              (QStringList{"Pipe/ＤＮ５０.dwg", "Valves/Gate/gate001.dwg"}));  // name before description
     for (int slot : {0, 1})
         QVERIFY(QFileInfo(slotPath(*form, slot)).isFile());
     const QString top = QFileInfo(lib.top()).fileName();
 
     movePointerOverSlot(*form, 1);
-    QCOMPARE(form->Edit1->text(), QStringLiteral("ゲート弁 DN50  [%1/Valves/Gate]").arg(top));
-    QCOMPARE(form->ComboBox3->currentIndex(), 1);
+    QCOMPARE(form->statusLine->text(), QStringLiteral("ゲート弁 DN50  [%1/Valves/Gate]").arg(top));
+    QCOMPARE(form->drawingList->currentIndex(), 1);
     movePointerOverSlot(*form, 0);  // no description: time and name
-    QVERIFY(form->Edit1->text().endsWith(QStringLiteral("] ＤＮ５０.dwg  [%1/Pipe]").arg(top)));
-    QVERIFY(form->Edit1->text().startsWith(u'['));
+    QVERIFY(form->statusLine->text().endsWith(QStringLiteral("] ＤＮ５０.dwg  [%1/Pipe]").arg(top)));
+    QVERIFY(form->statusLine->text().startsWith(u'['));
 }
 
 void MainFormSearch::escapeReturnsToTheFolderAndPage()
 {
     SearchLibrary lib;
     auto form = shownMainForm();
-    form->ComboBox2->setCurrentIndex(form->ComboBox2->findText(QStringLiteral("Valves/Gate")));
-    form->ComboBox2Change();
-    form->dwgImageUp(true);
-    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 2"));
-    const QStringList folders = comboItems(form->ComboBox2);
+    form->onFolderChosen(form->folderList->findText(QStringLiteral("Valves/Gate")));
+    form->browser().pageForward();
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    const QStringList folders = comboItems(form->folderList);
 
     QVERIFY(typeQuery(*form, QStringLiteral("a00")));
-    QCOMPARE(form->dxfNameSL.size(), 3);
-    QTest::keyClick(form->EditSearch, Qt::Key_Escape);
-    QVERIFY(!form->EditSearch->isVisible());
-    QCOMPARE(comboItems(form->ComboBox2), folders);
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("Valves/Gate"));
-    QCOMPARE(form->Label1->text(), QStringLiteral("2 / 2"));
-    QCOMPARE(form->ImgAry[0]->hint(), QStringLiteral("gate031.dwg"));
+    QCOMPARE(form->browser().drawings().size(), 3);
+    QTest::keyClick(form->search().field(), Qt::Key_Escape);
+    QVERIFY(!form->search().field()->isVisible());
+    QCOMPARE(comboItems(form->folderList), folders);
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("Valves/Gate"));
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(form->slotImages[0]->hint(), QStringLiteral("gate031.dwg"));
     QCOMPARE(form->currentFolderPath(), lib.top() + QStringLiteral("/Valves/Gate/"));
 }
 
-void MainFormSearch::emptyQueryReturnsToTheFolder()
+void MainFormSearch::anEmptiedQueryKeepsTheFieldUntilEscape()
 {
     SearchLibrary lib;
     auto form = shownMainForm();
     QVERIFY(typeQuery(*form, QStringLiteral("弁")));  // one character, from a description
-    QCOMPARE(form->dxfNameSL, QStringList{"gate001.dwg"});
-    form->EditSearch->selectAll();
-    QTest::keyClick(form->EditSearch, Qt::Key_Backspace);
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("A"));
-    QCOMPARE(form->dxfNameSL, (QStringList{"a001.dwg", "a002.dwg", "a003.dwg"}));
-    QVERIFY(!form->EditSearch->isVisible());
+    QCOMPARE(form->browser().drawings(), QStringList{"gate001.dwg"});
+    form->search().field()->selectAll();
+    QTest::keyClick(form->search().field(), Qt::Key_Backspace);
+    // Emptied, the field stays open with the keys going to it ...
+    QVERIFY(form->search().field()->isVisible());
+    QVERIFY(form->search().field()->hasFocus());
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("検索: 弁"));
+    QTest::keyClick(form->search().field(), 'a');
+    QCOMPARE(form->search().field()->text(), QStringLiteral("a"));
+    QTRY_COMPARE(form->folderList->currentText(), QStringLiteral("検索: a"));
+    // ... until Escape, which returns to the folder.
+    QTest::keyClick(form->search().field(), Qt::Key_Escape);
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("A"));
+    QCOMPARE(form->browser().drawings(), (QStringList{"a001.dwg", "a002.dwg", "a003.dwg"}));
+    QVERIFY(!form->search().field()->isVisible());
 }
 
 void MainFormSearch::choosingAFolderEndsTheSearch()
@@ -201,12 +210,11 @@ void MainFormSearch::choosingAFolderEndsTheSearch()
     SearchLibrary lib;
     auto form = shownMainForm();
     QVERIFY(typeQuery(*form, QStringLiteral("gate")));
-    form->ComboBox2->setCurrentIndex(form->ComboBox2->findText(QStringLiteral("Pipe")));
-    form->ComboBox2Change();
-    QCOMPARE(comboItems(form->ComboBox2), (QStringList{"A", "Pipe", "Valves/Gate"}));
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("Pipe"));
-    QCOMPARE(form->dxfNameSL, QStringList{"ＤＮ５０.dwg"});
-    QVERIFY(!form->EditSearch->isVisible());
+    form->onFolderChosen(form->folderList->findText(QStringLiteral("Pipe")));
+    QCOMPARE(comboItems(form->folderList), (QStringList{"A", "Pipe", "Valves/Gate"}));
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("Pipe"));
+    QCOMPARE(form->browser().drawings(), QStringList{"ＤＮ５０.dwg"});
+    QVERIFY(!form->search().field()->isVisible());
 }
 
 void MainFormSearch::noMatchesShowAnEmptyFolder()
@@ -214,16 +222,16 @@ void MainFormSearch::noMatchesShowAnEmptyFolder()
     SearchLibrary lib;
     auto form = shownMainForm();
     QVERIFY(typeQuery(*form, QStringLiteral("nothing-like-it")));
-    QVERIFY(form->dxfNameSL.isEmpty());
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 0"));
+    QVERIFY(form->browser().drawings().isEmpty());
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
     QVERIFY(slotHints(*form).join(QString()).isEmpty());
-    QVERIFY(form->Edit1->text().startsWith(QStringLiteral("0 件")));
+    QVERIFY(form->statusLine->text().startsWith(QStringLiteral("0 件")));
 
     // Escape anywhere in the window ends the search too.
     form->setFocus();
     QTest::keyClick(form.get(), Qt::Key_Escape);
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("A"));
-    QVERIFY(form->EditSearch->isHidden());
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("A"));
+    QVERIFY(form->search().field()->isHidden());
 }
 
 void MainFormSearch::settingsKeepTheFolderNotTheSearch()
@@ -244,10 +252,10 @@ void MainFormSearch::doubleClickOnAMatchInsertsIt()
     SearchLibrary lib;
     auto form = shownMainForm();
     QVERIFY(typeQuery(*form, QStringLiteral("gate012")));
-    QCOMPARE(form->dxfNameSL.size(), 1);
+    QCOMPARE(form->browser().drawings().size(), 1);
 
     movePointerOverSlot(*form, 0);
-    QTest::mouseDClick(form->ImgAry[0], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseDClick(form->slotImages[0], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 
     const QList<QJsonArray> inserts = cad.argsOf(QStringLiteral("InsertBlock"));
     QCOMPARE(inserts.size(), 1);

@@ -1,6 +1,6 @@
 // The main window's start and end: settings, the list of top folders, the
 // popup menu, the About box, the size items and the topmost state.
-#include "app/folderscan.h"
+#include "library/folderscan.h"
 #include "app/ospreystartform.h"
 #include "support/mainformfixture.h"
 #include "platform/folders.h"
@@ -21,8 +21,7 @@ private slots:
     void storedSettingsAreApplied_data();
     void storedSettingsAreApplied();
     void sizeItemsAreKeptInTheSettings();
-    void popupMenuHoldsEveryItem_data();
-    void popupMenuHoldsEveryItem();
+    void previewItemsSwitchTheThumbnailMode();
     void aboutBox();
     void topmostIsDroppedWhileTheFolderDialogIsOpen();
     void closingRunsTheEndOnce();
@@ -49,16 +48,15 @@ void MainFormStart::firstRunInAnEmptyProgramFolder()
     writeFixtureFile(home.file(QStringLiteral("users-own.dxf")));  // in the registered top folder
     {
         auto form = makeMainForm();
-        QCOMPARE(comboItems(form->ComboBox1), QStringList{home.path()});
-        QCOMPARE(form->ComboBox1->currentText(), home.path());
+        QCOMPARE(comboItems(form->topFolderList), QStringList{home.path()});
+        QCOMPARE(form->topFolderList->currentText(), home.path());
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
         QCOMPARE(form->size(), QSize(274, 316));
         QCOMPARE(form->pos(), QPoint((screen.width() - 274) / 2, (screen.height() - 316) / 2));
-        QVERIFY(form->g_ClipFlag);
-        QCOMPARE(form->N10->text(), QStringLiteral("プレビューイメージ=拡大"));
+        QVERIFY(form->browser().clip());
+        QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Kestrel 1.4 [ nanoCAD 5.0 ]"));
-        QCOMPARE(form->Label1->text(), QStringLiteral("1 / 0"));
-        QCOMPARE(form->g_dxfExt, QStringLiteral(".dwg"));
+        QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         writeFixtureFile(convert + QStringLiteral("/this-run.DXF"));
         form->show();
@@ -72,7 +70,7 @@ void MainFormStart::firstRunInAnEmptyProgramFolder()
     QCOMPARE(storedSetting("DWG", "topDir"), home.path());
     QCOMPARE(storedSetting("Cad", "lspName"), QStringLiteral("Voltmere.lsp"));
     QCOMPARE(storedSetting("ODA", "dispFlag"), QStringLiteral("0"));
-    QCOMPARE(readFixtureFile(TKestrelMainForm::topDirsFilePath()), home.path().toUtf8() + "\n");
+    QCOMPARE(readFixtureFile(topDirsFilePath()), home.path().toUtf8() + "\n");
     QCOMPARE(QDir(convert).entryList(QDir::Files), QStringList());
     QVERIFY(QFile::exists(home.file(QStringLiteral("users-own.dxf"))));
 }
@@ -110,9 +108,9 @@ void MainFormStart::storedSettingsAreApplied()
     writeSettingsFile(ini);
     {
         auto form = makeMainForm();
-        QCOMPARE(form->N10->text(), n10);
-        QCOMPARE(form->g_ClipFlag, n10.endsWith(QStringLiteral("拡大")));
-        QCOMPARE(form->LISP1->text(), lisp);
+        QCOMPARE(form->previewModeItem->text(), n10);
+        QCOMPARE(form->browser().clip(), n10.endsWith(QStringLiteral("拡大")));
+        QCOMPARE(form->loadLispItem->text(), lisp);
         QCOMPARE(form->pos(), pos);
     }
     QCOMPARE(storedSetting("Form", "Left"), QString::number(pos.x()));
@@ -126,13 +124,12 @@ void MainFormStart::sizeItemsAreKeptInTheSettings()
     {
         auto form = makeMainForm();
         for (int i = 0; i < 3; ++i)
-            form->WidthWidth12->trigger();
-        form->HeightHeight11->trigger();
-        form->WidthWidth11Click(form->N5);  // any other sender does nothing
+            form->widthMinusItem->trigger();
+        form->heightPlusItem->trigger();
         QCOMPARE(form->size(), QSize(271, 317));
         // The grid keeps its place; the bottom panel follows the new height.
-        QCOMPARE(form->PnlAry[29]->geometry(), QRect(5 * 45 + 2, 4 * 45 + 2, 45, 45));
-        QCOMPARE(form->Panel103->geometry().bottom(), 316);
+        QCOMPARE(form->slotPanels[29]->geometry(), QRect(5 * 45 + 2, 4 * 45 + 2, 45, 45));
+        QCOMPARE(form->bottomPanel->geometry().bottom(), 316);
     }
     QCOMPARE(storedSetting("Form", "Width"), QStringLiteral("271"));
     QCOMPARE(storedSetting("Form", "Height"), QStringLiteral("317"));
@@ -140,77 +137,33 @@ void MainFormStart::sizeItemsAreKeptInTheSettings()
     QCOMPARE(again->size(), QSize(271, 317));
 }
 
-void MainFormStart::popupMenuHoldsEveryItem_data()
+// The preview items switch the thumbnail mode, say it in the menu and build
+// the page again in that mode.
+void MainFormStart::previewItemsSwitchTheThumbnailMode()
 {
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("separator");
-    const struct {
-        const char* name;
-        const char* caption;
-        bool visible;
-    } items[] = {
-        {"N10", "プレビューイメージ=拡大", true},
-        {"N11", "拡大", true},
-        {"N12", "そのまま", true},
-        {"N13", "", true},
-        {"ODAFileConverter1", "ODAFileConverter.exe を登録 ...", true},
-        {"ODAFileConverter2", "変換中 ODAFileConverter を表示", true},
-        {"N2", "", true},
-        {"DWGDXF1", "■ DWG->DXF 変換 -> 表示 ...", true},
-        {"DWGDXFBMP1", "■ すべて DWG->DXF 変換 -> BMP 作成", true},
-        {"DWGDXFBMP2", "■ トップフォルダ以下のすべて DWG->DXF 変換 -> BMP 作成", true},
-        {"N1", "", true},
-        {"CAD1", "ターゲットCAD", false},
-        {"AntoCAD1", "AutoCAD", true},
-        {"BricsCAD1", "BricsCAD", true},
-        {"IJCAD1", "IJCAD", true},
-        {"N6", "挿入設定 ...", false},
-        {"N9", "", true},
-        {"N8", "■ 説明ファイル作成、編集（メモ帳起動）", true},
-        {"N7", "", true},
-        {"LISP1", "■ロード Voltmere.lsp", true},
-        {"N3", "", true},
-        {"CAD2", "■ CAD へ挿入（コマンド）", false},
-        {"CAD3", "■ CAD へ挿入（分解＋パージ）", false},
-        {"CAD4", "■ CAD へ挿入（配線カット＋繰り返し）", false},
-        {"N4", "", true},
-        {"N14", "フォームサイズ", true},
-        {"WidthWidth11", "Width = Width +1", true},
-        {"WidthWidth12", "Width = Width - 1", true},
-        {"HeightHeight11", "Height = Height +1", true},
-        {"HeightHeight12", "Height = Height -1", true},
-        {"N5", "■ バージョン情報 ...", true},
-    };
-    for (const auto& item : items)
-        QTest::newRow(item.name) << QString::fromUtf8(item.caption) << item.visible
-                                 << (*item.caption == 0);
-}
-
-void MainFormStart::popupMenuHoldsEveryItem()
-{
-    QFETCH(QString, caption);
-    QFETCH(bool, visible);
-    QFETCH(bool, separator);
     ProgramHome home;
     ScriptedDialogs dialogs;
+    makeDrawings(home.path(), 2);
     auto form = makeMainForm();
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
-    const QAction* action = form->findChild<QAction*>(name);
-    QVERIFY2(action, qPrintable(name));
-    QCOMPARE(action->text(), caption);
-    QCOMPARE(action->isVisible(), visible);
-    QCOMPARE(action->isSeparator(), separator);
-    if (name == QLatin1String("N10")) {  // top-level order of the menu
-        QStringList order;
-        for (const QAction* a : form->PopupMenu1->actions())
-            order.append(a->objectName());
-        QCOMPARE(order, (QStringList{"N15", "N16", "N10", "N13", "ODAFileConverter1", "ODAFileConverter2", "N2",
-                                     "DWGDXF1", "DWGDXFBMP1", "DWGDXFBMP2", "N1", "CAD1", "N6",
-                                     "N9", "N8", "N7", "LISP1", "N3", "CAD2", "CAD3", "CAD4",
-                                     "N4", "N14", "N5"}));
-        QVERIFY(form->ODAFileConverter2->isCheckable());
-    }
+    QVERIFY(form->browser().clip());
+    QList<bool> modes;
+    form->browser().setPictureSource([&modes](const QString&, QSize size, bool clip) {
+        modes.append(clip);
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        return picture;
+    });
+    form->previewAsIsItem->trigger();
+    QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=そのまま"));
+    QVERIFY(waitForBrowser(*form));
+    QCOMPARE(modes, (QList<bool>{false, false}));
+    QCOMPARE(form->slotImages[1]->picture().pixelColor(3, 3), QColor(Qt::white));
+    form->previewFitItem->trigger();
+    QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
+    QVERIFY(waitForBrowser(*form));
+    QCOMPARE(modes, (QList<bool>{false, false, true, true}));
+    form.reset();
+    QCOMPARE(storedSetting("Image", "Clip"), QStringLiteral("1"));
 }
 
 void MainFormStart::aboutBox()
@@ -218,7 +171,7 @@ void MainFormStart::aboutBox()
     ProgramHome home;
     ScriptedDialogs dialogs;
     auto form = makeMainForm();
-    form->N5->trigger();
+    form->aboutItem->trigger();
     QCOMPARE(dialogs.records().size(), 1);
     const DialogRecord box = dialogs.records().first();
     QCOMPARE(box.kind, QStringLiteral("information"));
@@ -238,7 +191,7 @@ void MainFormStart::topmostIsDroppedWhileTheFolderDialogIsOpen()
         QCOMPARE(record.title, QStringLiteral("フォルダの指定"));
         topmostDuringDialog = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     };
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
     QCOMPARE(dialogs.records().size(), 1);
     QVERIFY(!topmostDuringDialog);
     QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -253,7 +206,7 @@ void MainFormStart::closingRunsTheEndOnce()
     form->show();
     QVERIFY(form->close());  // as the window manager closes it
     QVERIFY(QFile::exists(settingsFile()));
-    QVERIFY(QFile::exists(TKestrelMainForm::topDirsFilePath()));
+    QVERIFY(QFile::exists(topDirsFilePath()));
     QFile::remove(settingsFile());
     form.reset();
     QVERIFY(!QFile::exists(settingsFile()));
@@ -272,8 +225,8 @@ void MainFormStart::aFileThatCannotBeWrittenAtExitIsReported()
     QFETCH(bool, settingsBlocked);
     ProgramHome home;
     ScriptedDialogs dialogs;
-    const QString blocked = settingsBlocked ? settingsFile() : TKestrelMainForm::topDirsFilePath();
-    const QString other = settingsBlocked ? TKestrelMainForm::topDirsFilePath() : settingsFile();
+    const QString blocked = settingsBlocked ? settingsFile() : topDirsFilePath();
+    const QString other = settingsBlocked ? topDirsFilePath() : settingsFile();
     auto form = makeMainForm();
     QVERIFY(QDir().mkpath(blocked));
     form->show();
@@ -299,21 +252,21 @@ void MainFormStart::storedTopAndSubFolderAreShown()
     // Both stored names are found with letter case ignored.
     writeSettingsFile("[DWG]\ntopDir=" + b.toUpper().toUtf8() + "\nsubDir=valves\n");
     auto form = makeMainForm();
-    QCOMPARE(comboItems(form->ComboBox1), (QStringList{a, b}));
-    QCOMPARE(form->ComboBox1->currentText(), b);
-    QCOMPARE(comboItems(form->ComboBox2), (QStringList{".", "Parts", "Valves"}));
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("Valves"));
-    QCOMPARE(form->g_dxfPath, b + QStringLiteral("/Valves/"));
-    QCOMPARE(comboItems(form->ComboBox3), (QStringList{"v001.dwg", "v002.dwg", "v003.dwg", "v004.dwg"}));
+    QCOMPARE(comboItems(form->topFolderList), (QStringList{a, b}));
+    QCOMPARE(form->topFolderList->currentText(), b);
+    QCOMPARE(comboItems(form->folderList), (QStringList{".", "Parts", "Valves"}));
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("Valves"));
+    QCOMPARE(form->browser().folderPath(), b + QStringLiteral("/Valves/"));
+    QCOMPARE(comboItems(form->drawingList), (QStringList{"v001.dwg", "v002.dwg", "v003.dwg", "v004.dwg"}));
     form.reset();
 
     // A topDir no longer registered shows the first folder; a subDir without
     // drawings leaves the first sub folder shown.
     writeSettingsFile("[DWG]\ntopDir=/nowhere\nsubDir=gone\n");
     form = makeMainForm();
-    QCOMPARE(form->ComboBox1->currentText(), a);
-    QCOMPARE(form->ComboBox2->currentText(), QStringLiteral("one"));
-    QCOMPARE(form->dxfNameSL, (QStringList{"d001.dwg", "d002.dwg"}));
+    QCOMPARE(form->topFolderList->currentText(), a);
+    QCOMPARE(form->folderList->currentText(), QStringLiteral("one"));
+    QCOMPARE(form->browser().drawings(), (QStringList{"d001.dwg", "d002.dwg"}));
 }
 
 void MainFormStart::topFolderListIsWrittenInTheEncodingItWasRead_data()
@@ -337,11 +290,11 @@ void MainFormStart::topFolderListIsWrittenInTheEncodingItWasRead()
     for (const QString& f : folders)
         QDir().mkpath(f);
     const auto enc = static_cast<platform::TextEncoding>(encoding);
-    QVERIFY(platform::writeTextFile(TKestrelMainForm::topDirsFilePath(), folders, enc,
+    QVERIFY(platform::writeTextFile(topDirsFilePath(), folders, enc,
                                     QStringLiteral("\r\n")));
-    const QByteArray before = readFixtureFile(TKestrelMainForm::topDirsFilePath());
+    const QByteArray before = readFixtureFile(topDirsFilePath());
     makeMainForm().reset();
-    QCOMPARE(readFixtureFile(TKestrelMainForm::topDirsFilePath()).toHex(' '), before.toHex(' '));
+    QCOMPARE(readFixtureFile(topDirsFilePath()).toHex(' '), before.toHex(' '));
 }
 
 void MainFormStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
@@ -356,20 +309,21 @@ void MainFormStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
     QCOMPARE(dialogs.records().first().kind, QStringLiteral("error"));
     QVERIFY(dialogs.records().first().text.contains(QStringLiteral("指定されたパスが見つかりません")));
     QVERIFY(dialogs.records().first().text.contains(gone));
-    QCOMPARE(comboItems(form->ComboBox1), QStringList{gone});
-    QCOMPARE(form->ComboBox2->count(), 0);
-    QCOMPARE(form->ComboBox3->count(), 0);
-    QCOMPARE(form->Label1->text(), QStringLiteral("1 / 0"));
-    QVERIFY(form->g_ImgUpNG && form->g_ImgDnNG);
+    QCOMPARE(comboItems(form->topFolderList), QStringList{gone});
+    QCOMPARE(form->folderList->count(), 0);
+    QCOMPARE(form->drawingList->count(), 0);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+    QVERIFY(!form->browser().canPageForward() && !form->browser().canPageBack());
     QCOMPARE(slotHints(*form), QStringList(30));
 
     // The window goes on working: another folder can be registered and shown.
     const QString other = lib.filePath(QStringLiteral("other"));
     makeDrawings(other, 2);
     dialogs.answer(other);
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    QCOMPARE(form->ComboBox1->currentText(), other);
-    QCOMPARE(form->dxfNameSL, (QStringList{"d001.dwg", "d002.dwg"}));
+    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
+    QVERIFY(waitForBrowser(*form));
+    QCOMPARE(form->topFolderList->currentText(), other);
+    QCOMPARE(form->browser().drawings(), (QStringList{"d001.dwg", "d002.dwg"}));
     QCOMPARE(dialogs.records().size(), 2);
 }
 

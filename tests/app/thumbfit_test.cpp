@@ -1,4 +1,4 @@
-#include "app/thumbfit.h"
+#include "library/thumbfit.h"
 #include "support/dwgfixture.h"
 
 #include <QBuffer>

@@ -8,9 +8,9 @@
 
 namespace {
 
-QAction* item(TKestrelMainForm& form, const QString& name)
+QAction* item(MainWindow& form, const QString& name)
 {
-    return form.PopupMenu1->findChild<QAction*>(name);
+    return form.popupMenu->findChild<QAction*>(name);
 }
 
 // What the host received: copy-data texts, or typed units, with activations.
@@ -49,7 +49,7 @@ private slots:
     void targetCaption();
 
 private:
-    std::unique_ptr<TKestrelMainForm> openDrawing(const QString& folder, const QString& name);
+    std::unique_ptr<MainWindow> openDrawing(const QString& folder, const QString& name);
 
     std::unique_ptr<ProgramHome> m_home;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -70,7 +70,7 @@ void Commands::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<TKestrelMainForm> Commands::openDrawing(const QString& folder, const QString& name)
+std::unique_ptr<MainWindow> Commands::openDrawing(const QString& folder, const QString& name)
 {
     writeFixtureFile(folder + '/' + name);
     writeTopDirs({folder});
@@ -90,21 +90,21 @@ void Commands::itemTypesTheCommand_data()
     const QString lisp1 = QStringLiteral("(fn_exp \"%1\" T T)\r");
     const QString lisp2 = QStringLiteral("(fn_cut \"%1\" T T)\r");
     QTest::newRow("AutoCAD, command: copy-data, not activated")
-        << "autocad" << "AntoCAD1" << "CAD2"
+        << "autocad" << "autoCadItem" << "CAD2"
         << QStringList{"CopyData 2|1|\x03", "CopyData 2|1|" + insert};
-    QTest::newRow("AutoCAD, function 1") << "autocad" << "AntoCAD1" << "CAD3"
+    QTest::newRow("AutoCAD, function 1") << "autocad" << "autoCadItem" << "CAD3"
                                          << QStringList{"CopyData 2|1|\x03", "CopyData 2|1|" + lisp1};
     QTest::newRow("BricsCAD, command: activated, Escape first")
-        << "bricscad" << "BricsCAD1" << "CAD2"
+        << "bricscad" << "bricsCadItem" << "CAD2"
         << QStringList{"Activate 1", "CopyData 1|1|" + kEsc, "Activate 1", "CopyData 1|1|" + insert};
     QTest::newRow("BricsCAD, function 2")
-        << "bricscad" << "BricsCAD1" << "CAD4"
+        << "bricscad" << "bricsCadItem" << "CAD4"
         << QStringList{"Activate 1", "CopyData 1|1|" + kEsc, "Activate 1", "CopyData 1|1|" + lisp2};
     QTest::newRow("IJCAD: keystrokes into the command line")
-        << "ijcad" << "IJCAD1" << "CAD2"
+        << "ijcad" << "ijCadItem" << "CAD2"
         << QStringList{"Activate 1", "Activate 1", "typed into Edit: " + kEsc + insert};
     QTest::newRow("IJCAD Intelli: copy-data")
-        << "ijcad-intelli" << "IJCAD1" << "CAD3"
+        << "ijcad-intelli" << "ijCadItem" << "CAD3"
         << QStringList{"Activate 1", "CopyData 1|1|" + kEsc, "Activate 1", "CopyData 1|1|" + lisp1};
 }
 
@@ -135,9 +135,9 @@ void Commands::noUsableWindowGivesTheMessage_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
-    QTest::newRow("AutoCAD") << "nanocad" << "AntoCAD1" << "有効な AutoCAD が見つかりません．";
-    QTest::newRow("BricsCAD") << "autocad" << "BricsCAD1" << "有効な BricsCAD が見つかりません．";
-    QTest::newRow("IJCAD") << "bricscad" << "IJCAD1" << "有効な IJCAD が見つかりません．";
+    QTest::newRow("AutoCAD") << "nanocad" << "autoCadItem" << "有効な AutoCAD が見つかりません．";
+    QTest::newRow("BricsCAD") << "autocad" << "bricsCadItem" << "有効な BricsCAD が見つかりません．";
+    QTest::newRow("IJCAD") << "bricscad" << "ijCadItem" << "有効な IJCAD が見つかりません．";
 }
 
 void Commands::noUsableWindowGivesTheMessage()
@@ -161,7 +161,7 @@ void Commands::withoutTargetNothingIsSent()
     CadSimHost cad("autocad");
     QVERIFY(cad.started());
     auto form = openDrawing(m_lib->path(), "valve01.dwg");
-    QCOMPARE(form->CAD1->text(), QStringLiteral("ターゲットCAD"));
+    QCOMPARE(form->targetCadItem->text(), QStringLiteral("ターゲットCAD"));
 
     for (const char* name : {"CAD2", "CAD3", "CAD4"})
         item(*form, name)->trigger();
@@ -198,10 +198,10 @@ void Commands::unsafeOrOverlongPathIsRefused()
     QVERIFY(cad.started());
     const QString folder = subFolder.isEmpty() ? m_lib->path() : m_lib->filePath(subFolder);
     auto form = openDrawing(folder, drawing);
-    QCOMPARE(form->ComboBox3->currentText(), drawing);
+    QCOMPARE(form->drawingList->currentText(), drawing);
     form->funcName1 = form->funcName2 = "fn";
 
-    item(*form, "BricsCAD1")->trigger();
+    item(*form, "bricsCadItem")->trigger();
     item(*form, itemName)->trigger();
 
     const QStringList copies = cad.callLines().filter("CopyData");
@@ -221,12 +221,12 @@ void Commands::unsafeOrOverlongPathIsRefused()
 void Commands::targetCaption()
 {
     auto form = openDrawing(m_lib->path(), "valve01.dwg");
-    item(*form, "BricsCAD1")->trigger();
-    QCOMPARE(form->CAD1->text(), QStringLiteral("ターゲット = BricsCAD"));
-    item(*form, "IJCAD1")->trigger();
-    QCOMPARE(form->CAD1->text(), QStringLiteral("ターゲット = IJCAD"));
+    item(*form, "bricsCadItem")->trigger();
+    QCOMPARE(form->targetCadItem->text(), QStringLiteral("ターゲット = BricsCAD"));
+    item(*form, "ijCadItem")->trigger();
+    QCOMPARE(form->targetCadItem->text(), QStringLiteral("ターゲット = IJCAD"));
     // The entries stay hidden: the double-click is what the user reaches.
-    for (const char* name : {"CAD1", "N6", "CAD2", "CAD3", "CAD4"})
+    for (const char* name : {"targetCadItem", "insertionSettingsItem", "CAD2", "CAD3", "CAD4"})
         QVERIFY2(!item(*form, name)->isVisible(), name);
 }
 

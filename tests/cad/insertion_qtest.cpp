@@ -8,10 +8,10 @@
 
 namespace {
 
-void pointAndDoubleClick(TKestrelMainForm& form, int slot)
+void pointAndDoubleClick(MainWindow& form, int slot)
 {
     movePointerOverSlot(form, slot);
-    QTest::mouseDClick(form.ImgAry[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseDClick(form.slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
 // The calls of the insertion itself, as "Name args".
@@ -52,7 +52,7 @@ private slots:
     void faultyHostNeverHoldsTheWindow();
 
 private:
-    std::unique_ptr<TKestrelMainForm> openLibrary(const QStringList& drawings);
+    std::unique_ptr<MainWindow> openLibrary(const QStringList& drawings);
     QString drawingPath(const QString& name) const { return m_lib->filePath(name); }
 
     std::unique_ptr<ProgramHome> m_home;
@@ -75,7 +75,7 @@ void Insertion::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<TKestrelMainForm> Insertion::openLibrary(const QStringList& drawings)
+std::unique_ptr<MainWindow> Insertion::openLibrary(const QStringList& drawings)
 {
     for (const QString& name : drawings)
         writeFixtureFile(drawingPath(name));
@@ -223,9 +223,9 @@ void Insertion::faultyHostNeverHoldsTheWindow()
     QVERIFY(cad.argsOf("SendCommand").isEmpty());
     if (fault == "vanish")  // it went in the middle of the insertion
         QVERIFY(!cad.argsOf("Key").isEmpty());
-    QCOMPARE(form->ComboBox3->currentText(), QStringLiteral("valve01.dwg"));
+    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve01.dwg"));
     pointAndDoubleClick(*form, 1);
-    QCOMPARE(form->ComboBox3->currentText(), QStringLiteral("valve02.dwg"));
+    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
 }
 
 QTEST_MAIN(Insertion)

@@ -20,7 +20,7 @@ private slots:
     void minimisedCadIsBroughtBack();
 
 private:
-    std::unique_ptr<TKestrelMainForm> openWithLspName(const QString& lspName);
+    std::unique_ptr<MainWindow> openWithLspName(const QString& lspName);
 
     std::unique_ptr<ProgramHome> m_home;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -41,7 +41,7 @@ void Loading::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<TKestrelMainForm> Loading::openWithLspName(const QString& lspName)
+std::unique_ptr<MainWindow> Loading::openWithLspName(const QString& lspName)
 {
     writeTopDirs({m_files->path()});
     if (!lspName.isNull())
@@ -87,7 +87,7 @@ void Loading::itemLoadsTheFile()
     QVERIFY(cad.started());
     auto form = openWithLspName(lspName.isNull() ? lspName : place(lspName));
 
-    form->LISP1->trigger();
+    form->loadLispItem->trigger();
 
     QStringList expected;
     for (const QString& text : std::as_const(sent))
@@ -102,7 +102,7 @@ void Loading::missingFileIsReported()
     QVERIFY(cad.started());
     auto form = openWithLspName("gone.lsp");
 
-    form->LISP1->trigger();
+    form->loadLispItem->trigger();
 
     QCOMPARE(m_dialogs->boxes(),
              QStringList{"Kestrel 1.2|" + m_home->path() + "/gone.lsp が見つかりません．"});
@@ -116,7 +116,7 @@ void Loading::otherExtensionSendsNothing()
     QVERIFY(cad.started());
     auto form = openWithLspName(m_files->filePath("notes.txt"));
 
-    form->LISP1->trigger();
+    form->loadLispItem->trigger();
 
     QCOMPARE(cad.callLines().filter("RunCommand"), QStringList());
     QCOMPARE(m_dialogs->boxes(), QStringList());
@@ -131,7 +131,7 @@ void Loading::unsafeFileNameIsRefused()
     auto form = openWithLspName(QString());
     form->lspName = file;  // a line break cannot come through the settings file
 
-    form->LISP1->trigger();
+    form->loadLispItem->trigger();
 
     QCOMPARE(m_dialogs->boxes(), QStringList{"Kestrel 1.2|" + cad::unsafePathMessage(file)});
     QCOMPARE(cad.callLines(), QStringList());
@@ -144,7 +144,7 @@ void Loading::minimisedCadIsBroughtBack()
     QVERIFY(cad.started());
     auto form = openWithLspName(m_files->filePath("one.scr"));
 
-    form->LISP1->trigger();
+    form->loadLispItem->trigger();
 
     QCOMPARE(cad.callLines(), (QStringList{"SetWindowState 3", "Activate 1", "Activate 1",
                                            "RunCommand ZOOM\r", "RunCommand E\r"}));

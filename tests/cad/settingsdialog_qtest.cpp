@@ -25,7 +25,7 @@ QStringList stateOf(const TOspreySettingForm& form)
 
 // Runs the dialog from the main window's item; while it is open, act runs
 // and the dialog closes with the button named.
-void runDialog(TKestrelMainForm& form, TOspreySettingForm& dialog, const std::function<void()>& act,
+void runDialog(MainWindow& form, TOspreySettingForm& dialog, const std::function<void()>& act,
                QPushButton* TOspreySettingForm::*button)
 {
     bool ran = false;
@@ -40,7 +40,7 @@ void runDialog(TKestrelMainForm& form, TOspreySettingForm& dialog, const std::fu
         ran = true;
     });
     poll.start();
-    form.N6->trigger();
+    form.insertionSettingsItem->trigger();
     QVERIFY(ran);
     QVERIFY(!dialog.isVisible());
 }
@@ -157,13 +157,13 @@ void SettingsDialog::confirmCopiesBackAndTheLispItemFollows()
         dialog.Edit3->setText(lisp);
     }, &TOspreySettingForm::Button1);
 
-    QCOMPARE(form->LISP1->text(), "ロード " + lisp);
+    QCOMPARE(form->loadLispItem->text(), "ロード " + lisp);
     QCOMPARE(form->lspName, lisp);
     QCOMPARE(form->funcName2, QStringLiteral("fn_cut"));
     QVERIFY(form->useLspFlag && form->useFunc2Flag && form->cutFlag);
     QVERIFY(!form->useFunc1Flag && !form->repeatFlag);
 
-    form->LISP1->trigger();
+    form->loadLispItem->trigger();
     QCOMPARE(cad.callLines().filter("RunCommand"), QStringList{"RunCommand LSP\rL\r" + lisp + "\r"});
 
     // The next opening starts from the values kept.
@@ -177,7 +177,7 @@ void SettingsDialog::confirmCopiesBackAndTheLispItemFollows()
 void SettingsDialog::cancelChangesNothing()
 {
     auto form = makeMainForm();
-    const QString caption = form->LISP1->text();
+    const QString caption = form->loadLispItem->text();
     TOspreySettingForm dialog;
     runDialog(*form, dialog, [&] {
         QTest::mouseClick(dialog.CheckBox2, Qt::LeftButton, {}, QPoint(4, 8));
@@ -185,7 +185,7 @@ void SettingsDialog::cancelChangesNothing()
     }, &TOspreySettingForm::Button2);
 
     QCOMPARE(form->lspName, QStringLiteral("Voltmere.lsp"));
-    QCOMPARE(form->LISP1->text(), caption);
+    QCOMPARE(form->loadLispItem->text(), caption);
     QVERIFY(!form->useLspFlag);
     QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }

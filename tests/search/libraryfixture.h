@@ -1,7 +1,7 @@
 #pragma once
 // A small drawing library in a temporary folder and an index file of its
 // own, for the tests of the library index.
-#include "app/librarysearch.h"
+#include "library/librarysearch.h"
 #include "search/libraryindex.h"
 #include "support/drawingtree.h"
 

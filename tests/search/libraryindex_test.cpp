@@ -3,7 +3,7 @@
 // that is damaged, locked or beside a read-only library.
 #include "libraryfixture.h"
 
-#include "app/hintfile.h"
+#include "library/hintfile.h"
 #include "search/normalize.h"
 #include "search/sqlitedb.h"
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 
 QString settingsFile() { return platform::settingsFilePath(); }
 
@@ -16,7 +17,7 @@ void writeTopDirs(const QStringList& folders)
     QByteArray bytes;
     for (const QString& folder : folders)
         bytes += folder.toUtf8() + "\n";
-    writeFixtureFile(TKestrelMainForm::topDirsFilePath(), bytes);
+    writeFixtureFile(topDirsFilePath(), bytes);
 }
 
 QString storedSetting(const QString& section, const QString& key)
@@ -24,21 +25,32 @@ QString storedSetting(const QString& section, const QString& key)
     return platform::IniFile(settingsFile()).readString(section, key, QString());
 }
 
-std::unique_ptr<TKestrelMainForm> makeMainForm() { return std::make_unique<TKestrelMainForm>(); }
+std::unique_ptr<MainWindow> makeMainForm()
+{
+    auto form = std::make_unique<MainWindow>();
+    waitForBrowser(*form);
+    return form;
+}
 
-QStringList slotHints(const TKestrelMainForm& form)
+bool waitForBrowser(MainWindow& form)
+{
+    const library::LibraryBrowser& browser = form.browser();
+    return QTest::qWaitFor([&] { return !browser.scanning() && !browser.picturesPending(); }, 10000);
+}
+
+QStringList slotHints(const MainWindow& form)
 {
     QStringList hints;
-    for (const platform::ImageBox* image : form.ImgAry)
+    for (const platform::ImageBox* image : form.slotImages)
         hints.append(image->hint());
     return hints;
 }
 
-bool slotsLookBlack(TKestrelMainForm& form, int first, int last)
+bool slotsLookBlack(MainWindow& form, int first, int last)
 {
     const QImage shot = form.grab().toImage();
     for (int i = first; i <= last; ++i) {
-        const platform::ImageBox* image = form.ImgAry[i];
+        const platform::ImageBox* image = form.slotImages[i];
         const QPoint centre = image->mapTo(&form, image->rect().center());
         if (shot.pixelColor(centre * shot.devicePixelRatio()) != QColor(Qt::black))
             return false;
@@ -54,9 +66,9 @@ QStringList comboItems(const QComboBox* combo)
     return items;
 }
 
-void movePointerOverSlot(TKestrelMainForm& form, int slot)
+void movePointerOverSlot(MainWindow& form, int slot)
 {
-    platform::ImageBox* image = form.ImgAry[slot];
+    platform::ImageBox* image = form.slotImages[slot];
     const QPoint at(5, 5);
     QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);

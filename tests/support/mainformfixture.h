@@ -1,7 +1,8 @@
 #pragma once
 // Helpers for tests of the main window: a private program folder with its
 // settings file and list of top folders, and the window made on top of them.
-#include "app/kestrelmainform.h"
+#include "app/mainwindow.h"
+#include "library/kestrelsettings.h"
 #include "drawingtree.h"
 #include "scripteddialogs.h"
 
@@ -22,17 +23,22 @@ void writeTopDirs(const QStringList& folders);
 // The value of key in section of the settings file ("" when absent).
 QString storedSetting(const QString& section, const QString& key);
 
-// Makes the main window (its creation scans the first top folder).
-std::unique_ptr<TKestrelMainForm> makeMainForm();
+// Makes the main window and waits until it has read the first tree and
+// shown the first page's pictures.
+std::unique_ptr<MainWindow> makeMainForm();
+
+// Waits (running the event loop) until the browser's tree walk and the
+// pictures of its page are done; false when that took more than 10 s.
+bool waitForBrowser(MainWindow& form);
 
 // The hints of the 30 slots.
-QStringList slotHints(const TKestrelMainForm& form);
+QStringList slotHints(const MainWindow& form);
 
 // True when every slot shows black at its centre on the window's screen image.
-bool slotsLookBlack(TKestrelMainForm& form, int first, int last);
+bool slotsLookBlack(MainWindow& form, int first, int last);
 
 // Moves the pointer over a slot's image, as the user resting it there.
-void movePointerOverSlot(TKestrelMainForm& form, int slot);
+void movePointerOverSlot(MainWindow& form, int slot);
 
 // Items of a combo box.
 QStringList comboItems(const QComboBox* combo);

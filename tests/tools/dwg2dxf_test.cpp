@@ -1,7 +1,7 @@
 // The bundled converter tessaline-dwg2dxf on real drawings, and the
 // thumbnail command converting drawings that carry no picture.
 #include "app/dwgtodxf.h"
-#include "app/dxfimage.h"
+#include "library/dxfimage.h"
 #include "platform/reportsink.h"
 #include "support/converters.h"
 #include "support/drawingtree.h"

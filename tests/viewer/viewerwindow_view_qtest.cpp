@@ -2,8 +2,8 @@
 // status, caption, layer list, refusals), the wheel, the rubber-band
 // gestures, the middle-button pan, the crosshair, and the drawing store that
 // the window keeps for itself.
-#include "app/dxfimage.h"
-#include "app/drawingstore.h"
+#include "library/dxfimage.h"
+#include "library/drawingstore.h"
 #include "drawingfixture.h"
 #include "support/memorylimit.h"
 #include "support/scripteddialogs.h"

@@ -5,7 +5,7 @@
 #include "command.h"
 #include "indexargs.h"
 
-#include "app/librarysearch.h"
+#include "library/librarysearch.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "indexargs.h"
 
-#include "app/librarysearch.h"
+#include "library/librarysearch.h"
 
 #include <QFileInfo>
 #include <QTextStream>

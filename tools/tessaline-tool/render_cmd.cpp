@@ -7,7 +7,7 @@
 #include "toolreports.h"
 #include "options.h"
 
-#include "app/dxfimage.h"
+#include "library/dxfimage.h"
 #include "dxf/store.h"
 
 #include <QElapsedTimer>

@@ -10,8 +10,8 @@
 #include "options.h"
 
 #include "app/dwgtodxf.h"
-#include "app/dxfimage.h"
-#include "app/thumbfit.h"
+#include "library/dxfimage.h"
+#include "library/thumbfit.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -10,5 +10,5 @@ inline int pageCountOf(int count) { return count / kPageSize + (count % kPageSiz
 // The first index of the page holding index.
 inline int pageTopOf(int index) { return index / kPageSize * kPageSize; }
 
-// The page label: page number (from 1), " / ", page count.
+// The page label: page number (from 1), " / ", page count; "0 / 0" without pages.
 QString pageLabel(int top, int pageCount);

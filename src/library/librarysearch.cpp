@@ -1,7 +1,7 @@
-#include "app/librarysearch.h"
+#include "library/librarysearch.h"
 
-#include "app/hintfile.h"
-#include "app/kestrelmainform.h"
+#include "library/hintfile.h"
+#include "library/kestrelsettings.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 
@@ -42,12 +42,9 @@ std::vector<std::optional<QString>> describeFromHintFile(const QString& hintFile
 
 QStringList registeredTopFolders()
 {
-    QStringList tops;
-    platform::TextContent content;
-    if (platform::readTextFile(TKestrelMainForm::topDirsFilePath(), content))
-        for (const QString& line : std::as_const(content.lines))
-            if (!line.trimmed().isEmpty())
-                tops.append(line);
+    TopDirsFile file;
+    readTopDirsFile(file);
+    QStringList tops = file.folders;
     if (tops.isEmpty())
         tops.append(platform::programFolder());
     return tops;

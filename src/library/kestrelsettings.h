@@ -2,6 +2,7 @@
 // The settings that survive from one run to the next, as the settings file
 // holds them (sections Form, ODA, DWG, Cad, Image).
 #include "platform/inifile.h"
+#include "platform/textfile.h"
 
 #include <QSize>
 #include <QString>
@@ -30,3 +31,21 @@ KestrelSettings readKestrelSettings(const platform::IniFile& ini, QSize designed
 
 // Writes every key of the settings into ini (not yet saved).
 void writeKestrelSettings(platform::IniFile& ini, const KestrelSettings& settings);
+
+// The list of registered top folders in the program folder.
+QString topDirsFilePath();
+
+// The registered top folders as the list file holds them, with the encoding
+// and line break it is written back in.
+struct TopDirsFile {
+    QStringList folders;
+    platform::TextEncoding encoding = platform::TextEncoding::Ansi;
+    QString lineBreak = QStringLiteral("\n");
+};
+
+// Reads the list file: blank lines dropped, the folders sorted by the rule of
+// every list of names. False (file unchanged) when it is missing or unreadable.
+bool readTopDirsFile(TopDirsFile& file);
+
+// Writes the list file whole, in file's encoding and line break.
+bool writeTopDirsFile(const TopDirsFile& file);

@@ -1,5 +1,8 @@
 #include "kestrelsettings.h"
 
+#include "library/folderscan.h"
+#include "platform/folders.h"
+
 namespace {
 const QString kForm = QStringLiteral("Form");
 const QString kOda = QStringLiteral("ODA");
@@ -39,4 +42,29 @@ void writeKestrelSettings(platform::IniFile& ini, const KestrelSettings& s)
     ini.writeBool(kOda, QStringLiteral("dispFlag"), s.dispFlag);
     ini.writeString(kCad, QStringLiteral("lspName"), s.lspName);
     ini.writeBool(kImage, QStringLiteral("Clip"), s.clip);
+}
+
+QString topDirsFilePath()
+{
+    return platform::programFolder() + QStringLiteral("/KestrelTopDirs.txt");
+}
+
+bool readTopDirsFile(TopDirsFile& file)
+{
+    platform::TextContent content;
+    if (!platform::readTextFile(topDirsFilePath(), content))
+        return false;
+    file.encoding = content.encoding;
+    file.lineBreak = content.lineBreak;
+    file.folders.clear();
+    for (const QString& line : std::as_const(content.lines))
+        if (!line.trimmed().isEmpty())
+            file.folders.append(line);
+    sortNames(file.folders);
+    return true;
+}
+
+bool writeTopDirsFile(const TopDirsFile& file)
+{
+    return platform::writeTextFile(topDirsFilePath(), file.folders, file.encoding, file.lineBreak);
 }

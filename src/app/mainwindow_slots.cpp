@@ -1,62 +1,38 @@
-// Descriptions of the drawing under the pointer and the description file.
-#include "kestrelmainform.h"
+// The slot under the pointer: its drawing becomes the current one and its
+// description shows; the description file of the folder.
+#include "mainwindow.h"
 
 #include "app/appinfo.h"
-#include "app/hintfile.h"
+#include "app/searchcontroller.h"
+#include "library/hintfile.h"
 #include "platform/dialogs.h"
 #include "platform/editor.h"
 #include "platform/textfile.h"
 
 #include <QFileInfo>
 
-namespace {
-
-using Bevel = platform::BevelPanel::Bevel;
-
-// The slot of an image named "Image1".."Image30": 0..29, or -1.
-int slotOf(const QObject* image)
+void MainWindow::onSlotHovered(int slot)
 {
-    const QString name = image ? image->objectName() : QString();
-    if (!name.startsWith(QLatin1String("Image")))
-        return -1;
-    bool ok = false;
-    const int n = name.mid(5).toInt(&ok);
-    return ok && n >= 1 && n <= TKestrelMainForm::kSlotCount ? n - 1 : -1;
-}
-
-} // namespace
-
-void TKestrelMainForm::Image1MouseMove(platform::ImageBox* sender, Qt::KeyboardModifiers shift,
-                                       int x, int y)
-{
-    Q_UNUSED(shift);
-    Q_UNUSED(x);
-    Q_UNUSED(y);
-    const int s = slotOf(sender);
-    if (s < 0)
+    if (slot < 0 || slot >= kSlotCount)
         return;
-    const bool holdsDrawing = !sender->hint().isEmpty();
-    const bool entered = holdsDrawing && PnlAry[s]->bevelOuter() != Bevel::None;
-    if (entered)
-        PnlAry[s]->setBevelOuter(Bevel::None);
-    for (int i = 0; i < kSlotCount; ++i)
-        if ((i != s || !holdsDrawing) && PnlAry[i]->bevelOuter() != Bevel::Raised)
-            PnlAry[i]->setBevelOuter(Bevel::Raised);
-    const int index = g_dxfTop + s;
-    ComboBox3->setCurrentIndex(index < ComboBox3->count() ? index : -1);
-
+    const int index = m_browser.drawingOfSlot(slot);
+    const bool holdsDrawing = index >= 0;
+    const bool entered = holdsDrawing && slotPanels[slot]->bevelOuter() != platform::BevelPanel::Bevel::None;
+    flattenSlot(holdsDrawing ? slot : -1);
     if (!holdsDrawing) {
-        if (!Edit1->text().isEmpty())
-            Edit1->clear();
+        // An empty slot leaves the drawing pointed at before as it is.
+        if (!statusLine->text().isEmpty())
+            statusLine->clear();
         return;
     }
+    m_browser.setCurrentDrawing(index);
     if (!entered)
         return;
-    if (showSearchHint(index))
+    if (m_search->showHint(index))
         return;
 
-    const QString folder = currentFolderPath();
-    const QString drawing = ComboBox3->currentText();
+    const QString folder = m_browser.folderPath();
+    const QString drawing = m_browser.drawings().at(index);
     bool described = false;
     const QString hintFile = app::hintFilePath(folder);
     if (QFileInfo::exists(hintFile)) {
@@ -67,22 +43,20 @@ void TKestrelMainForm::Image1MouseMove(platform::ImageBox* sender, Qt::KeyboardM
         } else if (const auto text = app::findDescription(content.lines, app::drawingKey(drawing))) {
             described = true;
             if (!text->isEmpty())
-                Edit1->setText(*text);
+                statusLine->setText(*text);
         }
     }
     const QFileInfo file(folder + drawing);
-    if (!described && !drawing.isEmpty() && file.exists())
-        Edit1->setText(app::statusTimeStamp(file.lastModified()) + drawing);
+    if (!described && file.exists())
+        statusLine->setText(app::statusTimeStamp(file.lastModified()) + drawing);
 }
 
-void TKestrelMainForm::N8Click()
+void MainWindow::onEditDescriptions()
 {
-    if (ComboBox1->currentText().isEmpty())
+    if (m_browser.topFolder().isEmpty())
         return; // no folder is shown
-    const QString path = app::hintFilePath(currentFolderPath());
-    QStringList drawings;
-    for (int i = 0; i < ComboBox3->count(); ++i)
-        drawings << ComboBox3->itemText(i);
+    const QString path = app::hintFilePath(m_browser.folderPath());
+    const QStringList drawings = m_browser.drawings();
     const auto confirm = [this] {
         return platform::dialogs().question(
             this, appinfo::applicationTitle(),

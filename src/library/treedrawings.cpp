@@ -1,6 +1,6 @@
 #include "treedrawings.h"
 
-#include "app/folderscan.h"
+#include "library/folderscan.h"
 
 #include <QDirIterator>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/hintfile.h"
+#include "library/hintfile.h"
 
 #include "platform/textfile.h"
 

@@ -1,0 +1,248 @@
+#pragma once
+// The main window: three drop-down lists (top folder, folder of the tree,
+// drawing), a grid of 30 thumbnails that pages through the folder's drawings,
+// a status line and a popup menu with every command. It is a view of a
+// library::LibraryBrowser, which owns the folders, the drawings, the page and
+// the search, and makes the pictures on workers.
+//
+// The window's code is split by concern:
+//   mainwindow.cpp             construction, layout, popup menu, About box, sizes
+//   mainwindow_settings.cpp    settings file and top-folder list, saved on close
+//   mainwindow_folders.cpp     the three lists and the folder commands
+//   mainwindow_grid.cpp        the grid, its pictures and paging
+//   mainwindow_slots.cpp       the slot pointed at: descriptions, description file
+//   mainform_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
+//   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
+//   searchcontroller.cpp       library search shown in the grid
+#include "app/dwgtodxf.h"
+#include "library/kestrelsettings.h"
+#include "library/librarybrowser.h"
+#include "platform/controls.h"
+#include "platform/dialogreportsink.h"
+#include "platform/imagebox.h"
+#include "platform/textfile.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class SearchController;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSlotCount = library::LibraryBrowser::kSlotCount;
+    static constexpr int kColumns = 6;
+    static constexpr int kRows = 5;
+    static constexpr int kDesignedClientWidth = 274;
+    static constexpr int kDesignedClientHeight = 316;
+    static constexpr int kSlotSize = 45;      // a slot panel, designed size
+
+    // Builds the window, reads the settings and the top folders, and starts
+    // reading the first tree.
+    explicit MainWindow(QWidget* parent = nullptr);
+    // Saves the settings and the top folders unless closing the window has.
+    ~MainWindow() override;
+
+    // The model the window shows.
+    library::LibraryBrowser& browser() { return m_browser; }
+    const library::LibraryBrowser& browser() const { return m_browser; }
+    SearchController& search() { return *m_search; }
+
+    // ---- controls ---------------------------------------------------------
+    QWidget* topPanel = nullptr;
+    platform::DropDownComboBox* topFolderList = nullptr;  // registered top folders
+    platform::DropDownComboBox* folderList = nullptr;     // folders of the tree holding drawings
+    platform::DropDownComboBox* drawingList = nullptr;    // drawings of the current folder
+    QPushButton* addTopFolderButton = nullptr;            // "追加"
+    QPushButton* removeTopFolderButton = nullptr;         // "削除"
+    QLabel* pageLabel = nullptr;                          // "page / pages"
+    platform::SpeedButton* pageBack = nullptr;            // "<<"
+    platform::SpeedButton* pageForward = nullptr;         // ">>"
+
+    QWidget* gridPanel = nullptr;
+    platform::ShapeBox* gridBackground = nullptr;         // behind the slots; yellow while a page switches
+
+    QWidget* bottomPanel = nullptr;
+    platform::StatusLine* statusLine = nullptr;
+    QPushButton* cancelButton = nullptr;                  // "中止"
+
+    QTimer* pageRepeatTimer = nullptr;                    // paging while a button is held, 100 ms
+
+    std::array<platform::BevelPanel*, kSlotCount> slotPanels{};
+    std::array<platform::ImageBox*, kSlotCount> slotImages{};
+
+    // ---- popup menu ---------------------------------------------------------
+    QMenu* popupMenu = nullptr;
+    QAction* searchItem = nullptr;               // "■ 検索 ..." (also Ctrl+F)
+    QMenu* previewModeMenu = nullptr;
+    QAction* previewModeItem = nullptr;          // "プレビューイメージ=拡大"
+    QAction* previewFitItem = nullptr;           // "拡大"
+    QAction* previewAsIsItem = nullptr;          // "そのまま"
+    QAction* registerConverterItem = nullptr;
+    QAction* showConverterItem = nullptr;        // check item
+    QAction* viewDrawingItem = nullptr;          // "■ DWG->DXF 変換 -> 表示 ..."
+    QAction* folderBitmapsItem = nullptr;
+    QAction* treeBitmapsItem = nullptr;
+    QMenu* targetCadMenu = nullptr;
+    QAction* targetCadItem = nullptr;            // hidden
+    QAction* autoCadItem = nullptr;
+    QAction* bricsCadItem = nullptr;
+    QAction* ijCadItem = nullptr;
+    QAction* insertionSettingsItem = nullptr;    // hidden
+    QAction* editDescriptionsItem = nullptr;
+    QAction* loadLispItem = nullptr;
+    QAction* insertCommandItem = nullptr;        // hidden
+    QAction* insertExplodedItem = nullptr;       // hidden
+    QAction* insertCutRepeatItem = nullptr;      // hidden
+    QMenu* windowSizeMenu = nullptr;
+    QAction* windowSizeItem = nullptr;           // "フォームサイズ"
+    QAction* widthPlusItem = nullptr;
+    QAction* widthMinusItem = nullptr;
+    QAction* heightPlusItem = nullptr;
+    QAction* heightMinusItem = nullptr;
+    QAction* aboutItem = nullptr;
+
+    int captionWidth = 0;
+    int displayScale = 100;
+
+    // ---- what other commands read and do -----------------------------------
+    // The current folder (with a trailing "/"): the folder listed, or while a
+    // search is shown the common folder of its matches.
+    QString currentFolderPath() const;
+    // The chosen top folder ("" when none).
+    QString topFolder() const;
+    // Full paths of the drawings of the current folder, in the list's order.
+    QStringList folderDrawingPaths() const;
+    // The drawing the user chose or last pointed at, as a full path; empty
+    // when there is none. currentDrawingPath also answers empty when its
+    // file is gone.
+    QString currentDrawingFile() const;
+    QString currentDrawingPath() const;
+    // The drawing of a slot (0..29) as a full path; empty for an empty slot.
+    QString slotDrawingPath(int slot) const;
+    // Lists the current folder again and rebuilds the page.
+    void refreshFolder();
+    // Where the folder dialog of the add button opens.
+    QString folderDialogStart() const;
+    // Renders a DXF file white on black into resbmp (8 bits per pixel, at
+    // resbmp's size) with the program's drawing store; reports are boxes of
+    // this window. False, resbmp unchanged, when it cannot be loaded.
+    bool makeDxfImage(const QString& dxfName, QImage& resbmp);
+
+    // ---- handlers ------------------------------------------------------------
+    void onTopFolderChosen(int index);
+    void onFolderChosen(int index);
+    void onDrawingChosen(int index);
+    void onAddTopFolder();
+    void onRemoveTopFolder();
+    void onListDropDown(platform::DropDownComboBox* combo);
+    void onSlotHovered(int slot);
+    void onSlotDoubleClicked(int slot);
+    void onPreviewModeChosen(bool clip);
+    void onEditDescriptions();
+    void onAbout();
+    // The four window-size items: the client size changes by delta.
+    void resizeClientBy(QSize delta);
+    // The wheel over the grid; true when the turn was taken (marked handled).
+    bool onGridWheel(const QPoint& globalPos, bool down);
+    // Saves the settings and the top folders (once); closing the window runs it.
+    void saveState();
+
+    // ---- DWG-to-DXF conversion (mainform_conversion.cpp) -------------------
+    QString odaFullName;
+    // The hand-over to the viewer: the viewer opens the given DXF file with
+    // the drawing's own colours.
+    std::function<void(const QString& dxfFullName)> viewDxf;
+    bool DwgToDxf(const QString& exepath, const QString& DwgPath);
+    void ODAFileConverter1Click();
+    void ODAFileConverter2Click();
+    void DWGDXF1Click();
+    void DWGDXFBMP1Click();
+    void DWGDXFBMP2Click();
+    void Button1Click();
+    bool conversionRunning() const { return m_conversionRunning; }
+    bool g_RunFlag = false;
+
+    // ---- inserting into a CAD (mainform_cad.cpp) ---------------------------
+    QString lspName;
+    QString funcName1, funcName2;
+    bool cutFlag = false, repeatFlag = false, expFlag = false, purgeFlag = false;
+    bool useLspFlag = false, useFunc1Flag = false, useFunc2Flag = false;
+    void Image1DblClick(QObject* sender);
+    void CAD2Click(QObject* sender);
+    void LISP1Click();
+    void AntoCAD1Click(QObject* sender);
+    void N6Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Repeat { Idle, Forward, Back };
+
+    void buildControls();
+    void buildPopupMenu();
+    void layOutGrid();
+    void setClientSize(QSize size);
+    void connectHandlers();
+    void connectBrowser();
+    void connectCadHandlers();
+    void watchEventsOf(QWidget* widget);
+    void setTopmost(bool on);
+    void shiftOpenedList();
+    int slotAt(const QPoint& globalPos) const;
+
+    // The view of the model.
+    void showTopFolders();
+    void showFolders();
+    void showDrawings();
+    void showPage();
+    void showCurrentDrawing(int index);
+    void showSlotPicture(int slot, const QImage& picture);
+    void flattenSlot(int slot);
+
+    // Paging by the buttons, held or clicked.
+    void startRepeat(Repeat direction);
+    void stopRepeat();
+    void releaseRepeat();
+    void onRepeatTick();
+
+    void readSettings();
+    bool writeSettings();
+    void loadTopDirs();
+    bool saveTopDirs();
+    void reportUnwritable(const QString& path);
+
+    // DWG-to-DXF conversion (mainform_conversion.cpp).
+    void connectConversionHandlers();
+    void setConversionRunning(bool running);
+    app::ConverterOutcome convertDrawing(const QString& exepath, const QString& DwgPath,
+                                         bool cancellable);
+    enum class ThumbnailStep { Next, StopLoop };
+    ThumbnailStep makeThumbnail(const QString& exepath, const QString& DwgPath, QImage& bitmap,
+                                bool cancellable);
+    bool convertTreeDrawings(const QString& exepath, const QStringList& drawings);
+    bool m_conversionRunning = false;
+
+    library::LibraryBrowser m_browser;
+    SearchController* m_search = nullptr;
+    Repeat m_repeat = Repeat::Idle;
+    bool m_repeatTicked = false;         // the paging timer ticked since the button went down
+    bool m_destroyed = false;            // closed: the settings are saved
+    QString m_startTopDir, m_startSubDir;
+    TopDirsFile m_topDirsFile;
+    platform::DropDownComboBox* m_droppedCombo = nullptr;
+    // Reports of the DXF reader, shown as message boxes of this window.
+    platform::DialogReportSink m_dxfReports{this};
+};

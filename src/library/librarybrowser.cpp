@@ -1,0 +1,440 @@
+#include "librarybrowser.h"
+
+#include "library/folderscan.h"
+#include "library/paging.h"
+#include "library/thumbfit.h"
+
+#include <QFileInfo>
+#include <QPromise>
+#include <memory>
+
+namespace library {
+
+namespace {
+
+const QString kSearchCaption = QStringLiteral("検索: ");
+
+QString countText(qsizetype i, qsizetype n)
+{
+    return QStringLiteral("%1 / %2").arg(i).arg(n);
+}
+
+// The deepest folder holding every folder of matches (with a trailing "/").
+QString commonFolder(const QList<search::Match>& matches)
+{
+    if (matches.isEmpty())
+        return QStringLiteral("/");
+    QString common = matches.first().folder + u'/';
+    for (const search::Match& m : matches) {
+        const QString folder = m.folder + u'/';
+        while (!folder.startsWith(common)) {
+            common.chop(1);
+            common.truncate(common.lastIndexOf(u'/') + 1);
+        }
+    }
+    return common.isEmpty() ? QStringLiteral("/") : common;
+}
+
+int indexOfIgnoringCase(const QStringList& list, const QString& text)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].compare(text, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// Stops a job: its watcher forgets it and goes; the worker sees the cancel.
+template <typename T>
+void dropWatcher(QFutureWatcher<T>*& watcher)
+{
+    if (!watcher)
+        return;
+    watcher->disconnect();
+    watcher->future().cancel();
+    watcher->deleteLater();
+    watcher = nullptr;
+}
+
+} // namespace
+
+QImage LibraryBrowser::slotPicture(const QString& path, QSize size, bool clip)
+{
+    QImage slot(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    slot.fill(Qt::black);
+    app::fillSlotPicture(path, slot, clip);
+    return slot;
+}
+
+LibraryBrowser::LibraryBrowser(QObject* parent)
+    : QObject(parent), m_pictureSource(&LibraryBrowser::slotPicture)
+{
+    m_pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+}
+
+LibraryBrowser::~LibraryBrowser()
+{
+    dropWatcher(m_scanWatcher);
+    dropWatcher(m_pageWatcher);
+    m_pool.waitForDone();
+}
+
+QString LibraryBrowser::topFolder() const
+{
+    return m_currentTop >= 0 && m_currentTop < m_topFolders.size() ? m_topFolders[m_currentTop]
+                                                                     : QString();
+}
+
+void LibraryBrowser::setTopFolders(const QStringList& folders)
+{
+    m_topFolders = folders;
+    m_currentTop = -1;
+    emit topFoldersChanged();
+}
+
+bool LibraryBrowser::registerTopFolder(const QString& folder)
+{
+    if (indexOfIgnoringCase(m_topFolders, folder) >= 0)
+        return false;
+    int at = 0;
+    while (at < m_topFolders.size() && nameLess(m_topFolders[at], folder))
+        ++at;
+    m_topFolders.insert(at, folder);
+    m_currentTop = at;
+    emit topFoldersChanged();
+    chooseTopFolder(at);
+    return true;
+}
+
+void LibraryBrowser::removeTopFolder(int index)
+{
+    if (index < 0 || index >= m_topFolders.size())
+        return;
+    m_topFolders.removeAt(index);
+    m_currentTop = m_topFolders.isEmpty() ? -1 : 0;
+    emit topFoldersChanged();
+    chooseTopFolder(m_currentTop);
+}
+
+void LibraryBrowser::clearAll()
+{
+    stopPictures();
+    m_folders.clear();
+    m_currentFolder = -1;
+    m_drawings.clear();
+    m_currentDrawing = -1;
+    m_pageTop = 0;
+    emit foldersChanged();
+    emit drawingsChanged();
+    emit pageChanged();
+}
+
+void LibraryBrowser::chooseTopFolder(int index)
+{
+    const unsigned generation = ++m_scanGeneration;
+    dropWatcher(m_scanWatcher);
+    m_startPending = false;
+    endSearch();
+    m_currentTop = index >= 0 && index < m_topFolders.size() ? index : -1;
+    emit topFoldersChanged();
+    emit statusChanged(QString());
+    clearAll();
+    if (m_currentTop < 0)
+        return;
+    const QString top = withTrailingSlash(m_topFolders[m_currentTop]);
+    if (!QFileInfo(top).isDir()) {
+        emit topFolderMissing(top);
+        return;
+    }
+
+    auto promise = std::make_shared<QPromise<TreeScan>>();
+    m_scanWatcher = new QFutureWatcher<TreeScan>(this);
+    connect(m_scanWatcher, &QFutureWatcherBase::progressTextChanged, this,
+            [this, generation](const QString& text) {
+                if (generation == m_scanGeneration)
+                    emit statusChanged(text);
+            });
+    connect(m_scanWatcher, &QFutureWatcherBase::finished, this,
+            [this, generation] { scanDone(generation); });
+    m_scanWatcher->setFuture(promise->future());
+    promise->start();
+    m_pool.start([promise, top] {
+        const auto stopped = [&] { return promise->isCanceled(); };
+        // Progress values only count up; the text is what the status line shows.
+        int step = 0;
+        const auto progress = [&](const QString& text) {
+            promise->setProgressValueAndText(++step, text);
+        };
+        TreeScan scan;
+        // Drawings directly in the top folder, then every folder below it
+        // that holds drawings.
+        const QStringList topDrawings = listDrawings(top, QStringLiteral(".dwg"));
+        for (qsizetype i = 0; i < topDrawings.size(); ++i)
+            progress(countText(i + 1, topDrawings.size()));
+        if (!topDrawings.isEmpty())
+            scan.folders.append(QStringLiteral("."));
+        progress(QStringLiteral("フォルダ検索中 ..."));
+        const QStringList below = listFoldersBelow(top, [&] { return !stopped(); });
+        for (qsizetype i = 0; i < below.size() && !stopped(); ++i) {
+            progress(countText(i + 1, below.size()));
+            if (holdsDrawing(below[i], QStringLiteral(".dwg")))
+                scan.folders.append(below[i].mid(top.size()));
+        }
+        sortNames(scan.folders);
+        if (!stopped())
+            promise->addResult(std::move(scan));
+        promise->finish();
+    });
+}
+
+void LibraryBrowser::scanDone(unsigned generation)
+{
+    if (generation != m_scanGeneration || !m_scanWatcher)
+        return;
+    QFuture<TreeScan> future = m_scanWatcher->future();
+    m_scanWatcher->deleteLater();
+    m_scanWatcher = nullptr;
+    if (future.resultCount() == 0)
+        return;
+    m_folders = future.result().folders;
+    const bool start = m_startPending;
+    m_startPending = false;
+    int chosen = m_folders.isEmpty() ? -1 : 0;
+    if (start && !m_startSubDir.isEmpty()) {
+        const int sub = indexOfIgnoringCase(m_folders, m_startSubDir);
+        if (sub >= 0)
+            chosen = sub;
+    }
+    m_currentFolder = chosen;
+    emit foldersChanged();
+    if (chosen >= 0 || start) {
+        listFolder();
+        emit statusChanged(QString());
+    } else {
+        m_folderPath = withTrailingSlash(topFolder());
+        emit pageChanged();
+        emit statusChanged(QStringLiteral("DWG ファイル検索中 ..."));
+    }
+    emit scanFinished();
+}
+
+void LibraryBrowser::openStart(const QString& topDir, const QString& subDir)
+{
+    const int top = topDir.isEmpty() ? -1 : indexOfIgnoringCase(m_topFolders, topDir);
+    chooseTopFolder(top >= 0 ? top : (m_topFolders.isEmpty() ? -1 : 0));
+    m_startPending = scanning();
+    m_startSubDir = subDir;
+}
+
+void LibraryBrowser::chooseFolder(int index)
+{
+    emit statusChanged(QString());
+    if (m_searchShown) {
+        if (index == 0) {  // the matches again
+            m_currentFolder = 0;
+            setPage(0, m_drawings.isEmpty() ? -1 : 0);
+            return;
+        }
+        m_currentFolder = index;
+        endSearch();
+        index = m_currentFolder;
+    }
+    m_currentFolder = index >= 0 && index < m_folders.size() ? index : -1;
+    emit foldersChanged();
+    listFolder();
+}
+
+void LibraryBrowser::refresh()
+{
+    chooseFolder(m_currentFolder);
+}
+
+void LibraryBrowser::listFolder()
+{
+    const QString sub = m_currentFolder >= 0 ? m_folders[m_currentFolder] : QString();
+    m_folderPath = joinFolder(topFolder(), sub);
+    m_drawings.clear();
+    if (m_currentTop >= 0 && QFileInfo(m_folderPath).isDir()) {
+        m_drawings = listDrawings(m_folderPath, QStringLiteral(".dwg"));
+        sortNames(m_drawings);
+    }
+    emit drawingsChanged();
+    setPage(0, m_drawings.isEmpty() ? -1 : 0);
+}
+
+QString LibraryBrowser::drawingPath(int index) const
+{
+    return index >= 0 && index < m_drawings.size() ? m_folderPath + m_drawings[index] : QString();
+}
+
+void LibraryBrowser::setCurrentDrawing(int index)
+{
+    if (index < 0 || index >= m_drawings.size() || index == m_currentDrawing)
+        return;
+    m_currentDrawing = index;
+    emit currentDrawingChanged(index);
+}
+
+int LibraryBrowser::pageCount() const
+{
+    return pageCountOf(int(m_drawings.size()));
+}
+
+bool LibraryBrowser::canPageForward() const
+{
+    return m_pageTop + kPageSize < m_drawings.size();
+}
+
+bool LibraryBrowser::canPageBack() const
+{
+    return m_pageTop >= kPageSize;
+}
+
+bool LibraryBrowser::pageForward()
+{
+    if (!canPageForward())
+        return false;
+    setPage(m_pageTop + kPageSize, m_pageTop + kPageSize);
+    return true;
+}
+
+bool LibraryBrowser::pageBack()
+{
+    if (!canPageBack())
+        return false;
+    setPage(m_pageTop - kPageSize, m_pageTop - kPageSize);
+    return true;
+}
+
+void LibraryBrowser::showDrawing(int index)
+{
+    if (index < 0 || index >= m_drawings.size())
+        return;
+    if (pageTopOf(index) != m_pageTop)
+        setPage(pageTopOf(index), index);
+    else
+        setCurrentDrawing(index);
+}
+
+int LibraryBrowser::drawingOfSlot(int slot) const
+{
+    const int index = m_pageTop + slot;
+    return slot >= 0 && slot < kSlotCount && index < m_drawings.size() ? index : -1;
+}
+
+void LibraryBrowser::setPage(int top, int current)
+{
+    m_pageTop = top;
+    m_currentDrawing = current;
+    emit pageChanged();
+    emit currentDrawingChanged(current);
+    startPictures();
+}
+
+void LibraryBrowser::setSlotSize(QSize size)
+{
+    m_slotSize = size.expandedTo(QSize(1, 1));
+}
+
+void LibraryBrowser::setPictureSource(PictureSource source)
+{
+    m_pictureSource = source ? std::move(source) : PictureSource(&LibraryBrowser::slotPicture);
+}
+
+void LibraryBrowser::stopPictures()
+{
+    ++m_pageGeneration;
+    dropWatcher(m_pageWatcher);
+}
+
+void LibraryBrowser::startPictures()
+{
+    stopPictures();
+    QList<std::pair<int, QString>> work;
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (const int index = drawingOfSlot(slot); index >= 0)
+            work.append({slot, drawingPath(index)});
+    if (work.isEmpty())
+        return;
+    const unsigned generation = m_pageGeneration;
+    auto promise = std::make_shared<QPromise<SlotImage>>();
+    m_pageWatcher = new QFutureWatcher<SlotImage>(this);
+    connect(m_pageWatcher, &QFutureWatcherBase::resultReadyAt, this, [this, generation](int at) {
+        if (generation == m_pageGeneration && m_pageWatcher) {
+            const SlotImage image = m_pageWatcher->future().resultAt(at);
+            emit slotPictureReady(image.slot, image.picture);
+        }
+    });
+    connect(m_pageWatcher, &QFutureWatcherBase::finished, this, [this, generation] {
+        if (generation != m_pageGeneration || !m_pageWatcher)
+            return;
+        m_pageWatcher->deleteLater();
+        m_pageWatcher = nullptr;
+        emit picturesFinished();
+    });
+    m_pageWatcher->setFuture(promise->future());
+    promise->start();
+    m_pool.start([promise, work, source = m_pictureSource, size = m_slotSize, clip = m_clip] {
+        for (const auto& [slot, path] : work) {
+            if (promise->isCanceled())
+                break;
+            promise->addResult(SlotImage{slot, source(path, size, clip)});
+        }
+        promise->finish();
+    });
+}
+
+void LibraryBrowser::showSearchResults(const QString& query, const QList<search::Match>& matches)
+{
+    const QString caption = kSearchCaption + query.trimmed();
+    if (!m_searchShown) {
+        m_returnFolder = m_currentFolder;
+        m_returnTop = m_pageTop;
+        m_folders.insert(0, caption);
+        m_searchShown = true;
+    } else {
+        m_folders[0] = caption;
+    }
+    m_currentFolder = 0;
+    m_matches = matches;
+    m_folderPath = commonFolder(matches);
+    m_drawings.clear();
+    for (const search::Match& m : matches)
+        m_drawings.append(m.path().mid(m_folderPath.size()));
+    emit foldersChanged();
+    emit drawingsChanged();
+    setPage(0, m_drawings.isEmpty() ? -1 : 0);
+}
+
+void LibraryBrowser::closeSearch()
+{
+    if (!m_searchShown)
+        return;
+    const int returnTop = m_returnTop;
+    endSearch();
+    listFolder();
+    if (returnTop > 0 && returnTop < m_drawings.size())
+        setPage(returnTop, returnTop);
+}
+
+void LibraryBrowser::endSearch()
+{
+    if (!m_searchShown)
+        return;
+    leaveSearch();
+    emit foldersChanged();
+}
+
+// Drops the search item; the folder shown before is current again when the
+// search item was, else the chosen folder keeps its place.
+void LibraryBrowser::leaveSearch()
+{
+    m_searchShown = false;
+    m_matches.clear();
+    m_folders.removeAt(0);
+    if (m_currentFolder == 0)
+        m_currentFolder = m_returnFolder < m_folders.size() ? m_returnFolder : -1;
+    else if (m_currentFolder > 0)
+        --m_currentFolder;
+}
+
+} // namespace library

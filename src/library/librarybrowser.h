@@ -1,0 +1,174 @@
+#pragma once
+// The browser's model: the registered top folders, the folders of the chosen
+// tree that hold drawings, the drawings of the current folder, the page of 30
+// of them shown in the grid, the thumbnail mode and the search shown as a
+// folder of its own. Windows show it and call it; it shows nothing.
+//
+// Long work runs on workers: the walk of a tree and the pictures of a page.
+// Each job carries a generation stamp; a newer folder or page makes an older
+// job's results void, so the window never waits and never sees stale slots.
+#include "search/libraryindex.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+#include <QThreadPool>
+#include <functional>
+
+namespace library {
+
+class LibraryBrowser : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSlotCount = 30;
+
+    // Turns the drawing at path into the picture of a slot of the given size
+    // (black where nothing is drawn); clip crops it to its content. Runs on a
+    // worker thread.
+    using PictureSource = std::function<QImage(const QString& path, QSize size, bool clip)>;
+    // The program's picture chain: the drawing's preview, else its .bmp, else its .png.
+    static QImage slotPicture(const QString& path, QSize size, bool clip);
+
+    explicit LibraryBrowser(QObject* parent = nullptr);
+    // Voids every job and waits for the workers to let go.
+    ~LibraryBrowser() override;
+
+    // ---- top folders --------------------------------------------------------
+    const QStringList& topFolders() const { return m_topFolders; }
+    int currentTop() const { return m_currentTop; }
+    QString topFolder() const;
+    // Replaces the list (kept in the given order); nothing is chosen.
+    void setTopFolders(const QStringList& folders);
+    // Registers folder in its sorted place and chooses it; false (nothing
+    // changes) when it is registered already, letter case ignored.
+    bool registerTopFolder(const QString& folder);
+    // Drops the top folder at index and chooses the first one left.
+    void removeTopFolder(int index);
+    // Chooses the top folder at index and walks its tree on a worker; the
+    // folder list fills when the walk ends and its first folder is shown.
+    void chooseTopFolder(int index);
+    // The start of the program: the top folder topDir (letter case ignored;
+    // else the first) and, once its tree is read, the folder subDir in it.
+    void openStart(const QString& topDir, const QString& subDir);
+
+    // ---- folders of the tree ------------------------------------------------
+    // Relative to the top folder ("." for the top folder itself); while a
+    // search is shown its caption is the first item.
+    const QStringList& folders() const { return m_folders; }
+    int currentFolder() const { return m_currentFolder; }
+    // Shows the folder at index (its drawings are listed at once; their
+    // pictures follow on a worker). The search item shows the matches again;
+    // any other folder ends the search.
+    void chooseFolder(int index);
+    // Lists the current folder again (a changed folder, a new thumbnail mode).
+    void refresh();
+    // The folder whose drawings are listed, with a trailing "/".
+    const QString& folderPath() const { return m_folderPath; }
+    // True while the walk of a tree runs.
+    bool scanning() const { return m_scanWatcher != nullptr; }
+
+    // ---- drawings and the page ----------------------------------------------
+    const QStringList& drawings() const { return m_drawings; }
+    QString drawingPath(int index) const;
+    // The drawing the user chose or last pointed at (-1: none).
+    int currentDrawing() const { return m_currentDrawing; }
+    QString currentDrawingPath() const { return drawingPath(m_currentDrawing); }
+    void setCurrentDrawing(int index);
+    int pageTop() const { return m_pageTop; }
+    int pageCount() const;
+    bool canPageForward() const;
+    bool canPageBack() const;
+    // One page on or back; false at the end.
+    bool pageForward();
+    bool pageBack();
+    // Makes the drawing at index current and shows its page.
+    void showDrawing(int index);
+    // The drawing in slot (0..29) of the page: its index, or -1 for an empty slot.
+    int drawingOfSlot(int slot) const;
+    // True while pictures of the page are still being made.
+    bool picturesPending() const { return m_pageWatcher != nullptr; }
+
+    // ---- pictures -------------------------------------------------------------
+    bool clip() const { return m_clip; }
+    // The thumbnail mode: crop to the drawn content ("拡大") or not ("そのまま").
+    void setClip(bool clip) { m_clip = clip; }
+    QSize slotSize() const { return m_slotSize; }
+    void setSlotSize(QSize size);
+    void setPictureSource(PictureSource source);
+
+    // ---- search ----------------------------------------------------------------
+    bool searchShown() const { return m_searchShown; }
+    // The matches shown, in the order of drawings().
+    const QList<search::Match>& matches() const { return m_matches; }
+    // Shows matches as a folder of their own ("検索: <query>"), their names
+    // relative to their common folder.
+    void showSearchResults(const QString& query, const QList<search::Match>& matches);
+    // Back to the folder and page shown before the search.
+    void closeSearch();
+    // Forgets the search without showing anything.
+    void endSearch();
+
+signals:
+    void topFoldersChanged();
+    void foldersChanged();
+    // A new list of drawings (and a new page).
+    void drawingsChanged();
+    // The page moved; its slots are black until their pictures arrive.
+    void pageChanged();
+    void currentDrawingChanged(int index);
+    void slotPictureReady(int slot, const QImage& picture);
+    void statusChanged(const QString& text);
+    // The chosen top folder does not exist.
+    void topFolderMissing(const QString& folder);
+    // The walk of a tree ended and its folders are listed.
+    void scanFinished();
+    // Every picture of the page arrived.
+    void picturesFinished();
+
+private:
+    struct TreeScan {
+        QStringList folders;
+    };
+    struct SlotImage {
+        int slot = 0;
+        QImage picture;
+    };
+    void clearAll();
+    void scanDone(unsigned generation);
+    void listFolder();
+    void setPage(int top, int current);
+    void startPictures();
+    void stopPictures();
+    void leaveSearch();
+
+    QStringList m_topFolders;
+    int m_currentTop = -1;
+    QStringList m_folders;
+    int m_currentFolder = -1;
+    QString m_folderPath;
+    QStringList m_drawings;
+    int m_currentDrawing = -1;
+    int m_pageTop = 0;
+    bool m_clip = true;
+    QSize m_slotSize{43, 43};
+    PictureSource m_pictureSource;
+
+    bool m_searchShown = false;
+    QList<search::Match> m_matches;
+    int m_returnFolder = -1;
+    int m_returnTop = 0;
+
+    bool m_startPending = false;
+    QString m_startSubDir;
+
+    unsigned m_scanGeneration = 0;
+    unsigned m_pageGeneration = 0;
+    QFutureWatcher<TreeScan>* m_scanWatcher = nullptr;
+    QFutureWatcher<SlotImage>* m_pageWatcher = nullptr;
+    QThreadPool m_pool;
+};
+
+} // namespace library
