@@ -3,6 +3,7 @@
 #include "kestrelmainform.h"
 
 #include "app/appinfo.h"
+#include "app/conversioncommands.h"
 #include "platform/appearance.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -60,6 +61,7 @@ TKestrelMainForm::TKestrelMainForm(QWidget* parent)
 
 TKestrelMainForm::~TKestrelMainForm()
 {
+    m_conversions->abandon();
     FormDestroy();
     if (KestrelMainForm == this)
         KestrelMainForm = nullptr;
@@ -278,6 +280,7 @@ void TKestrelMainForm::contextMenuEvent(QContextMenuEvent* event)
 
 void TKestrelMainForm::closeEvent(QCloseEvent* event)
 {
+    m_conversions->abandon(); // no converter outlives the program
     FormDestroy();
     event->accept();
 }

@@ -14,7 +14,6 @@
 //   mainform_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
 //   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
 //   mainform_search.cpp        library search shown in the grid
-#include "app/dwgtodxf.h"
 #include "platform/controls.h"
 #include "platform/dialogreportsink.h"
 #include "platform/imagebox.h"
@@ -34,6 +33,7 @@
 #include <memory>
 
 namespace search { struct Match; }
+namespace app { class ConversionCommands; }
 
 class TKestrelMainForm : public QWidget {
     Q_OBJECT
@@ -124,7 +124,6 @@ public:
     bool g_cmb2Busy = false;
     bool g_ImgBusy = false;
     int g_pageCount = 0;
-    bool g_RunFlag = false;
     int CMDMODE = CMDMODE_IDLE;
     QString odaFullName;
     QString lspName;
@@ -190,18 +189,10 @@ public:
     // given DXF, sets g_CoSw to 0 (the drawing's own colours), shows itself
     // and runs FormShow, which loads the file.
     std::function<void(const QString& dxfFullName)> viewDxf;
-    // Runs the converter exepath for the drawing DwgPath into the conversion
-    // folder and waits for it; false (after the error box) when it could not
-    // be started.
-    bool DwgToDxf(const QString& exepath, const QString& DwgPath);
     void ODAFileConverter1Click();
     void ODAFileConverter2Click();
-    void DWGDXF1Click();
-    void DWGDXFBMP1Click();
-    void DWGDXFBMP2Click();
-    void Button1Click();
-    // True while a conversion command runs; the conversion items are then disabled.
-    bool conversionRunning() const { return m_conversionRunning; }
+    // The view, folder and tree commands and their Cancel (Button1).
+    app::ConversionCommands* conversions() const { return m_conversions; }
 
     // ---- inserting into a CAD (mainform_cad.cpp) ---------------------------
     void Image1DblClick(QObject* sender);
@@ -256,14 +247,7 @@ private:
 
     // DWG-to-DXF conversion (mainform_conversion.cpp).
     void connectConversionHandlers();
-    void setConversionRunning(bool running);
-    app::ConverterOutcome convertDrawing(const QString& exepath, const QString& DwgPath,
-                                         bool cancellable);
-    enum class ThumbnailStep { Next, StopLoop };
-    ThumbnailStep makeThumbnail(const QString& exepath, const QString& DwgPath, QImage& bitmap,
-                                bool cancellable);
-    bool convertTreeDrawings(const QString& exepath, const QStringList& drawings);
-    bool m_conversionRunning = false;
+    app::ConversionCommands* m_conversions = nullptr;
 
     struct SearchState;
     void buildSearch();

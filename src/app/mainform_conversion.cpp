@@ -1,56 +1,45 @@
 // DWG-to-DXF conversion in the main window: the converter's registration,
-// the view command, and the folder and tree commands that write thumbnail
-// bitmaps beside the drawings.
-//
-// Only one conversion command runs at a time: while one runs, the conversion
-// items are disabled (the rest of the window stays usable). A converter that
-// cannot be started ends a loop after its one error box. The Cancel button of
-// the tree command also ends a converter that does not finish by itself.
+// and the wiring of the view, folder and tree commands (ConversionCommands)
+// to the menu, the status line and the Cancel button.
 #include "kestrelmainform.h"
 
-#include "app/appinfo.h"
-#include "app/dxfimage.h"
-#include "app/treedrawings.h"
+#include "app/conversioncommands.h"
 #include "platform/dialogs.h"
-#include "platform/events.h"
-#include "platform/folders.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-const QString kCancelled = QStringLiteral("中止しました！");
-
-// Thumbnail sizes of the folder and the tree command.
-constexpr QSize kFolderBitmapSize(256, 220);
-constexpr QSize kTreeBitmapSize(256, 145);
-
-// The drawing's path with its extension replaced by ".bmp".
-QString bitmapPathOf(const QString& dwgPath)
-{
-    const QFileInfo drawing(dwgPath);
-    return drawing.path() + QLatin1Char('/') + drawing.completeBaseName() + QStringLiteral(".bmp");
-}
-
-} // namespace
 
 void TKestrelMainForm::connectConversionHandlers()
 {
+    app::ConversionSeam seam;
+    seam.window = this;
+    seam.folderDrawings = [this] {
+        QStringList drawings;
+        const QString folder = currentFolderPath();
+        for (int i = 0; i < ComboBox3->count(); ++i)
+            drawings.append(folder + ComboBox3->itemText(i));
+        return drawings;
+    };
+    seam.selectedDrawing = [this] { return currentFolderPath() + ComboBox3->currentText(); };
+    seam.topFolder = [this] { return ComboBox1->currentText(); };
+    seam.registeredConverter = [this] { return odaFullName; };
+    seam.showConverter = [this] { return ODAFileConverter2->isChecked(); };
+    seam.statusLine = Edit1;
+    seam.cancelButton = Button1;
+    seam.commandItems = {DWGDXF1, DWGDXFBMP1, DWGDXFBMP2};
+    seam.rebuildPage = [this] { ComboBox2Change(); };
+    seam.viewDxf = [this](const QString& dxf) {
+        if (viewDxf)
+            viewDxf(dxf);
+    };
+    m_conversions = new app::ConversionCommands(std::move(seam), this);
+
     connect(ODAFileConverter1, &QAction::triggered, this, [this] { ODAFileConverter1Click(); });
     // ODAFileConverter2 is a check item: choosing it in the menu inverts its
     // mark by itself, which is all ODAFileConverter2Click does.
-    connect(DWGDXF1, &QAction::triggered, this, [this] { DWGDXF1Click(); });
-    connect(DWGDXFBMP1, &QAction::triggered, this, [this] { DWGDXFBMP1Click(); });
-    connect(DWGDXFBMP2, &QAction::triggered, this, [this] { DWGDXFBMP2Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-}
-
-void TKestrelMainForm::setConversionRunning(bool running)
-{
-    m_conversionRunning = running;
-    for (QAction* item : {DWGDXF1, DWGDXFBMP1, DWGDXFBMP2})
-        item->setEnabled(!running);
+    connect(DWGDXF1, &QAction::triggered, m_conversions, &app::ConversionCommands::viewSelected);
+    connect(DWGDXFBMP1, &QAction::triggered, m_conversions, &app::ConversionCommands::convertFolder);
+    connect(DWGDXFBMP2, &QAction::triggered, m_conversions, &app::ConversionCommands::convertTree);
+    connect(Button1, &QPushButton::clicked, m_conversions, &app::ConversionCommands::cancel);
 }
 
 // Any program can be registered; on this system a converter need not end in ".exe".
@@ -65,176 +54,4 @@ void TKestrelMainForm::ODAFileConverter1Click()
 void TKestrelMainForm::ODAFileConverter2Click()
 {
     ODAFileConverter2->toggle();
-}
-
-app::ConverterOutcome TKestrelMainForm::convertDrawing(const QString& exepath, const QString& DwgPath,
-                                                       bool cancellable)
-{
-    app::ConverterWait wait;
-    wait.shown = app::converterShown(ODAFileConverter2->isChecked(), DwgPath,
-                                     platform::conversionFolder());
-    wait.abandon = [this] { return m_destroyed; };
-    if (cancellable)
-        wait.stopRequested = [this] { return !g_RunFlag; };
-    return app::DwgToDxf(this, exepath, DwgPath, wait);
-}
-
-bool TKestrelMainForm::DwgToDxf(const QString& exepath, const QString& DwgPath)
-{
-    return convertDrawing(exepath, DwgPath, false) != app::ConverterOutcome::FailedToStart;
-}
-
-void TKestrelMainForm::DWGDXF1Click()
-{
-    if (m_conversionRunning)
-        return;
-    const QString exe = app::converterToUse(odaFullName);
-    if (!QFileInfo(exe).isFile()) {
-        platform::dialogs().information(this, appinfo::applicationTitle(), app::kConverterMissing);
-        return;
-    }
-    const QString drawing = currentFolderPath() + ComboBox3->currentText();
-    const QString converted = app::convertedDxfPath(drawing, platform::conversionFolder());
-    if (QFileInfo(converted).isFile()) {
-        if (viewDxf)
-            viewDxf(converted);
-        return;
-    }
-    if (!QFileInfo(drawing).isFile()) {
-        platform::dialogs().information(this, appinfo::applicationTitle(), drawing + QLatin1Char('\n') + app::kFileMissing);
-        return;
-    }
-    setConversionRunning(true);
-    Edit1->setText(QStringLiteral("DWG->DXF 変換中... "));
-    platform::pumpEvents();
-    const app::ConverterOutcome outcome = convertDrawing(exe, drawing, false);
-    setConversionRunning(false);
-    if (outcome == app::ConverterOutcome::Finished) {
-        if (QFileInfo(converted).isFile()) {
-            if (viewDxf)
-                viewDxf(converted);
-        } else {
-            platform::dialogs().information(this, appinfo::applicationTitle(), converted + QLatin1Char('\n') + app::kFileMissing);
-        }
-    }
-    Edit1->clear();
-}
-
-// Converts one drawing, renders the DXF into bitmap and saves it beside the
-// drawing; the converted file is deleted in any case. A converter that
-// cannot start, a cancel that had to end the converter, a closing window or
-// a bitmap that cannot be written stop the loop.
-TKestrelMainForm::ThumbnailStep TKestrelMainForm::makeThumbnail(const QString& exepath,
-                                                                const QString& DwgPath,
-                                                                QImage& bitmap, bool cancellable)
-{
-    const app::ConverterOutcome outcome = convertDrawing(exepath, DwgPath, cancellable);
-    if (outcome == app::ConverterOutcome::FailedToStart)
-        return ThumbnailStep::StopLoop;
-    const QString converted = app::convertedDxfPath(DwgPath, platform::conversionFolder());
-    ThumbnailStep step = ThumbnailStep::Next;
-    if (outcome != app::ConverterOutcome::Finished) {
-        step = ThumbnailStep::StopLoop;
-    } else if (QFileInfo(converted).isFile() && makeDxfImage(converted, bitmap)) {
-        const QString bmpPath = bitmapPathOf(DwgPath);
-        if (!app::saveBitmap8(bitmap, bmpPath)) {
-            platform::dialogs().error(this, QStringLiteral("エラー"),
-                                      QStringLiteral("ファイル %1 を作成できません．").arg(bmpPath));
-            step = ThumbnailStep::StopLoop;
-        }
-    }
-    QFile::remove(converted);
-    return step;
-}
-
-void TKestrelMainForm::DWGDXFBMP1Click()
-{
-    if (m_conversionRunning)
-        return;
-    const QString exe = app::converterToUse(odaFullName);
-    if (!QFileInfo(exe).isFile() || ComboBox3->count() == 0) {
-        platform::dialogs().information(this, appinfo::applicationTitle(), app::kConverterMissing);
-        return;
-    }
-    setConversionRunning(true);
-    QImage bitmap(kFolderBitmapSize, QImage::Format_RGB888);
-    const QString folder = currentFolderPath();
-    QStringList names;
-    for (int i = 0; i < ComboBox3->count(); ++i)
-        names.append(ComboBox3->itemText(i));
-    const int n = int(names.size());
-    for (int i = 0; i < n && !m_destroyed; ++i) {
-        const QString drawing = folder + names[i];
-        if (!QFileInfo(drawing).isFile())
-            continue;
-        Edit1->setText(QStringLiteral("%1/%2 DWG->DXF->BMP 変換中... ").arg(i + 1).arg(n));
-        platform::pumpEvents();
-        if (makeThumbnail(exe, drawing, bitmap, false) == ThumbnailStep::StopLoop)
-            break;
-    }
-    setConversionRunning(false);
-    if (m_destroyed)
-        return;
-    Edit1->clear();
-    ComboBox2Change();
-}
-
-// The tree command's loop; true when it was cancelled.
-bool TKestrelMainForm::convertTreeDrawings(const QString& exepath, const QStringList& drawings)
-{
-    QImage bitmap(kTreeBitmapSize, QImage::Format_RGB888);
-    const int n = int(drawings.size());
-    for (int i = 0; i < n; ++i) {
-        platform::pumpEvents();
-        if (m_destroyed)
-            return false;
-        if (QFileInfo(drawings[i]).isFile()) {
-            Edit1->setText(QStringLiteral("%1 / %2 DWG->DXF->BMP 変換中... ").arg(i + 1).arg(n));
-            Edit1->repaint();
-            platform::pumpEvents();
-            if (makeThumbnail(exepath, drawings[i], bitmap, true) == ThumbnailStep::StopLoop)
-                return !g_RunFlag;
-        }
-        platform::pumpEvents();
-        if (!g_RunFlag)
-            return true;
-    }
-    return false;
-}
-
-void TKestrelMainForm::DWGDXFBMP2Click()
-{
-    if (m_conversionRunning)
-        return;
-    Button1->show();
-    const QString exe = app::converterToUse(odaFullName);
-    const QString top = ComboBox1->currentText();
-    if (!QFileInfo(exe).isFile() || top.isEmpty()) {
-        platform::dialogs().information(this, appinfo::applicationTitle(), app::kConverterMissing);
-    } else {
-        setConversionRunning(true);
-        g_RunFlag = true;
-        const QStringList drawings = treeDrawings(top);
-        Edit1->setText(QStringLiteral("%1 Files").arg(drawings.size()));
-        const bool cancelled =
-            platform::dialogs().question(this, QStringLiteral("DWG->DXF->BMP 変換"),
-                                         QStringLiteral("%1 ファイルあります。実行しますか？").arg(drawings.size()))
-            && convertTreeDrawings(exe, drawings);
-        setConversionRunning(false);
-        if (!m_destroyed) {
-            if (cancelled)
-                Edit1->setText(kCancelled);
-            ComboBox2Change(); // clears the status line
-            if (cancelled)
-                Edit1->setText(kCancelled);
-        }
-    }
-    Button1->hide();
-    g_RunFlag = false;
-}
-
-void TKestrelMainForm::Button1Click()
-{
-    g_RunFlag = false;
-    platform::pumpEvents();
 }
