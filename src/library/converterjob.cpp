@@ -149,12 +149,15 @@ void ConverterJob::start(const ConverterRequest& request)
     connect(m_process, &QProcess::finished, this, &ConverterJob::onFinished);
     connect(m_process, &QProcess::errorOccurred, this, &ConverterJob::onError);
     connect(m_process, &QProcess::readyReadStandardError, this, &ConverterJob::readErrors);
-    connect(m_process, &QProcess::started, this, [this] {
-        m_group = m_process->processId();
-        ::setpgid(pid_t(m_group), pid_t(m_group)); // no race with the child's own call
-        m_limit.start(std::max(0, m_request.timeLimitMs));
-    });
     m_process->start();
+    // The child puts itself into a group of its own before it runs the
+    // converter; doing the same from here closes the gap before it has, so
+    // the group can be ended from the moment start() returns.
+    m_group = m_process->processId();
+    if (m_group > 0) {
+        ::setpgid(pid_t(m_group), pid_t(m_group));
+        m_limit.start(std::max(0, m_request.timeLimitMs));
+    }
 }
 
 void ConverterJob::stop()
