@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "app/appinfo.h"
+#include "app/conversioncommands.h"
 #include "app/searchcontroller.h"
 #include "library/drawingstore.h"
 #include "library/dxfimage.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    m_conversions->abandon(); // no converter outlives the program
     saveState();
 }
 
@@ -327,6 +329,7 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    m_conversions->abandon(); // no converter outlives the program
     saveState();
     event->accept();
 }

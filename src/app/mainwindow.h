@@ -14,7 +14,6 @@
 //   mainform_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
 //   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
 //   searchcontroller.cpp       library search shown in the grid
-#include "app/dwgtodxf.h"
 #include "library/kestrelsettings.h"
 #include "library/librarybrowser.h"
 #include "platform/controls.h"
@@ -34,6 +33,7 @@
 #include <functional>
 
 class SearchController;
+namespace app { class ConversionCommands; }
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -161,15 +161,10 @@ public:
     // The hand-over to the viewer: the viewer opens the given DXF file with
     // the drawing's own colours.
     std::function<void(const QString& dxfFullName)> viewDxf;
-    bool DwgToDxf(const QString& exepath, const QString& DwgPath);
     void ODAFileConverter1Click();
     void ODAFileConverter2Click();
-    void DWGDXF1Click();
-    void DWGDXFBMP1Click();
-    void DWGDXFBMP2Click();
-    void Button1Click();
-    bool conversionRunning() const { return m_conversionRunning; }
-    bool g_RunFlag = false;
+    // The view, folder and tree commands and their Cancel.
+    app::ConversionCommands* conversions() const { return m_conversions; }
 
     // ---- inserting into a CAD (mainform_cad.cpp) ---------------------------
     QString lspName;
@@ -226,14 +221,7 @@ private:
 
     // DWG-to-DXF conversion (mainform_conversion.cpp).
     void connectConversionHandlers();
-    void setConversionRunning(bool running);
-    app::ConverterOutcome convertDrawing(const QString& exepath, const QString& DwgPath,
-                                         bool cancellable);
-    enum class ThumbnailStep { Next, StopLoop };
-    ThumbnailStep makeThumbnail(const QString& exepath, const QString& DwgPath, QImage& bitmap,
-                                bool cancellable);
-    bool convertTreeDrawings(const QString& exepath, const QStringList& drawings);
-    bool m_conversionRunning = false;
+    app::ConversionCommands* m_conversions = nullptr;
 
     library::LibraryBrowser m_browser;
     SearchController* m_search = nullptr;

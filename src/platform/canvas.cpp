@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMutex>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -128,8 +129,10 @@ QString defaultFontFace()
 QString resolveFontFace(const QString& name)
 {
     static QHash<QString, QString> resolved;
+    static QMutex guard; // thumbnails are also drawn on worker threads
     if (name.isEmpty())
         return defaultFontFace();
+    const QMutexLocker lock(&guard);
     if (const auto it = resolved.constFind(name); it != resolved.constEnd())
         return *it;
     QString face = QFontDatabase::families().contains(name) ? name : defaultFontFace();
@@ -188,6 +191,8 @@ struct Canvas::FontEngine {
     static qreal cellRatio(const QString& family)
     {
         static QHash<QString, qreal> ratios;
+        static QMutex guard; // thumbnails are also drawn on worker threads
+        const QMutexLocker lock(&guard);
         auto it = ratios.constFind(family);
         if (it != ratios.constEnd())
             return *it;

@@ -1,10 +1,12 @@
 // The conversion commands of the main window, run with the stand-in
 // converter: view, folder and tree commands, their messages and status
-// texts, Cancel, and what a failing converter leads to.
+// texts, Cancel, what a failing converter leads to, and the window staying
+// usable while they run.
 #include "app/commandline.h"
-#include "app/dwgtodxf.h"
+#include "app/conversioncommands.h"
 #include "platform/folders.h"
 #include "support/converters.h"
+#include "support/fakeeditor.h"
 #include "support/mainformfixture.h"
 
 #include <QCursor>
@@ -20,6 +22,8 @@ namespace {
 
 const QString kConverterMissing = QStringLiteral("ODAFileConverter.exe が見つかりません．");
 const QString kFileMissing = QStringLiteral("ファイルが見つかりません．");
+const QString kNotConverted = QStringLiteral("DXF に変換できませんでした．");
+const QString kQuestionTitle = QStringLiteral("DWG->DXF->BMP 変換");
 const QString kTitle = QStringLiteral("Kestrel 1.2");
 
 // A DXF of two lines across its extents.
@@ -95,8 +99,8 @@ void verifyThumbnail(const QString& path, QSize size)
     QVERIFY(testconverters::litPixels(image) > 100);
 }
 
-// Runs tick every few milliseconds while the object lives: the commands
-// pump events while they wait, so tick sees and acts on the window mid-way.
+// Runs tick every few milliseconds while the object lives, so that tick
+// sees and acts on the window while a command runs.
 class WhileRunning {
 public:
     explicit WhileRunning(std::function<void()> tick)
@@ -115,6 +119,38 @@ void selectDrawing(MainWindow& form, const QString& name)
     QCOMPARE(form.drawingList->currentText(), name);
 }
 
+void selectFolder(MainWindow& form, const QString& folder)
+{
+    form.folderList->setCurrentIndex(form.folderList->findText(folder));
+    QCOMPARE(form.folderList->currentText(), folder);
+    form.refreshFolder();
+}
+
+// Waits until the command under way has ended (the window's event loop runs meanwhile).
+void waitForCommand(MainWindow& form)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!form.conversions()->isRunning(), 60000);
+}
+
+// Chooses the menu item named command and waits until the command has ended.
+void runCommand(MainWindow& form, const QString& command)
+{
+    QAction* item = form.findChild<QAction*>(command);
+    QVERIFY(item);
+    item->trigger();
+    waitForCommand(form);
+}
+
+// The boxes of kind, as "title|text".
+QStringList boxesOf(const ScriptedDialogs& dialogs, const QString& kind)
+{
+    QStringList found;
+    for (const DialogRecord& record : dialogs.records())
+        if (record.kind == kind)
+            found << record.title + "|" + record.text;
+    return found;
+}
+
 } // namespace
 
 class MainFormConversion : public QObject {
@@ -123,7 +159,8 @@ class MainFormConversion : public QObject {
 private slots:
     void initTestCase() { QVERIFY2(QFileInfo(testconverters::standIn()).isExecutable(), "build the stand-in"); }
 
-    void viewingTwiceConvertsOnce()
+    // Each view converts afresh: the DXF of an earlier view is never reused.
+    void viewingConvertsAfreshEachTime()
     {
         Library lib;
         lib.drawing("Valve.dwg");
@@ -131,22 +168,56 @@ private slots:
         QStringList handed;
         form->viewDxf = [&](const QString& dxf) { handed << dxf; };
         QStringList statusSeen;
+        bool hourglass = false;
         {
             WhileRunning watch([&] {
                 if (!form->statusLine->text().isEmpty() && !statusSeen.contains(form->statusLine->text()))
                     statusSeen << form->statusLine->text();
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                hourglass = hourglass || (cursor && cursor->shape() == Qt::WaitCursor);
             });
             selectDrawing(*form, "Valve.dwg");
-            form->viewDrawingItem->trigger();
-            form->viewDrawingItem->trigger();
+            runCommand(*form, "viewDrawingItem");
+            runCommand(*form, "viewDrawingItem");
         }
         const QString expected = platform::conversionFolder() + "/Valve.dxf";
         QCOMPARE(handed, QStringList({expected, expected}));
-        QCOMPARE(lib.runs().size(), 1);
+        QCOMPARE(lib.runs().size(), 2);
         QCOMPARE(statusSeen, QStringList{"DWG->DXF 変換中... "});
+        QVERIFY(hourglass);
+        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(form->statusLine->text(), QString());
         QVERIFY(lib.dialogs.records().isEmpty());
-        QVERIFY(QFileInfo::exists(expected)); // kept for the next view, deleted at exit
+        QVERIFY(QFileInfo::exists(expected)); // kept for the viewer, deleted at exit
+    }
+
+    // lib/X/same.dwg and lib/Y/same.dwg viewed one after the other: each
+    // shows itself, and a conversion of Y that fails never shows X's DXF.
+    void sameNamedDrawingsInTwoFoldersShowThemselves()
+    {
+        Library lib;
+        QVERIFY(writeFixtureFile(lib.at("X/x.dxf"), kLinesDxf + "999\nX\n"));
+        QVERIFY(writeFixtureFile(lib.at("Y/y.dxf"), kLinesDxf + "999\nY\n"));
+        QVERIFY(writeFixtureFile(lib.at("X/same.dwg"), "dxf x.dxf\n"));
+        QVERIFY(writeFixtureFile(lib.at("Y/same.dwg"), "stderr cannot read the drawing\nexit 1\n"));
+        auto form = lib.open();
+        QByteArrayList shown;
+        form->viewDxf = [&](const QString& dxf) { shown << readFixtureFile(dxf).right(2); };
+        const auto view = [&](const QString& folder) {
+            selectFolder(*form, folder);
+            selectDrawing(*form, "same.dwg");
+            runCommand(*form, "viewDrawingItem");
+        };
+
+        view("X");
+        view("Y");
+        QCOMPARE(shown, QByteArrayList{"X\n"});
+        QCOMPARE(lib.dialogs.boxes(), QStringList{kTitle + "|" + lib.at("Y/same.dwg") + "\n" + kNotConverted
+                                                  + "\ncannot read the drawing"});
+        QVERIFY(writeFixtureFile(lib.at("Y/same.dwg"), "dxf y.dxf\n"));
+        view("Y");
+        view("X");
+        QCOMPARE(shown, QByteArrayList({"X\n", "Y\n", "X\n"}));
     }
 
     // A DWG named on the command line is converted afresh each time; what
@@ -178,11 +249,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("instructions");
         QTest::addColumn<bool>("removeDrawing");
-        QTest::addColumn<QString>("message");   // {top}: the top folder, {convert}: the conversion folder
+        QTest::addColumn<QString>("message"); // {top}: the top folder, {convert}: the conversion folder
         QTest::newRow("drawing gone since listed") << QByteArray("dxf line.dxf\n") << true
                                                    << "{top}/Valve.dwg\n" + kFileMissing;
         QTest::newRow("converter wrote nothing") << QByteArray("exit 0\n") << false
                                                  << "{convert}/Valve.dxf\n" + kFileMissing;
+        QTest::newRow("converter gave its reason")
+            << QByteArray("stderr Valve.dwg: table index is out of bounds\nexit 1\n") << false
+            << "{top}/Valve.dwg\n" + kNotConverted + "\nValve.dwg: table index is out of bounds";
+        QTest::newRow("converter failed silently") << QByteArray("exit 4\n") << false
+                                                   << "{top}/Valve.dwg\n" + kNotConverted + "\n終了コード 4";
     }
 
     void viewingWithNothingToView()
@@ -198,12 +274,13 @@ private slots:
         if (removeDrawing)
             QFile::remove(lib.at("Valve.dwg"));
 
-        form->DWGDXF1Click();
+        runCommand(*form, "viewDrawingItem");
 
         QVERIFY(!handed);
         message.replace("{top}", lib.top()).replace("{convert}", platform::conversionFolder());
         QCOMPARE(lib.dialogs.boxes(), QStringList{kTitle + "|" + message});
         QCOMPARE(form->statusLine->text(), QString());
+        QVERIFY(form->viewDrawingItem->isEnabled());
     }
 
     void missingConverter_data()
@@ -221,7 +298,7 @@ private slots:
         lib.drawing("Valve.dwg");
         auto form = lib.open(lib.at("gone/ODAFileConverter"));
 
-        form->findChild<QAction*>(command)->trigger();
+        runCommand(*form, command);
 
         QCOMPARE(lib.dialogs.boxes(), QStringList{kTitle + "|" + kConverterMissing});
         QVERIFY(lib.runs().isEmpty());
@@ -233,7 +310,7 @@ private slots:
     {
         Library lib;
         auto form = lib.open();
-        form->DWGDXFBMP1Click();
+        runCommand(*form, "folderBitmapsItem");
         QCOMPARE(lib.dialogs.boxes(), QStringList{kTitle + "|" + kConverterMissing});
     }
 
@@ -257,26 +334,34 @@ private slots:
         auto form = lib.open(notAProgram);
         lib.dialogs.answer(true);
 
-        form->findChild<QAction*>(command)->trigger();
+        runCommand(*form, command);
 
-        QStringList errors;
-        for (const DialogRecord& record : lib.dialogs.records())
-            if (record.kind == "error")
-                errors << record.title + "|" + record.text;
-        QCOMPARE(errors, QStringList{"エラー|起動に失敗しました．"});
+        QCOMPARE(boxesOf(lib.dialogs, "error"), QStringList{"エラー|起動に失敗しました．"});
         QVERIFY(!QFileInfo::exists(lib.at("valve1.bmp")));
         QVERIFY(form->cancelButton->isHidden());
         QVERIFY(form->folderBitmapsItem->isEnabled());
     }
 
-    void folderCommandRegeneratesEveryBitmap()
+    // The folder command asks first, with the number of drawings that show
+    // no picture, converts only those and has a Cancel button.
+    void folderCommandConvertsOnlyDrawingsWithoutAPicture()
     {
         Library lib;
         lib.drawing("pump01.dwg");
         lib.drawing("pump02.dwg");
-        QVERIFY(writeFixtureFile(lib.at("pump01.bmp"), "old"));
-        QVERIFY(writeFixtureFile(lib.at("pump02.bmp"), "old"));
+        lib.drawing("pump03.dwg");
+        QVERIFY(writeFixtureFile(lib.at("pump01.bmp"), "old")); // no picture: made anew
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(lib.at("pump03.png")));
         auto form = lib.open();
+        QString statusAtQuestion;
+        bool buttonAtQuestion = false;
+        lib.dialogs.onShow = [&](const DialogRecord&) {
+            statusAtQuestion = form->statusLine->text();
+            buttonAtQuestion = form->cancelButton->isVisibleTo(form.get());
+        };
+        lib.dialogs.answer(true);
         QStringList statusSeen;
         bool hourglass = false;
         {
@@ -287,17 +372,22 @@ private slots:
                 const QCursor* cursor = QGuiApplication::overrideCursor();
                 hourglass = hourglass || (cursor && cursor->shape() == Qt::WaitCursor);
             });
-            form->folderBitmapsItem->trigger();
+            runCommand(*form, "folderBitmapsItem");
         }
 
+        QCOMPARE(lib.dialogs.boxes(), QStringList{kQuestionTitle + "|2 ファイルあります。実行しますか？"});
+        QCOMPARE(statusAtQuestion, QStringLiteral("2 Files"));
+        QVERIFY(buttonAtQuestion);
+        QCOMPARE(lib.convertedNames(), QStringList({"pump01.dwg", "pump02.dwg"}));
         verifyThumbnail(lib.at("pump01.bmp"), QSize(256, 220));
         verifyThumbnail(lib.at("pump02.bmp"), QSize(256, 220));
+        QVERIFY(!QFileInfo::exists(lib.at("pump03.bmp")));
         QCOMPARE(statusSeen, QStringList({"1/2 DWG->DXF->BMP 変換中... ", "2/2 DWG->DXF->BMP 変換中... "}));
         QVERIFY(hourglass);
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(form->statusLine->text(), QString());
+        QVERIFY(form->cancelButton->isHidden());
         QVERIFY(leftoverDxf().isEmpty());
-        QVERIFY(lib.dialogs.records().isEmpty());
     }
 
     void treeCommandConvertsNamesLongerThanFiveCharacters()
@@ -306,6 +396,10 @@ private slots:
         lib.drawing("a.dwg");
         lib.drawing("ab.dwg");
         lib.drawing("sub/deeper/Cd.DWG");
+        lib.drawing("sub/pictured.dwg");
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(lib.at("sub/pictured.bmp")));
         auto form = lib.open();
         QString statusAtQuestion;
         bool buttonAtQuestion = false;
@@ -315,79 +409,99 @@ private slots:
         };
         lib.dialogs.answer(true);
 
-        form->treeBitmapsItem->trigger();
+        runCommand(*form, "treeBitmapsItem");
 
-        QCOMPARE(lib.dialogs.boxes(), QStringList{"DWG->DXF->BMP 変換|2 ファイルあります。実行しますか？"});
+        QCOMPARE(lib.dialogs.boxes(), QStringList{kQuestionTitle + "|2 ファイルあります。実行しますか？"});
         QCOMPARE(statusAtQuestion, QStringLiteral("2 Files"));
         QVERIFY(buttonAtQuestion);
         QCOMPARE(lib.convertedNames(), QStringList({"ab.dwg", "Cd.DWG"}));
         verifyThumbnail(lib.at("ab.bmp"), QSize(256, 145));
         verifyThumbnail(lib.at("sub/deeper/Cd.bmp"), QSize(256, 145));
         QVERIFY(!QFileInfo::exists(lib.at("a.bmp")));
+        QCOMPARE(QImage(lib.at("sub/pictured.bmp")).size(), QSize(30, 20)); // left as it was
         QVERIFY(form->cancelButton->isHidden());
-        QVERIFY(!form->g_RunFlag);
         QVERIFY(leftoverDxf().isEmpty());
         // The page is rebuilt: the slot of ab.dwg now shows its new bitmap.
         QCOMPARE(slotHints(*form).mid(0, 2), QStringList({"a.dwg", "ab.dwg"}));
     }
 
-    void treeCommandAnsweredNo()
+    void answeredNo_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("folder") << "folderBitmapsItem";
+        QTest::newRow("tree") << "treeBitmapsItem";
+    }
+
+    void answeredNo()
+    {
+        QFETCH(QString, command);
         Library lib;
         lib.drawing("ab.dwg");
         auto form = lib.open();
         lib.dialogs.answer(false);
 
-        form->DWGDXFBMP2Click();
+        runCommand(*form, command);
 
+        QCOMPARE(lib.dialogs.boxes(), QStringList{kQuestionTitle + "|1 ファイルあります。実行しますか？"});
         QVERIFY(lib.runs().isEmpty());
         QCOMPARE(form->statusLine->text(), QString());
         QVERIFY(form->cancelButton->isHidden());
         QVERIFY(!QFileInfo::exists(lib.at("ab.bmp")));
     }
 
-    // Cancel while the first drawing converts: a conversion under way
-    // completes; a converter that hangs is ended. Either way the loop stops.
-    void cancelStopsTheTreeCommand_data()
+    // Cancel while the first drawing converts: the drawing under way
+    // completes (also when it takes more than 2 s), a converter that hangs
+    // is ended at its time limit; either way the command stops there.
+    void cancelStopsTheCommand_data()
     {
+        QTest::addColumn<QString>("command");
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<bool>("firstGetsAThumbnail");
-        QTest::newRow("converter busy") << QByteArray("sleep 300\ndxf line.dxf\n") << true;
-        QTest::newRow("converter hangs") << QByteArray("hang\n") << false;
+        QTest::addColumn<int>("timeLimitMs");
+        QTest::newRow("tree, converter busy")
+            << "treeBitmapsItem" << QByteArray("sleep 2500\ndxf line.dxf\n") << true << 60000;
+        QTest::newRow("tree, converter hangs") << "treeBitmapsItem" << QByteArray("hang\n") << false << 1500;
+        QTest::newRow("folder, converter busy")
+            << "folderBitmapsItem" << QByteArray("sleep 2500\ndxf line.dxf\n") << true << 60000;
     }
 
-    void cancelStopsTheTreeCommand()
+    void cancelStopsTheCommand()
     {
+        QFETCH(QString, command);
         QFETCH(QByteArray, first);
         QFETCH(bool, firstGetsAThumbnail);
+        QFETCH(int, timeLimitMs);
         Library lib;
         lib.drawing("part1.dwg", first);
         lib.drawing("part2.dwg");
         lib.drawing("part3.dwg");
         auto form = lib.open();
+        form->conversions()->setTimeLimit(timeLimitMs);
         form->show();
         lib.dialogs.answer(true);
         bool clicked = false;
         {
             WhileRunning watch([&] {
-                if (!clicked && form->statusLine->text().startsWith("1 / 3")) {
+                const QString text = form->statusLine->text();
+                if (!clicked && (text.startsWith("1 / 3") || text.startsWith("1/3"))) {
                     clicked = true;
                     QTest::mouseClick(form->cancelButton, Qt::LeftButton);
                 }
             });
-            form->DWGDXFBMP2Click();
+            runCommand(*form, command);
         }
 
         QVERIFY(clicked);
         QCOMPARE(lib.convertedNames(), QStringList{"part1.dwg"});
         if (firstGetsAThumbnail)
-            verifyThumbnail(lib.at("part1.bmp"), QSize(256, 145));
+            verifyThumbnail(lib.at("part1.bmp"), QSize(256, command == "folderBitmapsItem" ? 220 : 145));
         else
             QVERIFY(!QFileInfo::exists(lib.at("part1.bmp")));
         QVERIFY(!QFileInfo::exists(lib.at("part2.bmp")));
         QCOMPARE(form->statusLine->text(), QStringLiteral("中止しました！"));
         QVERIFY(form->cancelButton->isHidden());
         QVERIFY(leftoverDxf().isEmpty());
+        QCOMPARE(testconverters::processesLeft(lib.top()), QList<qint64>());
     }
 
     // While one conversion command runs, the others do nothing; the rest of
@@ -398,55 +512,70 @@ private slots:
         lib.drawing("pipe1.dwg", "sleep 100\ndxf line.dxf\n");
         lib.drawing("pipe2.dwg", "sleep 100\ndxf line.dxf\n");
         auto form = lib.open();
+        lib.dialogs.answer(true);
         bool tried = false;
         bool itemsDisabled = false;
         {
             WhileRunning watch([&] {
-                if (tried || !form->conversionRunning())
+                if (tried || !form->statusLine->text().startsWith("1/2"))
                     return;
                 tried = true;
                 itemsDisabled = !form->viewDrawingItem->isEnabled() && !form->folderBitmapsItem->isEnabled()
                     && !form->treeBitmapsItem->isEnabled();
-                lib.dialogs.answer(true);
-                form->DWGDXFBMP2Click();
-                form->DWGDXFBMP1Click();
-                form->DWGDXF1Click();
+                form->conversions()->convertTree();
+                form->conversions()->convertFolder();
+                form->conversions()->viewSelected();
                 form->previewAsIsItem->trigger(); // the preview mode still changes
             });
-            form->folderBitmapsItem->trigger();
+            runCommand(*form, "folderBitmapsItem");
         }
 
         QVERIFY(tried);
         QVERIFY(itemsDisabled);
         QCOMPARE(lib.convertedNames(), QStringList({"pipe1.dwg", "pipe2.dwg"}));
-        QVERIFY(lib.dialogs.records().isEmpty());
+        QCOMPARE(lib.dialogs.records().size(), 1); // the one question
         QVERIFY(!form->browser().clip());
         QVERIFY(form->viewDrawingItem->isEnabled() && form->folderBitmapsItem->isEnabled() && form->treeBitmapsItem->isEnabled());
     }
 
-    void brokenConverterResultsGiveNoThumbnail_data()
+    // Drawings that give no thumbnail are listed with the reason in one
+    // file, which the user is offered to open; the command goes on.
+    void failuresAreListedWithTheirReasons_data()
     {
         QTest::addColumn<QByteArray>("instructions");
-        QTest::newRow("exits 0 without a file") << QByteArray("exit 0\n");
-        QTest::newRow("exits 1 without a file") << QByteArray("exit 1\n");
-        QTest::newRow("writes a truncated DXF") << QByteArray("truncate line.dxf\n");
+        QTest::addColumn<QString>("reason"); // {convert}: the conversion folder
+        QTest::newRow("exits 0 without a file") << QByteArray("exit 0\n") << "{convert}/broken.dxf " + kFileMissing;
+        QTest::newRow("exits 1 without a file") << QByteArray("exit 1\n") << "終了コード 1";
+        QTest::newRow("says why") << QByteArray("stderr broken.dwg: table index is out of bounds\nexit 1\n")
+                                  << "broken.dwg: table index is out of bounds";
+        QTest::newRow("writes a truncated DXF") << QByteArray("truncate line.dxf\n") << "DxfReport";
     }
 
-    void brokenConverterResultsGiveNoThumbnail()
+    void failuresAreListedWithTheirReasons()
     {
         QFETCH(QByteArray, instructions);
+        QFETCH(QString, reason);
         Library lib;
+        reason.replace("{convert}", platform::conversionFolder());
+        FakeEditor editor;
         lib.drawing("broken.dwg", instructions);
         lib.drawing("good.dwg");
         auto form = lib.open();
+        lib.dialogs.answer(true);
+        lib.dialogs.answer(true);
 
-        form->DWGDXFBMP1Click();
+        runCommand(*form, "folderBitmapsItem");
 
         QVERIFY(!QFileInfo::exists(lib.at("broken.bmp")));
         verifyThumbnail(lib.at("good.bmp"), QSize(256, 220));
         QVERIFY(leftoverDxf().isEmpty());
-        for (const DialogRecord& record : lib.dialogs.records())
-            QCOMPARE(record.title, QStringLiteral("DxfReport"));
+        QCOMPARE(lib.dialogs.boxes(), QStringList({kQuestionTitle + "|2 ファイルあります。実行しますか？",
+                                                   kQuestionTitle + "|1 ファイルを変換できませんでした。一覧を開きますか？"}));
+        const QString list = app::ConversionCommands::failureListPath();
+        QCOMPARE(editor.opened, QStringList{list});
+        const QString listed = QString::fromUtf8(readFixtureFile(list));
+        QVERIFY2(listed.startsWith(lib.at("broken.dwg") + "\t" + reason), qPrintable(listed));
+        QCOMPARE(listed.count('\n'), 1);
     }
 
     // Blanks, quotes, "$", a line break and Japanese reach the converter as written.
@@ -459,16 +588,93 @@ private slots:
         auto form = lib.open();
         QString handed;
         form->viewDxf = [&](const QString& dxf) { handed = dxf; };
-        form->folderList->setCurrentIndex(form->folderList->findText(folder));
-        QCOMPARE(form->folderList->currentText(), folder);
-        form->refreshFolder();
+        selectFolder(*form, folder);
         selectDrawing(*form, name);
 
-        form->DWGDXF1Click();
+        runCommand(*form, "viewDrawingItem");
 
         const QStringList expected{lib.at(folder), platform::conversionFolder(), "ACAD2000", "DXF", "0", "0", name};
         QCOMPARE(lib.runs(), QList<QStringList>{expected});
         QCOMPARE(handed, platform::conversionFolder() + QStringLiteral("/図面 $(x) `y`.dxf"));
+    }
+
+    // "?", "*" and ";" are legal in names: each drawing is converted once,
+    // as itself, and gets its own thumbnail.
+    void namesThatLookLikePatternsConvertTheirOwnDrawing()
+    {
+        Library lib;
+        const QStringList names{"a;b.dwg", "b.dwg", "s*.dwg", "st.dwg", "v1.dwg", "v?.dwg"};
+        for (const QString& name : names)
+            lib.drawing(name);
+        auto form = lib.open();
+        lib.dialogs.answer(true);
+
+        runCommand(*form, "folderBitmapsItem");
+
+        QStringList converted = lib.convertedNames();
+        converted.sort();
+        QStringList expected = names;
+        expected.sort();
+        QCOMPARE(converted, expected);
+        for (const QString& name : names)
+            verifyThumbnail(lib.at(QFileInfo(name).completeBaseName() + ".bmp"), QSize(256, 220));
+    }
+
+    // Closing the program while a converter runs ends it and every process
+    // it started.
+    void closingTheProgramEndsTheConverter_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("view") << "viewDrawingItem";
+        QTest::newRow("folder") << "folderBitmapsItem";
+    }
+
+    void closingTheProgramEndsTheConverter()
+    {
+        QFETCH(QString, command);
+        Library lib;
+        lib.drawing("Valve.dwg", "spawn kid.pid\nhang\n");
+        auto form = lib.open();
+        form->show();
+        lib.dialogs.answer(true);
+        selectDrawing(*form, "Valve.dwg");
+        form->findChild<QAction*>(command)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lib.at("kid.pid")), 30000);
+        QVERIFY(!testconverters::processesMentioning(lib.top()).isEmpty());
+
+        form->close();
+
+        QCOMPARE(testconverters::processesLeft(lib.top()), QList<qint64>());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        form.reset();
+    }
+
+    // While a drawing converts, a paging click is taken and the next page
+    // shown; the conversion goes on meanwhile.
+    void pagingWorksWhileAConversionRuns()
+    {
+        Library lib;
+        lib.drawing("d001.dwg", "waitfor go\ndxf line.dxf\n");
+        for (int i = 2; i <= 32; ++i)
+            QVERIFY(writeFixtureFile(lib.at(QStringLiteral("d%1.dwg").arg(i, 3, 10, QLatin1Char('0'))),
+                                     "dxf line.dxf\n"));
+        auto form = lib.open();
+        form->show();
+        QCOMPARE(form->Label1->text(), QStringLiteral("1 / 2"));
+        lib.dialogs.answer(true);
+        form->folderBitmapsItem->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(form->statusLine->text().startsWith("1/32"), 30000);
+
+        QTest::mousePress(form->SpeedButton4, Qt::LeftButton);
+        QTest::mouseRelease(form->SpeedButton4, Qt::LeftButton);
+        QTRY_COMPARE(form->Label1->text(), QStringLiteral("2 / 2"));
+        QCOMPARE(slotHints(*form).first(), QStringLiteral("d031.dwg"));
+        QVERIFY(form->conversions()->isRunning());
+
+        QVERIFY(writeFixtureFile(lib.at("go")));
+        waitForCommand(*form);
+        QCOMPARE(lib.convertedNames().size(), 32);
+        verifyThumbnail(lib.at("d001.bmp"), QSize(256, 220));
     }
 
     void registeringAConverter()

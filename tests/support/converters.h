@@ -2,8 +2,12 @@
 // The converters that tests run, as the build places them (test binaries
 // live in <build>/tests), and a count of what a picture shows.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QString>
+#include <QThread>
 
 namespace testconverters {
 
@@ -25,6 +29,37 @@ inline int litPixels(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             lit += qGray(image.pixel(x, y)) > 0 ? 1 : 0;
     return lit;
+}
+
+// The live processes (zombies left out) whose command line mentions text,
+// such as the folder of a test's drawings.
+inline QList<qint64> processesMentioning(const QString& text)
+{
+    QList<qint64> found;
+    const QByteArray wanted = text.toUtf8();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(wanted))
+            found.append(pid);
+    }
+    return found;
+}
+
+// Waits up to timeoutMs for the processes mentioning text to be gone (a
+// process ended an instant ago may still be in the table); the ones left.
+inline QList<qint64> processesLeft(const QString& text, int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QList<qint64> left = processesMentioning(text);
+    while (!left.isEmpty() && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        left = processesMentioning(text);
+    }
+    return left;
 }
 
 } // namespace testconverters

@@ -1,10 +1,13 @@
 // The render command, and the thumbnail command given a DXF, run as a user
 // runs them.
+#include "support/converters.h"
+#include "support/drawingtree.h"
 #include "support/paths.h"
 #include "support/memorylimit.h"
 #include "support/toolrunner.h"
 #include "../bench/gen/hostilegen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -82,6 +85,64 @@ TEST(ThumbnailCommand, DxfDrawingIsRenderedIntoTheSlot)
             lit += (slot.pixel(x, y) & 0xFFFFFF) != 0;
     EXPECT_GT(lit, 50);
     EXPECT_EQ(runTool({"thumbnail", corpus("dxf/AC1009/ezdxf__bin_dxf_r12.dxf"), png}).exitCode, 1);
+}
+
+// A DWG is converted first, as the thumbnail command converts one: by the
+// registered converter (here the stand-in), else the bundled one; a
+// converter's reason ends the command on one line.
+TEST(RenderCommand, ConvertsADwgFirst)
+{
+    struct Case {
+        const char* name;
+        QByteArray instructions;
+        int exitCode;
+        QString err; // {dwg}: the drawing's path
+    };
+    const Case cases[] = {
+        {"converted", "dxf line.dxf\n", 0, {}},
+        {"the converter's reason", "stderr table index is out of bounds\nexit 1\n", 2,
+         "tessaline-tool: {dwg}: not converted to DXF: table index is out of bounds\n"},
+        {"nothing written", "exit 0\n", 2, "tessaline-tool: {dwg}: not converted to DXF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        QTemporaryDir lib;
+        writeFixtureFile(home.filePath("Tessaline.ini"),
+                         "[ODA]\nFullName=" + testconverters::standIn().toUtf8() + "\n");
+        writeFixtureFile(lib.filePath("line.dxf"),
+                         "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n9\n0\nENDSEC\n0\nEOF\n");
+        const QString dwg = lib.filePath("Valve 1.DWG");
+        writeFixtureFile(dwg, c.instructions);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TESSALINE_HOME"), home.path());
+        const QString png = lib.filePath("v.png");
+        const ToolRun run = runTool({"render", dwg, png, "--size", "64", "--color-mode", "1"}, env);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.err, QString(c.err).replace("{dwg}", dwg));
+        EXPECT_EQ(QFile::exists(png), c.exitCode == 0);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(QJsonDocument::fromJson(run.out).object().value("drawn").toInt(), 1);
+            EXPECT_GT(testconverters::litPixels(QImage(png)), 20);
+        }
+        // Nothing of the conversion is left beside the drawing.
+        EXPECT_EQ(QDir(lib.path()).entryList(QDir::Files).filter(".dxf"), QStringList{"line.dxf"});
+    }
+}
+
+TEST(RenderCommand, ConvertsADwgWithTheBundledConverter)
+{
+    QTemporaryDir home;
+    QTemporaryDir out;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TESSALINE_HOME"), home.path());
+    const QString png = out.filePath(QStringLiteral("r.png"));
+    const ToolRun run = runTool({"render", testpaths::corpusDir() + "/dwg/AC1032/libredwg__2018-Line.dwg", png,
+                                 "--size", "200x150", "--color-mode", "1"},
+                                env);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_GT(QJsonDocument::fromJson(run.out).object().value("drawn").toInt(), 0);
+    EXPECT_GT(testconverters::litPixels(QImage(png)), 20);
 }
 
 // A drawing with one value that is not a number: the reader's report becomes

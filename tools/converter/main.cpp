@@ -7,6 +7,10 @@
 //   truncate NAME   the same, but only the first half of NAME
 //   sleep MS        wait MS milliseconds
 //   hang            wait until ended
+//   waitfor NAME    wait until NAME (beside the drawing, or absolute) exists
+//   spawn NAME      start a child process that waits until ended, and write
+//                   its process id into NAME (beside the drawing, or absolute)
+//   stderr TEXT     write TEXT as one line to standard error
 //   exit CODE       end at once with CODE
 // Without "dxf" or "truncate" nothing is written (a converter that ends
 // without a result). When TESSALINE_STANDIN_LOG names a file, every run
@@ -19,6 +23,9 @@
 #include <QJsonDocument>
 #include <QStringList>
 #include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +50,20 @@ bool writeDxf(const QString& source, const QString& target, bool truncated)
         bytes.truncate(bytes.size() / 2);
     QFile out(target);
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+// A child process that waits until it is ended; its id is written to pidFile.
+bool spawnChild(const QString& pidFile)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        for (;;)
+            pause();
+    }
+    QFile out(pidFile);
+    return out.open(QIODevice::WriteOnly) && out.write(QByteArray::number(child)) > 0;
 }
 
 } // namespace
@@ -76,6 +97,15 @@ int main(int argc, char** argv)
         } else if (verb == QLatin1String("hang")) {
             for (;;)
                 QThread::sleep(60);
+        } else if (verb == QLatin1String("waitfor")) {
+            while (!QFileInfo::exists(input.absoluteFilePath(value)))
+                QThread::msleep(10);
+        } else if (verb == QLatin1String("spawn")) {
+            if (!spawnChild(input.absoluteFilePath(value)))
+                return 1;
+        } else if (verb == QLatin1String("stderr")) {
+            fprintf(stderr, "%s\n", value.toLocal8Bit().constData());
+            fflush(stderr);
         } else if (verb == QLatin1String("exit")) {
             return value.toInt();
         }

@@ -1,7 +1,9 @@
-// tessaline-tool render INPUT.dxf OUTPUT.png [-s|--size WxH|N] [--color-mode 0|1|2]
+// tessaline-tool render INPUT OUTPUT.png [-s|--size WxH|N] [--color-mode 0|1|2]
 // [--layer NAME]: the whole drawing fitted as the viewer's first picture
 // shows it, black background, then one JSON line with the number of records
-// drawn and the seconds of loading, preparing and drawing.
+// drawn and the seconds of loading, preparing and drawing. A DWG is
+// converted to DXF first (the registered converter, else the bundled one),
+// into a private temporary folder, as the thumbnail command converts one.
 #include "command.h"
 #include "imagefile.h"
 #include "toolreports.h"
@@ -9,10 +11,12 @@
 
 #include "library/dxfimage.h"
 #include "dxf/store.h"
+#include "library/converterjob.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -75,7 +79,7 @@ QString parseOptions(QStringList args, RenderOptions& options)
         }
     }
     if (positional.size() != 2)
-        return QStringLiteral("usage: render INPUT.dxf OUTPUT.png [-s|--size WxH|N] "
+        return QStringLiteral("usage: render INPUT OUTPUT.png [-s|--size WxH|N] "
                               "[--color-mode 0|1|2] [--layer NAME]");
     options.input = positional[0];
     options.output = positional[1];
@@ -91,10 +95,26 @@ int runRender(const QStringList& args)
     if (!problem.isEmpty())
         return toolError(problem);
 
+    QString drawing = options.input;
+    QTemporaryDir converted;
+    platform::CollectingReportSink reports;
+    if (drawing.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive)) {
+        library::ConverterResult result;
+        if (converted.isValid())
+            drawing = library::convertWithoutWindow(options.input, converted.path(),
+                                                    library::kConversionTimeLimitMs, &result);
+        if (!converted.isValid() || drawing.isEmpty()) {
+            const QString reason = result.reason();
+            return reportedFailure(options.input, reports,
+                                   reason.isEmpty() ? QStringLiteral("not converted to DXF")
+                                                    : QStringLiteral("not converted to DXF: ") + reason,
+                                   2);
+        }
+    }
+
     dxf::DxfStore store;
     app::DxfRenderTimes times;
-    platform::CollectingReportSink reports;
-    if (!dxf::loadDrawing(store, options.input, &reports, &times))
+    if (!dxf::loadDrawing(store, drawing, &reports, &times))
         return reportedFailure(options.input, reports,
                                QStringLiteral("not a DXF drawing that can be read"), 2);
 
@@ -118,7 +138,7 @@ int runRender(const QStringList& args)
 }
 
 const ToolCommand render{"render",
-                         "render INPUT.dxf OUTPUT.png [-s|--size WxH|N] [--color-mode 0|1|2] [--layer NAME]",
+                         "render INPUT OUTPUT.png [-s|--size WxH|N] [--color-mode 0|1|2] [--layer NAME]",
                          runRender};
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "toolreports.h"
 #include "options.h"
 
-#include "app/dwgtodxf.h"
+#include "library/converterjob.h"
 #include "library/dxfimage.h"
 #include "library/thumbfit.h"
 
@@ -38,13 +38,11 @@ bool fillSlotFromDxf(const QString& input, QImage& slot, platform::ReportSink& r
     return true;
 }
 
-// A converter that has not finished by then is ended.
-constexpr int kConversionTimeLimitMs = 60000;
-
 // The slot picture of a DWG: its preview or the picture beside it; without
 // one, when convert is on, the drawing converted into a private temporary
-// folder and rendered from there.
-bool fillSlotFromDwg(const QString& input, QImage& slot, bool convert, platform::ReportSink& reports)
+// folder and rendered from there. Why the converter gave no DXF goes to why.
+bool fillSlotFromDwg(const QString& input, QImage& slot, bool convert, platform::ReportSink& reports,
+                     QString& why)
 {
     if (app::fillSlotPicture(input, slot, true) != app::SlotPicture::None)
         return true;
@@ -53,7 +51,11 @@ bool fillSlotFromDwg(const QString& input, QImage& slot, bool convert, platform:
     const QTemporaryDir folder;
     if (!folder.isValid())
         return false;
-    const QString dxf = app::convertWithoutWindow(input, folder.path(), kConversionTimeLimitMs);
+    library::ConverterResult result;
+    const QString dxf =
+        library::convertWithoutWindow(input, folder.path(), library::kConversionTimeLimitMs, &result);
+    if (dxf.isEmpty() && !result.reason().isEmpty())
+        why = QStringLiteral("no picture: ") + result.reason();
     return !dxf.isEmpty() && fillSlotFromDxf(dxf, slot, reports);
 }
 
@@ -84,9 +86,10 @@ int runThumbnail(QStringList args)
     QImage slot(size, size, QImage::Format_RGB32);
     const bool dxf = input.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive);
     platform::CollectingReportSink reports;
+    QString why = QStringLiteral("no picture");
     if (dxf ? !fillSlotFromDxf(input, slot, reports)
-            : !fillSlotFromDwg(input, slot, convert, reports))
-        return reportedFailure(input, reports, QStringLiteral("no picture"), 1);
+            : !fillSlotFromDwg(input, slot, convert, reports, why))
+        return reportedFailure(input, reports, why, 1);
     QString error;
     if (!writeImageFile(slot, output, &error))
         return toolError(QStringLiteral("%1: %2").arg(output, error));
