@@ -34,6 +34,7 @@
 #include <memory>
 
 namespace search { struct Match; }
+class CadInsertion;
 
 class TKestrelMainForm : public QWidget {
     Q_OBJECT
@@ -127,10 +128,6 @@ public:
     bool g_RunFlag = false;
     int CMDMODE = CMDMODE_IDLE;
     QString odaFullName;
-    QString lspName;
-    QString funcName1, funcName2;
-    bool cutFlag = false, repeatFlag = false, expFlag = false, purgeFlag = false;
-    bool useLspFlag = false, useFunc1Flag = false, useFunc2Flag = false;
     bool g_ClipFlag = true;          // crop thumbnails to their content ("拡大")
 
     // ---- start and end ----------------------------------------------------
@@ -204,11 +201,9 @@ public:
     bool conversionRunning() const { return m_conversionRunning; }
 
     // ---- inserting into a CAD (mainform_cad.cpp) ---------------------------
-    void Image1DblClick(QObject* sender);
-    void CAD2Click(QObject* sender);
-    void LISP1Click();
-    void AntoCAD1Click(QObject* sender);
-    void N6Click();
+    // The insertion, the add-on loading, the target CAD and the insertion
+    // settings (with lspName, kept in the settings file).
+    CadInsertion* cadInsertion = nullptr;
     // The drawing chosen in ComboBox3 as a full path; empty when none is
     // chosen or its file is gone.
     QString currentDrawingPath() const;

@@ -3,6 +3,7 @@
 #include "kestrelmainform.h"
 
 #include "app/appinfo.h"
+#include "app/cadinsertion.h"
 #include "app/folderscan.h"
 #include "app/kestrelsettings.h"
 #include "platform/dialogs.h"
@@ -76,9 +77,9 @@ void TKestrelMainForm::readSettings()
     move(s.left, s.top);
     odaFullName = s.odaFullName;
     ODAFileConverter2->setChecked(s.dispFlag);
-    lspName = s.lspName;
+    cadInsertion->settings().lspName = s.lspName;
     g_ClipFlag = s.clip;
-    LISP1->setText(QStringLiteral("■ロード ") + fileNamePart(lspName));
+    LISP1->setText(QStringLiteral("■ロード ") + fileNamePart(s.lspName));
     N10->setText(g_ClipFlag ? QStringLiteral("プレビューイメージ=拡大")
                             : QStringLiteral("プレビューイメージ=そのまま"));
     m_startTopDir = s.topDir;
@@ -133,6 +134,7 @@ void TKestrelMainForm::FormDestroy()
     ++m_scanGeneration;
     stopAutoRepeat();
     searchEnd();
+    cadInsertion->abandon();
 
     const bool topDirsSaved = saveTopDirs();
     dxfNameSL.clear();
@@ -170,7 +172,7 @@ bool TKestrelMainForm::writeSettings()
     s.topDir = ComboBox1->currentText();
     s.subDir = ComboBox2->currentText();
     s.dispFlag = ODAFileConverter2->isChecked();
-    s.lspName = lspName;
+    s.lspName = cadInsertion->settings().lspName;
     s.clip = g_ClipFlag;
     writeKestrelSettings(ini, s);
     return ini.save();

@@ -22,21 +22,25 @@ bool isAcadWindow(const CadWindowInfo& info)
     return titled && frame;
 }
 
-CadWindow FindAcadWindow()
+void FindAcadWindow(CadJob& job, Then<CadWindow> then)
 {
-    const CadWindow window = findTopLevelWindow(isAcadWindow);
-    if (!window.isNull())
-        lastAcadWindow = window;
-    return window;
+    findTopLevelWindow(job, isAcadWindow, [then](const CadWindow& window) {
+        if (!window.isNull())
+            lastAcadWindow = window;
+        then(window);
+    });
 }
 
-bool SendAcadCommand(const QString& Text)
+void SendAcadCommand(CadJob& job, const QString& Text, Then<bool> then)
 {
-    FindAcadWindow();
-    if (!isWindow(lastAcadWindow))
-        return false;
-    sendCopyDataPacket(lastAcadWindow, protocol::kCommandCopyData, Text);
-    return true;
+    FindAcadWindow(job, [&job, Text, then](const CadWindow&) {
+        const CadWindow window = lastAcadWindow;
+        isWindow(job, window, [&job, window, Text, then](bool usable) {
+            if (!usable)
+                return then(false);
+            sendCopyDataPacket(job, window, protocol::kCommandCopyData, Text, [then](bool) { then(true); });
+        });
+    });
 }
 
 } // namespace cad

@@ -2,6 +2,8 @@
 
 #include "cad/cadprotocol.h"
 
+#include <memory>
+
 namespace cad {
 
 namespace {
@@ -11,21 +13,33 @@ CadWindow lastIjcadPane;
 
 // The edit control of IJCAD's command line: in the pane, the first child's
 // next sibling's first child.
-CadWindow ijcadCommandEdit(const CadWindow& main)
+void ijcadCommandEdit(CadJob& job, const CadWindow& main, Then<CadWindow> then)
 {
-    for (const CadWindow& child : descendantWindows(main)) {
-        const auto info = windowInfo(child);
-        if (info && isIjcadCommandPane(*info)) {
-            lastIjcadPane = child;
-            break;
-        }
-    }
-    return firstChildOf(nextSiblingOf(firstChildOf(lastIjcadPane)));
+    findDescendantWindow(job, main, isIjcadCommandPane, [&job, then](const CadWindow& pane) {
+        if (!pane.isNull())
+            lastIjcadPane = pane;
+        firstChildOf(job, lastIjcadPane, [&job, then](const CadWindow& first) {
+            nextSiblingOf(job, first, [&job, then](const CadWindow& next) { firstChildOf(job, next, then); });
+        });
+    });
+}
+
+void typeUnits(CadJob& job, const CadWindow& edit, const QString& text, std::function<void()> then)
+{
+    inTurn(
+        int(text.size()),
+        [&job, edit, text](int i, Then<bool> proceed) {
+            sendCharUnit(job, edit, text.at(i).unicode(), [proceed](bool) { proceed(true); });
+        },
+        std::move(then));
 }
 
 } // namespace
 
-CadWindow FindBricsWindow() { return findWindowByClass(QStringLiteral("BricscadMainWindow")); }
+void FindBricsWindow(CadJob& job, Then<CadWindow> then)
+{
+    findWindowByClass(job, QStringLiteral("BricscadMainWindow"), std::move(then));
+}
 
 bool isIjcadWindow(const CadWindowInfo& info)
 {
@@ -38,58 +52,70 @@ bool isIjcadCommandPane(const CadWindowInfo& info)
         && info.className.startsWith(QLatin1String("Afx:"));
 }
 
-CadWindow FindIjcadWindow()
+void FindIjcadWindow(CadJob& job, Then<CadWindow> then)
 {
-    const CadWindow window = findTopLevelWindow(isIjcadWindow);
-    if (!window.isNull())
-        lastIjcadWindow = window;
-    return window;
+    findTopLevelWindow(job, isIjcadWindow, [then](const CadWindow& window) {
+        if (!window.isNull())
+            lastIjcadWindow = window;
+        then(window);
+    });
 }
 
-void restoreAndActivate(const CadWindow& window)
+void restoreAndActivate(CadJob& job, const CadWindow& window, std::function<void()> then)
 {
-    const auto info = windowInfo(window);
-    if (info && info->minimised)
-        restoreWindow(window);
-    activateWindow(window);
+    windowInfo(job, window, [&job, window, then](const std::optional<CadWindowInfo>& info) {
+        const auto activate = [&job, window, then] { activateWindow(job, window, [then](bool) { then(); }); };
+        if (info && info->minimised)
+            restoreWindow(job, window, [activate](bool) { activate(); });
+        else
+            activate();
+    });
 }
 
-bool SendCopyData(const CadWindow& Window, const QString& Text)
+void SendCopyData(CadJob& job, const CadWindow& Window, const QString& Text, Then<bool> then)
 {
-    const auto info = windowInfo(Window);
-    if (!info || !info->enabled)
-        return false;
-    return sendCopyDataPacket(Window, protocol::kCommandCopyData, Text);
+    windowInfo(job, Window, [&job, Window, Text, then](const std::optional<CadWindowInfo>& info) {
+        if (!info || !info->enabled)
+            return then(false);
+        sendCopyDataPacket(job, Window, protocol::kCommandCopyData, Text, then);
+    });
 }
 
-bool SendBricsCommand(const QString& Text)
+void SendBricsCommand(CadJob& job, const QString& Text, Then<bool> then)
 {
-    const CadWindow window = FindBricsWindow();
-    if (window.isNull())
-        return false;
-    restoreAndActivate(window);
-    SendCopyData(window, Text);
-    return true;
+    FindBricsWindow(job, [&job, Text, then](const CadWindow& window) {
+        if (window.isNull())
+            return then(false);
+        restoreAndActivate(job, window, [&job, window, Text, then] {
+            SendCopyData(job, window, Text, [then](bool) { then(true); });
+        });
+    });
 }
 
-bool SendIjcadCommand(const QString& Text)
+void SendIjcadCommand(CadJob& job, const QString& Text, Then<bool> then)
 {
-    FindIjcadWindow();
-    const auto info = windowInfo(lastIjcadWindow);
-    if (!info)
-        return false;
-    if (info->title.contains(QLatin1String("Intelli"))) {
-        restoreAndActivate(lastIjcadWindow);
-        SendCopyData(lastIjcadWindow, Text);
-        return true;
-    }
-    const CadWindow edit = ijcadCommandEdit(lastIjcadWindow);
-    if (!isWindow(edit))
-        return false;
-    restoreAndActivate(lastIjcadWindow);
-    for (const QChar unit : Text)
-        sendCharUnit(edit, unit.unicode());
-    return true;
+    FindIjcadWindow(job, [&job, Text, then](const CadWindow&) {
+        const CadWindow main = lastIjcadWindow;
+        windowInfo(job, main, [&job, main, Text, then](const std::optional<CadWindowInfo>& info) {
+            if (!info)
+                return then(false);
+            if (info->title.contains(QLatin1String("Intelli"))) {
+                restoreAndActivate(job, main, [&job, main, Text, then] {
+                    SendCopyData(job, main, Text, [then](bool) { then(true); });
+                });
+                return;
+            }
+            ijcadCommandEdit(job, main, [&job, main, Text, then](const CadWindow& edit) {
+                isWindow(job, edit, [&job, main, edit, Text, then](bool usable) {
+                    if (!usable)
+                        return then(false);
+                    restoreAndActivate(job, main, [&job, edit, Text, then] {
+                        typeUnits(job, edit, Text, [then] { then(true); });
+                    });
+                });
+            });
+        });
+    });
 }
 
 } // namespace cad

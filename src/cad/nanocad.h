@@ -1,6 +1,7 @@
 #pragma once
 // The automation CAD: finding its main window and its application object,
-// and waiting for the user to finish a command in it.
+// inserting a drawing as a block for the user to place, and waiting for the
+// user to finish a command in it. Each runs as steps of a CadJob.
 #include "cad/cadautomation.h"
 
 #include <functional>
@@ -12,8 +13,8 @@ inline QString nanoCadTitle() { return QStringLiteral("nanoCAD 5"); }
 
 // Finds the enabled main window titled "nanoCAD 5" and its application
 // object. With Activate, a minimised CAD is set maximised and its main window
-// brought to the front. False when there is none or a call fails.
-bool ConnectNanoCad(CadApplication& App, bool Activate);
+// brought to the front. Nothing when there is none or a call fails.
+void ConnectNanoCad(CadJob& job, bool Activate, Then<const std::optional<CadApplication>&> then);
 
 // Results of WaitCadCommand.
 enum WaitResult : int {
@@ -23,13 +24,18 @@ enum WaitResult : int {
     WaitEscape = -1,    // the Escape key is held down in the CAD
 };
 
-// Waits, pumping events every 100 ms, until the model space grows (when
-// CheckCount), Escape is held, the CAD is idle or LimitSeconds passed. The
-// wait also ends (WaitTimedOut) as soon as abandoned, when given, says so.
-int WaitCadCommand(const CadDocument& Doc, bool CheckCount, quint32 LimitSeconds,
-                   const std::function<bool()>& abandoned = {});
+// Looks every 100 ms (a timer, the window stays usable) until the model
+// space grows (when CheckCount), Escape is held, the CAD is idle or
+// LimitSeconds passed; then runs with the WaitResult.
+void WaitCadCommand(CadJob& job, const CadDocument& Doc, bool CheckCount, quint32 LimitSeconds,
+                    Then<int> then);
 
-// Sleeps ms milliseconds without pumping events.
-void sleepMs(int ms);
+// The double-click insertion: the drawing goes into the automation CAD as a
+// block at the origin, is cut to the clipboard and pasted for the user to
+// place; once placed, the add-on command "kestrel_blockcut" follows. A
+// minimised CAD is restored and brought to the front first, and the
+// command running there is cancelled with Escape when the CAD is in front.
+// then runs when the sequence ends, whatever became of it.
+void InsertDrawing(CadJob& job, const QString& path, std::function<void()> then);
 
 } // namespace cad

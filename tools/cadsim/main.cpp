@@ -4,6 +4,7 @@
 //
 //   cadsim --host nanocad|autocad|bricscad|ijcad|ijcad-intelli [--log FILE]
 //          [--placement hold|place|cancel] [--minimised] [--fault slow|garbage|vanish]
+//          [--delay MS]
 #include "simhost.h"
 #include "simobjects.h"
 #include "simwindow.h"
@@ -34,7 +35,10 @@ int main(int argc, char** argv)
     const QCommandLineOption faultOption(QStringLiteral("fault"),
                                          QStringLiteral("misbehave: slow, garbage or vanish"),
                                          QStringLiteral("kind"));
-    parser.addOptions({hostOption, logOption, placementOption, minimisedOption, faultOption});
+    const QCommandLineOption delayOption(QStringLiteral("delay"),
+                                         QStringLiteral("answer every call after this many milliseconds"),
+                                         QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({hostOption, logOption, placementOption, minimisedOption, faultOption, delayOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -50,6 +54,12 @@ int main(int argc, char** argv)
         err << "cadsim: unknown --placement or --fault\n";
         return 2;
     }
+    bool delayOk = false;
+    const int delayMs = parser.value(delayOption).toInt(&delayOk);
+    if (!delayOk || delayMs < 0 || delayMs > 60000) {
+        err << "cadsim: --delay must be 0 to 60000 milliseconds\n";
+        return 2;
+    }
 
     SimHost host(kind, parser.value(logOption));
     host.placement = placement == QLatin1String("place")    ? SimPlacement::Place
@@ -60,6 +70,7 @@ int main(int argc, char** argv)
                : fault == QLatin1String("vanish")  ? SimFault::Vanish
                                                     : SimFault::None;
     host.minimised = parser.isSet(minimisedOption);
+    host.delayMs = delayMs;
 
     const QString busName = registerSimHost(&host);
     if (busName.isEmpty()) {

@@ -47,6 +47,7 @@ public:
     bool placing = false;
     SimPlacement placement = SimPlacement::Hold;
     SimFault fault = SimFault::None;
+    int delayMs = 0;  // every call is answered this long after it came
 
     // Records a call: one JSON line in the log file and the window.
     void log(const QString& call, const QJsonArray& args);

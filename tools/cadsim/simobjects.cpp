@@ -17,6 +17,10 @@ QString simStatePath() { return simDocumentPath() + QStringLiteral("/State"); }
 
 bool SimObject::misbehave(bool command)
 {
+    // A CAD that takes its time over every call (the window of the program
+    // must stay usable meanwhile).
+    if (m_host->delayMs > 0)
+        QThread::msleep(static_cast<unsigned long>(m_host->delayMs));
     switch (m_host->fault) {
     case SimFault::None:
         return false;
