@@ -89,12 +89,18 @@ void SimHost::runCommand(const QString& text)
         --count;
     } else if (command.startsWith(QLatin1String("pasteclip"))) {
         placing = true;
-        if (placement == SimPlacement::Place)
-            QTimer::singleShot(300, this, &SimHost::place);
-        else if (placement == SimPlacement::Cancel)
-            QTimer::singleShot(300, this, &SimHost::cancelPlacement);
+        placementArmed = placement != SimPlacement::Hold;
     }
     emit changed();
+}
+
+void SimHost::askedWhetherIdle()
+{
+    // A user places the paste once the program waits for it, not before.
+    if (!placing || !placementArmed)
+        return;
+    placementArmed = false;
+    QTimer::singleShot(300, this, placement == SimPlacement::Place ? &SimHost::place : &SimHost::cancelPlacement);
 }
 
 void SimHost::place()

@@ -45,6 +45,7 @@ public:
     int windowState = 1;  // 1 normal, 2 minimised, 3 maximised
     int count = 0;
     bool placing = false;
+    bool placementArmed = false;  // placed or cancelled by itself once the program waits
     SimPlacement placement = SimPlacement::Hold;
     SimFault fault = SimFault::None;
     int delayMs = 0;  // every call is answered this long after it came
@@ -54,6 +55,9 @@ public:
 
     // The command texts of the automation CAD.
     void runCommand(const QString& text);
+    // The program asked whether a command runs: a paste waiting for its
+    // placement is placed or cancelled (by --placement) 0.3 s later.
+    void askedWhetherIdle();
     void place();
     void cancelPlacement();
 

@@ -220,7 +220,9 @@ bool SimState::IsQuiescent()
 {
     if (misbehave(false))
         return false;
-    return !m_host->placing;
+    const bool idle = !m_host->placing;
+    m_host->askedWhetherIdle();
+    return idle;
 }
 
 void SimControl::SetPlacement(const QString& mode)
