@@ -6,7 +6,7 @@
 #include "cad/commandtargets.h"
 #include "cad/commandtext.h"
 #include "cad/insertionsettingsdialog.h"
-#include "cad/nanocad.h"
+#include "cad/automationcad.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 

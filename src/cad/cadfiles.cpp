@@ -1,7 +1,7 @@
 #include "cadfiles.h"
 
+#include "cad/automationcad.h"
 #include "cad/commandtext.h"
-#include "cad/nanocad.h"
 #include "platform/textfile.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "commandtargets.h"
 
-#include "cad/acadctrl.h"
-#include "cad/cadctrl2023.h"
+#include "cad/autocadsender.h"
+#include "cad/bricsijcadsender.h"
 
 namespace cad {
 

@@ -1,4 +1,4 @@
-#include "cadctrl2023.h"
+#include "bricsijcadsender.h"
 
 #include "cad/cadprotocol.h"
 

@@ -1,4 +1,4 @@
-#include "acadctrl.h"
+#include "autocadsender.h"
 
 #include "cad/cadprotocol.h"
 

@@ -1,4 +1,4 @@
-#include "nanocad.h"
+#include "automationcad.h"
 
 #include "cad/cadprotocol.h"
 
