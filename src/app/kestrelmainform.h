@@ -12,7 +12,7 @@
 //   mainform_descriptions.cpp  descriptions of the drawing under the pointer
 //   mainform_dxfimage.cpp      DXF thumbnails into the program's drawing store
 //   mainform_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
-//   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
+//   mainform_cad.cpp           the CAD insertion controller wired to the items and slots
 //   mainform_search.cpp        library search shown in the grid
 #include "app/dwgtodxf.h"
 #include "platform/controls.h"
