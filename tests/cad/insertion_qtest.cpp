@@ -282,6 +282,9 @@ void Insertion::windowPagesWhileTheCadAnswersSlowly()
     QCOMPARE(form->Label1->text(), QStringLiteral("1 / 2"));
 
     pointAndDoubleClick(*form, 0);
+    // Well into the insertion: the CAD has been found and brought to the
+    // front, and its next answers are on their way.
+    QVERIFY(cadReceived(cad, "Activate 1"));
     QVERIFY(form->cadInsertion->busy());
     QTest::mousePress(form->SpeedButton4, Qt::LeftButton);
     QTest::mouseRelease(form->SpeedButton4, Qt::LeftButton);
@@ -289,11 +292,10 @@ void Insertion::windowPagesWhileTheCadAnswersSlowly()
     QCOMPARE(form->Label1->text(), QStringLiteral("2 / 2"));
     movePointerOverSlot(*form, 0);
     QCOMPARE(form->ComboBox3->currentText(), QStringLiteral("valve31.dwg"));
+    // The insertion has not come to its end; it goes on with the drawing
+    // that was double-clicked.
     QVERIFY(form->cadInsertion->busy());
     QVERIFY(cad.argsOf("InsertBlock").isEmpty());
-    // The insertion goes on behind the window: the CAD is brought to the front.
-    QVERIFY(cadReceived(cad, "Activate 1"));
-    QVERIFY(form->cadInsertion->busy());
 }
 
 QTEST_MAIN(Insertion)
