@@ -81,6 +81,17 @@ struct CommandWait : std::enable_shared_from_this<CommandWait> {
         });
     }
 
+    // The user may have placed the paste between the look at the count and
+    // the look at the state: an idle CAD whose model space grew has placed
+    // it, and the block cut must not be lost.
+    void confirmIdle()
+    {
+        auto self = shared_from_this();
+        modelSpace.Count(job, [self](std::optional<int> count) {
+            self->then(count && *count > self->count0 ? WaitObjectAdded : WaitIdle);
+        });
+    }
+
     void lookAtState()
     {
         auto self = shared_from_this();
@@ -88,7 +99,7 @@ struct CommandWait : std::enable_shared_from_this<CommandWait> {
             if (!idle)
                 return self->then(WaitTimedOut);
             if (*idle)
-                return self->then(WaitIdle);
+                return self->checkCount ? self->confirmIdle() : self->then(WaitIdle);
             if (self->start.elapsed() > self->limitMs)
                 return self->then(WaitTimedOut);
             self->nextLook();

@@ -26,7 +26,9 @@ enum WaitResult : int {
 
 // Looks every 100 ms (a timer, the window stays usable) until the model
 // space grows (when CheckCount), Escape is held, the CAD is idle or
-// LimitSeconds passed; then runs with the WaitResult.
+// LimitSeconds passed; then runs with the WaitResult. With CheckCount, a CAD
+// found idle is asked for its count once more, so that a placement made
+// between two questions of one look counts as placed.
 void WaitCadCommand(CadJob& job, const CadDocument& Doc, bool CheckCount, quint32 LimitSeconds,
                     Then<int> then);
 

@@ -105,6 +105,8 @@ void Insertion::doubleClickInsertsAndHandsOverThePaste_data()
     QTest::addColumn<QString>("placement");
     QTest::addColumn<bool>("blockCut");
     QTest::newRow("placed") << "valve01.dwg" << "place" << true;
+    QTest::newRow("placed between the look at the count and at the state")
+        << "valve01.dwg" << "between" << true;
     QTest::newRow("paste cancelled") << "valve01.dwg" << "cancel" << false;
     QTest::newRow("Escape held in the CAD ends the wait") << "valve01.dwg" << "escape" << false;
     // The path is an argument of the insert call, never part of a command

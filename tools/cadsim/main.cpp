@@ -3,7 +3,7 @@
 // call it receives as one JSON line, and shows the calls in a small window.
 //
 //   cadsim --host nanocad|autocad|bricscad|ijcad|ijcad-intelli [--log FILE]
-//          [--placement hold|place|cancel] [--minimised] [--fault slow|garbage|vanish]
+//          [--placement hold|place|cancel|between] [--minimised] [--fault slow|garbage|vanish]
 //          [--delay MS]
 #include "simhost.h"
 #include "simobjects.h"
@@ -29,7 +29,8 @@ int main(int argc, char** argv)
                                        QStringLiteral("file"));
     const QCommandLineOption placementOption(
         QStringLiteral("placement"),
-        QStringLiteral("what becomes of a paste: hold (the Place button), place, cancel"),
+        QStringLiteral("what becomes of a paste: hold (the Place button), place, cancel, "
+                       "between (placed while the program asks about the Escape key)"),
         QStringLiteral("mode"), QStringLiteral("hold"));
     const QCommandLineOption minimisedOption(QStringLiteral("minimised"), QStringLiteral("start minimised"));
     const QCommandLineOption faultOption(QStringLiteral("fault"),
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
     }
     const QString placement = parser.value(placementOption);
     const QString fault = parser.value(faultOption);
-    if (!QStringList{"hold", "place", "cancel"}.contains(placement)
+    if (!QStringList{"hold", "place", "cancel", "between"}.contains(placement)
         || !QStringList{"", "slow", "garbage", "vanish"}.contains(fault)) {
         err << "cadsim: unknown --placement or --fault\n";
         return 2;
@@ -62,9 +63,7 @@ int main(int argc, char** argv)
     }
 
     SimHost host(kind, parser.value(logOption));
-    host.placement = placement == QLatin1String("place")    ? SimPlacement::Place
-                   : placement == QLatin1String("cancel") ? SimPlacement::Cancel
-                                                           : SimPlacement::Hold;
+    host.placement = simPlacementNamed(placement);
     host.fault = fault == QLatin1String("slow")      ? SimFault::Slow
                : fault == QLatin1String("garbage") ? SimFault::Garbage
                : fault == QLatin1String("vanish")  ? SimFault::Vanish

@@ -10,8 +10,14 @@
 // How the host misbehaves, to try the program against a faulty CAD.
 enum class SimFault { None, Slow, Garbage, Vanish };
 
-// What becomes of a paste waiting for its placement.
-enum class SimPlacement { Hold, Place, Cancel };
+// What becomes of a paste waiting for its placement. Between: placed at the
+// moment the program asks about the Escape key, between its look at the
+// count and its look at the command state.
+enum class SimPlacement { Hold, Place, Cancel, Between };
+
+// The placement named on the command line or by SetPlacement (hold for an
+// unknown name).
+SimPlacement simPlacementNamed(const QString& name);
 
 struct SimWindow {
     quint32 id = 0;
@@ -58,6 +64,8 @@ public:
     // The program asked whether a command runs: a paste waiting for its
     // placement is placed or cancelled (by --placement) 0.3 s later.
     void askedWhetherIdle();
+    // The program asked about the Escape key.
+    void askedForEscape();
     void place();
     void cancelPlacement();
 

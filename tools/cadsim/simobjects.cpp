@@ -127,6 +127,7 @@ bool SimWindows::KeyState(const QString& key)
 {
     if (misbehave(false))
         return false;
+    m_host->askedForEscape();
     return key == p::escapeKey() && m_host->escapeHeld;
 }
 
@@ -227,9 +228,7 @@ bool SimState::IsQuiescent()
 
 void SimControl::SetPlacement(const QString& mode)
 {
-    m_host->placement = mode == QLatin1String("place")    ? SimPlacement::Place
-                      : mode == QLatin1String("cancel") ? SimPlacement::Cancel
-                                                         : SimPlacement::Hold;
+    m_host->placement = simPlacementNamed(mode);
 }
 
 void SimControl::Place() { m_host->place(); }
