@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "app/appinfo.h"
+#include "app/cadinsertion.h"
 #include "app/conversioncommands.h"
 #include "app/searchcontroller.h"
 #include "library/drawingstore.h"
@@ -305,7 +306,9 @@ void MainWindow::onSlotDoubleClicked(int slot)
     if (m_browser.drawingOfSlot(slot) < 0)
         return;
     onSlotHovered(slot);
-    Image1DblClick(slotImages[slot]);
+    stopRepeat();
+    pageRepeatTimer->setInterval(100);
+    cadInsertion->insert(currentDrawingPath());
 }
 
 // The slot under a point of the screen (0..29), or -1.

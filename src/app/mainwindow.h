@@ -34,6 +34,7 @@
 
 class SearchController;
 namespace app { class ConversionCommands; }
+class CadInsertion;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -167,15 +168,9 @@ public:
     app::ConversionCommands* conversions() const { return m_conversions; }
 
     // ---- inserting into a CAD (mainform_cad.cpp) ---------------------------
-    QString lspName;
-    QString funcName1, funcName2;
-    bool cutFlag = false, repeatFlag = false, expFlag = false, purgeFlag = false;
-    bool useLspFlag = false, useFunc1Flag = false, useFunc2Flag = false;
-    void Image1DblClick(QObject* sender);
-    void CAD2Click(QObject* sender);
-    void LISP1Click();
-    void AntoCAD1Click(QObject* sender);
-    void N6Click();
+    // The insertion, the add-on loading, the target CAD and the insertion
+    // settings (with lspName, kept in the settings file).
+    CadInsertion* cadInsertion = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

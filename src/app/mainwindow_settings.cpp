@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "app/appinfo.h"
+#include "app/cadinsertion.h"
 #include "app/searchcontroller.h"
 #include "library/kestrelsettings.h"
 #include "platform/dialogs.h"
@@ -38,9 +39,9 @@ void MainWindow::readSettings()
     move(s.left, s.top);
     odaFullName = s.odaFullName;
     showConverterItem->setChecked(s.dispFlag);
-    lspName = s.lspName;
+    cadInsertion->settings().lspName = s.lspName;
     m_browser.setClip(s.clip);
-    loadLispItem->setText(QStringLiteral("■ロード ") + fileNamePart(lspName));
+    loadLispItem->setText(QStringLiteral("■ロード ") + fileNamePart(s.lspName));
     previewModeItem->setText(s.clip ? QStringLiteral("プレビューイメージ=拡大")
                                     : QStringLiteral("プレビューイメージ=そのまま"));
     m_startTopDir = s.topDir;
@@ -69,6 +70,7 @@ void MainWindow::saveState()
     m_destroyed = true;
     stopRepeat();
     m_search->end();
+    cadInsertion->abandon();
 
     const bool topDirsSaved = saveTopDirs();
     const bool settingsSaved = writeSettings();
@@ -104,7 +106,7 @@ bool MainWindow::writeSettings()
     // The folder shown, or the one shown before a search.
     s.subDir = folderList->currentText();
     s.dispFlag = showConverterItem->isChecked();
-    s.lspName = lspName;
+    s.lspName = cadInsertion->settings().lspName;
     s.clip = m_browser.clip();
     writeKestrelSettings(ini, s);
     return ini.save();

@@ -4,7 +4,6 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/ospreystartform.h"
-#include "cad/ospreysettingform.h"
 #include "platform/appearance.h"
 #include "viewer/viewerwindow.h"
 #include "platform/translations.h"
@@ -39,8 +38,8 @@ int runKestrel(QApplication& app)
 
 
     // The main window reads its settings and scans the first tree while the
-    // splash shows. The viewer window and the insertion settings dialog are
-    // made here too once they exist.
+    // splash shows (its CAD insertion makes the insertion settings dialog).
+    // The viewer window is made here too once it exists.
     std::unique_ptr<MainWindow> form(new MainWindow);
 
     // ---- viewer window: made once, hidden ---------------------------------
@@ -70,12 +69,8 @@ int runKestrel(QApplication& app)
     }
     // ------------------------------------------------------------------------
 
-    // The insertion settings dialog, made once and shown on demand.
-    std::unique_ptr<TOspreySettingForm> settingForm(new TOspreySettingForm);
-
     splash->deleteLater();
     const int code = app.exec();
-    settingForm.reset();
     viewer.reset();
     form.reset();
     return code;

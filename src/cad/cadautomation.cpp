@@ -8,123 +8,133 @@ namespace cad {
 
 namespace {
 
-std::optional<QVariantList> call(const CadObject& object, const QString& interface,
-                                 const QString& method, const QVariantList& args,
-                                 const QString& replySignature, int timeoutMs = kCallTimeoutMs)
+void call(CadJob& job, const CadObject& object, const QString& interface, const QString& method,
+          const QVariantList& args, const QString& replySignature, Then<const Reply&> then,
+          int timeoutMs = kCallTimeoutMs)
 {
-    if (object.isNull())
-        return std::nullopt;
-    return callHost(object.service, object.path, interface, method, args, replySignature, timeoutMs);
+    if (object.isNull()) {
+        then(std::nullopt);
+        return;
+    }
+    job.call(object.service, object.path, interface, method, args, replySignature, std::move(then),
+             timeoutMs);
 }
 
 // A method that answers another object of the same host.
-std::optional<CadObject> callForObject(const CadObject& object, const QString& interface,
-                                       const QString& method)
+void callForObject(CadJob& job, const CadObject& object, const QString& interface, const QString& method,
+                   Then<const std::optional<CadObject>&> then)
 {
-    const auto reply = call(object, interface, method, {}, QStringLiteral("o"));
-    if (!reply)
-        return std::nullopt;
-    const QString path = reply->at(0).value<QDBusObjectPath>().path();
-    if (path.isEmpty() || path == QLatin1String("/"))
-        return std::nullopt;
-    return CadObject{object.service, path};
+    call(job, object, interface, method, {}, QStringLiteral("o"), [object, then](const Reply& reply) {
+        const QString path = reply ? reply->at(0).value<QDBusObjectPath>().path() : QString();
+        if (path.isEmpty() || path == QLatin1String("/"))
+            then(std::nullopt);
+        else
+            then(CadObject{object.service, path});
+    });
 }
 
-std::optional<int> callForInt(const CadObject& object, const QString& interface, const QString& method)
+void callForInt(CadJob& job, const CadObject& object, const QString& interface, const QString& method,
+                Then<std::optional<int>> then)
 {
-    const auto reply = call(object, interface, method, {}, QStringLiteral("i"));
-    if (!reply)
-        return std::nullopt;
-    return reply->at(0).toInt();
+    call(job, object, interface, method, {}, QStringLiteral("i"), [then](const Reply& reply) {
+        then(reply ? std::optional<int>(reply->at(0).toInt()) : std::nullopt);
+    });
 }
 
-bool callForAnswer(const CadObject& object, const QString& interface, const QString& method,
-                   const QVariantList& args, int timeoutMs = kCallTimeoutMs)
+void callForAnswer(CadJob& job, const CadObject& object, const QString& interface, const QString& method,
+                   const QVariantList& args, Then<bool> then)
 {
-    return call(object, interface, method, args, QString(), timeoutMs).has_value();
+    call(job, object, interface, method, args, QString(),
+         [then](const Reply& reply) { then(reply.has_value()); });
+}
+
+template <typename Handle>
+Then<const std::optional<CadObject>&> asHandle(Then<const std::optional<Handle>&> then)
+{
+    return [then](const std::optional<CadObject>& found) {
+        then(found ? std::optional<Handle>(Handle{*found}) : std::nullopt);
+    };
 }
 
 } // namespace
 
-std::optional<bool> CadState::IsQuiescent() const
+void CadState::IsQuiescent(CadJob& job, Then<std::optional<bool>> then) const
 {
-    const auto reply = call(object, protocol::stateInterface(), QStringLiteral("IsQuiescent"), {},
-                            QStringLiteral("b"));
-    if (!reply)
-        return std::nullopt;
-    return reply->at(0).toBool();
+    call(job, object, protocol::stateInterface(), QStringLiteral("IsQuiescent"), {}, QStringLiteral("b"),
+         [then](const Reply& reply) { then(reply ? std::optional<bool>(reply->at(0).toBool()) : std::nullopt); });
 }
 
-std::optional<int> CadModelSpace::Count() const
+void CadModelSpace::Count(CadJob& job, Then<std::optional<int>> then) const
 {
-    return callForInt(object, protocol::modelSpaceInterface(), QStringLiteral("Count"));
+    callForInt(job, object, protocol::modelSpaceInterface(), QStringLiteral("Count"), std::move(then));
 }
 
-bool CadModelSpace::InsertBlock(const std::array<double, 3>& point, const QString& fileName,
-                                double xScale, double yScale, double zScale, double rotation) const
+void CadModelSpace::InsertBlock(CadJob& job, const std::array<double, 3>& point, const QString& fileName,
+                                double xScale, double yScale, double zScale, double rotation,
+                                Then<bool> then) const
 {
     const QList<double> at{point[0], point[1], point[2]};
-    const auto reply = call(object, protocol::modelSpaceInterface(), QStringLiteral("InsertBlock"),
-                            {QVariant::fromValue(at), fileName, xScale, yScale, zScale, rotation},
-                            QStringLiteral("o"), kInsertTimeoutMs);
-    return reply.has_value();
+    call(job, object, protocol::modelSpaceInterface(), QStringLiteral("InsertBlock"),
+         {QVariant::fromValue(at), fileName, xScale, yScale, zScale, rotation}, QStringLiteral("o"),
+         [then](const Reply& reply) { then(reply.has_value()); }, kInsertTimeoutMs);
 }
 
-std::optional<CadModelSpace> CadDocument::ModelSpace() const
+void CadDocument::ModelSpace(CadJob& job, Then<const std::optional<CadModelSpace>&> then) const
 {
-    const auto found = callForObject(object, protocol::documentInterface(), QStringLiteral("ModelSpace"));
-    if (!found)
-        return std::nullopt;
-    return CadModelSpace{*found};
+    callForObject(job, object, protocol::documentInterface(), QStringLiteral("ModelSpace"),
+                  asHandle<CadModelSpace>(std::move(then)));
 }
 
-bool CadDocument::SendCommand(const QString& text) const
+void CadDocument::SendCommand(CadJob& job, const QString& text, Then<bool> then) const
 {
-    return text.isValidUtf16()
-        && callForAnswer(object, protocol::documentInterface(), QStringLiteral("SendCommand"), {text});
+    if (!text.isValidUtf16()) {
+        then(false);
+        return;
+    }
+    callForAnswer(job, object, protocol::documentInterface(), QStringLiteral("SendCommand"), {text},
+                  std::move(then));
 }
 
-std::optional<CadState> CadDocument::State() const
+void CadDocument::State(CadJob& job, Then<const std::optional<CadState>&> then) const
 {
-    const auto found = callForObject(object, protocol::documentInterface(), QStringLiteral("State"));
-    if (!found)
-        return std::nullopt;
-    return CadState{*found};
+    callForObject(job, object, protocol::documentInterface(), QStringLiteral("State"),
+                  asHandle<CadState>(std::move(then)));
 }
 
-std::optional<CadDocument> CadApplication::ActiveDocument() const
+void CadApplication::ActiveDocument(CadJob& job, Then<const std::optional<CadDocument>&> then) const
 {
-    const auto found =
-        callForObject(object, protocol::applicationInterface(), QStringLiteral("ActiveDocument"));
-    if (!found)
-        return std::nullopt;
-    return CadDocument{*found};
+    callForObject(job, object, protocol::applicationInterface(), QStringLiteral("ActiveDocument"),
+                  asHandle<CadDocument>(std::move(then)));
 }
 
-std::optional<int> CadApplication::WindowState() const
+void CadApplication::WindowState(CadJob& job, Then<std::optional<int>> then) const
 {
-    return callForInt(object, protocol::applicationInterface(), QStringLiteral("WindowState"));
+    callForInt(job, object, protocol::applicationInterface(), QStringLiteral("WindowState"), std::move(then));
 }
 
-bool CadApplication::SetWindowState(int state) const
+void CadApplication::SetWindowState(CadJob& job, int state, Then<bool> then) const
 {
-    return callForAnswer(object, protocol::applicationInterface(), QStringLiteral("SetWindowState"),
-                         {state});
+    callForAnswer(job, object, protocol::applicationInterface(), QStringLiteral("SetWindowState"), {state},
+                  std::move(then));
 }
 
-CadWindow CadApplication::MainWindow() const
+void CadApplication::MainWindow(CadJob& job, Then<CadWindow> then) const
 {
-    const auto reply = call(object, protocol::applicationInterface(), QStringLiteral("MainWindow"), {},
-                            QStringLiteral("u"));
-    if (!reply)
-        return {};
-    return {object.service, reply->at(0).toUInt()};
+    const QString service = object.service;
+    call(job, object, protocol::applicationInterface(), QStringLiteral("MainWindow"), {}, QStringLiteral("u"),
+         [service, then](const Reply& reply) {
+             then(reply ? CadWindow{service, reply->at(0).toUInt()} : CadWindow{});
+         });
 }
 
-bool CadApplication::RunCommand(const QString& text) const
+void CadApplication::RunCommand(CadJob& job, const QString& text, Then<bool> then) const
 {
-    return text.isValidUtf16()
-        && callForAnswer(object, protocol::applicationInterface(), QStringLiteral("RunCommand"), {text});
+    if (!text.isValidUtf16()) {
+        then(false);
+        return;
+    }
+    callForAnswer(job, object, protocol::applicationInterface(), QStringLiteral("RunCommand"), {text},
+                  std::move(then));
 }
 
 CadApplication applicationOf(const CadWindow& window)

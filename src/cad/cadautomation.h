@@ -1,7 +1,7 @@
 #pragma once
 // The automation objects of a CAD host (application, document, model space,
-// command state) as small handles that call the host. A call that fails in
-// any way answers empty or false.
+// command state) as small handles whose calls run in a CadJob. A call that
+// fails in any way answers nothing or false.
 #include "cad/cadbus.h"
 
 #include <QString>
@@ -21,38 +21,38 @@ class CadState {
 public:
     CadObject object;
     // True when no command is running.
-    std::optional<bool> IsQuiescent() const;
+    void IsQuiescent(CadJob& job, Then<std::optional<bool>> then) const;
 };
 
 class CadModelSpace {
 public:
     CadObject object;
     // The number of objects in model space.
-    std::optional<int> Count() const;
+    void Count(CadJob& job, Then<std::optional<int>> then) const;
     // Inserts the drawing file as a block reference; true when the host did.
-    bool InsertBlock(const std::array<double, 3>& point, const QString& fileName, double xScale,
-                     double yScale, double zScale, double rotation) const;
+    void InsertBlock(CadJob& job, const std::array<double, 3>& point, const QString& fileName,
+                     double xScale, double yScale, double zScale, double rotation, Then<bool> then) const;
 };
 
 class CadDocument {
 public:
     CadObject object;
-    std::optional<CadModelSpace> ModelSpace() const;
+    void ModelSpace(CadJob& job, Then<const std::optional<CadModelSpace>&> then) const;
     // Runs the text as typed at the command line.
-    bool SendCommand(const QString& text) const;
-    std::optional<CadState> State() const;
+    void SendCommand(CadJob& job, const QString& text, Then<bool> then) const;
+    void State(CadJob& job, Then<const std::optional<CadState>&> then) const;
 };
 
 class CadApplication {
 public:
     CadObject object;
-    std::optional<CadDocument> ActiveDocument() const;
-    std::optional<int> WindowState() const;
-    bool SetWindowState(int state) const;
+    void ActiveDocument(CadJob& job, Then<const std::optional<CadDocument>&> then) const;
+    void WindowState(CadJob& job, Then<std::optional<int>> then) const;
+    void SetWindowState(CadJob& job, int state, Then<bool> then) const;
     // The CAD's main window.
-    CadWindow MainWindow() const;
+    void MainWindow(CadJob& job, Then<CadWindow> then) const;
     // Runs the text as typed at the command line.
-    bool RunCommand(const QString& text) const;
+    void RunCommand(CadJob& job, const QString& text, Then<bool> then) const;
 };
 
 // The application object of the host that owns window.

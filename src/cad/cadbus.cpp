@@ -6,8 +6,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QSet>
+#include <QTimer>
 #include <QVariantMap>
+#include <memory>
 #include <unistd.h>
 
 namespace cad {
@@ -17,37 +20,30 @@ namespace {
 // A host answers with at most this many windows in a list and below a window.
 constexpr int kMaxWindows = 4096;
 
-QDBusConnection bus() { return QDBusConnection::sessionBus(); }
-
-std::optional<QVariantList> callBusDaemon(const QString& method, const QVariantList& args,
-                                          const QString& replySignature)
+void callBusDaemon(CadJob& job, const QString& method, const QVariantList& args,
+                   const QString& replySignature, Then<const Reply&> then)
 {
-    return callHost(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                    QStringLiteral("org.freedesktop.DBus"), method, args, replySignature);
+    job.call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+             QStringLiteral("org.freedesktop.DBus"), method, args, replySignature, std::move(then));
 }
 
-// Only hosts of this user are spoken to.
-bool runsAsThisUser(const QString& service)
+void callWindows(CadJob& job, const QString& service, const QString& method, const QVariantList& args,
+                 const QString& replySignature, Then<const Reply&> then)
 {
-    const auto reply = callBusDaemon(QStringLiteral("GetConnectionUnixUser"), {service},
-                                     QStringLiteral("u"));
-    return reply && reply->at(0).toUInt() == static_cast<uint>(::geteuid());
+    job.call(service, protocol::hostPath(), protocol::hostInterface(), method, args, replySignature,
+             std::move(then));
 }
 
-std::optional<QVariantList> callWindows(const QString& service, const QString& method,
-                                        const QVariantList& args, const QString& replySignature)
+void callWindowsForTrue(CadJob& job, const CadWindow& window, const QString& method, QVariantList args,
+                        Then<bool> then)
 {
-    return callHost(service, protocol::hostPath(), protocol::hostInterface(), method, args,
-                    replySignature);
-}
-
-bool callWindowsForTrue(const CadWindow& window, const QString& method, QVariantList args)
-{
-    if (window.isNull())
-        return false;
+    if (window.isNull()) {
+        then(false);
+        return;
+    }
     args.prepend(window.id);
-    const auto reply = callWindows(window.service, method, args, QStringLiteral("b"));
-    return reply && reply->at(0).toBool();
+    callWindows(job, window.service, method, args, QStringLiteral("b"),
+                [then](const Reply& reply) { then(reply && reply->at(0).toBool()); });
 }
 
 template <typename T>
@@ -60,68 +56,8 @@ bool takeValue(const QVariantMap& map, const QString& key, T& out)
     return true;
 }
 
-CadWindow related(const CadWindow& window, quint32 CadWindowInfo::*member)
+std::optional<CadWindowInfo> infoFrom(const Reply& reply)
 {
-    const auto info = windowInfo(window);
-    if (!info || (*info).*member == 0)
-        return {};
-    return {window.service, (*info).*member};
-}
-
-
-} // namespace
-
-std::optional<QVariantList> callHost(const QString& service, const QString& path,
-                                     const QString& interface, const QString& method,
-                                     const QVariantList& args, const QString& replySignature,
-                                     int timeoutMs)
-{
-    QDBusConnection connection = bus();
-    if (!connection.isConnected() || service.isEmpty())
-        return std::nullopt;
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-    message.setArguments(args);
-    const QDBusMessage reply = connection.call(message, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != replySignature)
-        return std::nullopt;
-    return reply.arguments();
-}
-
-QStringList hostServices()
-{
-    const auto reply = callBusDaemon(QStringLiteral("ListNames"), {}, QStringLiteral("as"));
-    if (!reply)
-        return {};
-    QStringList hosts;
-    for (const QString& name : reply->at(0).toStringList())
-        if (name.startsWith(protocol::servicePrefix()) && runsAsThisUser(name))
-            hosts.append(name);
-    hosts.sort();
-    return hosts;
-}
-
-QList<CadWindow> topLevelWindows()
-{
-    QList<CadWindow> windows;
-    for (const QString& service : hostServices()) {
-        const auto reply = callWindows(service, QStringLiteral("TopLevelWindows"), {},
-                                       QStringLiteral("au"));
-        if (!reply)
-            continue;
-        const QList<uint> ids = qdbus_cast<QList<uint>>(reply->at(0));
-        for (uint id : ids.mid(0, kMaxWindows))
-            if (id != 0)
-                windows.append({service, id});
-    }
-    return windows;
-}
-
-std::optional<CadWindowInfo> windowInfo(const CadWindow& window)
-{
-    if (window.isNull())
-        return std::nullopt;
-    const auto reply = callWindows(window.service, QStringLiteral("WindowInfo"), {window.id},
-                                   QStringLiteral("a{sv}"));
     if (!reply)
         return std::nullopt;
     const QVariantMap map = qdbus_cast<QVariantMap>(reply->at(0));
@@ -138,78 +74,266 @@ std::optional<CadWindowInfo> windowInfo(const CadWindow& window)
     return info;
 }
 
-CadWindow firstChildOf(const CadWindow& window) { return related(window, &CadWindowInfo::firstChild); }
+void related(CadJob& job, const CadWindow& window, quint32 CadWindowInfo::*member, Then<CadWindow> then)
+{
+    windowInfo(job, window, [window, member, then](const std::optional<CadWindowInfo>& info) {
+        if (!info || (*info).*member == 0)
+            then({});
+        else
+            then({window.service, (*info).*member});
+    });
+}
 
-CadWindow nextSiblingOf(const CadWindow& window) { return related(window, &CadWindowInfo::nextSibling); }
+struct Steps {
+    int count = 0;
+    std::function<void(int, Then<bool>)> step;
+    std::function<void()> then;
+};
 
-QList<CadWindow> descendantWindows(const CadWindow& window)
+void runStep(const std::shared_ptr<Steps>& steps, int index)
+{
+    if (index >= steps->count) {
+        steps->then();
+        return;
+    }
+    steps->step(index, [steps, index](bool more) {
+        if (more)
+            runStep(steps, index + 1);
+        else
+            steps->then();
+    });
+}
+
+} // namespace
+
+void CadJob::call(const QString& service, const QString& path, const QString& interface,
+                  const QString& method, const QVariantList& args, const QString& replySignature,
+                  Then<const Reply&> then, int timeoutMs)
+{
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    if (!connection.isConnected() || service.isEmpty()) {
+        // Answered on the event loop as any other call, never inside the caller.
+        QTimer::singleShot(0, this, [then] { then(std::nullopt); });
+        return;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(args);
+    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(message, timeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [watcher, replySignature, then](QDBusPendingCallWatcher*) {
+                watcher->deleteLater();
+                const QDBusMessage reply = watcher->reply();
+                if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != replySignature)
+                    then(std::nullopt);
+                else
+                    then(reply.arguments());
+            });
+}
+
+void CadJob::after(int ms, std::function<void()> then)
+{
+    QTimer::singleShot(ms, this, std::move(then));
+}
+
+void inTurn(int count, std::function<void(int, Then<bool>)> step, std::function<void()> then)
+{
+    auto steps = std::make_shared<Steps>();
+    steps->count = count;
+    steps->step = std::move(step);
+    steps->then = std::move(then);
+    runStep(steps, 0);
+}
+
+void hostServices(CadJob& job, Then<QStringList> then)
+{
+    callBusDaemon(job, QStringLiteral("ListNames"), {}, QStringLiteral("as"), [&job, then](const Reply& reply) {
+        if (!reply) {
+            then({});
+            return;
+        }
+        QStringList candidates;
+        for (const QString& name : reply->at(0).toStringList())
+            if (name.startsWith(protocol::servicePrefix()))
+                candidates.append(name);
+        candidates.sort();
+        // Only hosts of this user are spoken to.
+        auto hosts = std::make_shared<QStringList>();
+        inTurn(
+            int(candidates.size()),
+            [&job, candidates, hosts](int i, Then<bool> proceed) {
+                const QString name = candidates.at(i);
+                callBusDaemon(job, QStringLiteral("GetConnectionUnixUser"), {name}, QStringLiteral("u"),
+                              [name, hosts, proceed](const Reply& user) {
+                                  if (user && user->at(0).toUInt() == static_cast<uint>(::geteuid()))
+                                      hosts->append(name);
+                                  proceed(true);
+                              });
+            },
+            [hosts, then] { then(*hosts); });
+    });
+}
+
+void topLevelWindows(CadJob& job, Then<QList<CadWindow>> then)
+{
+    hostServices(job, [&job, then](const QStringList& services) {
+        auto windows = std::make_shared<QList<CadWindow>>();
+        inTurn(
+            int(services.size()),
+            [&job, services, windows](int i, Then<bool> proceed) {
+                const QString service = services.at(i);
+                callWindows(job, service, QStringLiteral("TopLevelWindows"), {}, QStringLiteral("au"),
+                            [service, windows, proceed](const Reply& reply) {
+                                if (reply) {
+                                    const QList<uint> ids = qdbus_cast<QList<uint>>(reply->at(0));
+                                    for (uint id : ids.mid(0, kMaxWindows))
+                                        if (id != 0)
+                                            windows->append({service, id});
+                                }
+                                proceed(true);
+                            });
+            },
+            [windows, then] { then(*windows); });
+    });
+}
+
+void windowInfo(CadJob& job, const CadWindow& window, Then<const std::optional<CadWindowInfo>&> then)
+{
+    if (window.isNull()) {
+        then(std::nullopt);
+        return;
+    }
+    callWindows(job, window.service, QStringLiteral("WindowInfo"), {window.id}, QStringLiteral("a{sv}"),
+                [then](const Reply& reply) { then(infoFrom(reply)); });
+}
+
+void isWindow(CadJob& job, const CadWindow& window, Then<bool> then)
+{
+    windowInfo(job, window, [then](const std::optional<CadWindowInfo>& info) { then(info.has_value()); });
+}
+
+void firstChildOf(CadJob& job, const CadWindow& window, Then<CadWindow> then)
+{
+    related(job, window, &CadWindowInfo::firstChild, std::move(then));
+}
+
+void nextSiblingOf(CadJob& job, const CadWindow& window, Then<CadWindow> then)
+{
+    related(job, window, &CadWindowInfo::nextSibling, std::move(then));
+}
+
+void findDescendantWindow(CadJob& job, const CadWindow& window, WindowMatch matches, Then<CadWindow> then)
 {
     // Depth first with an explicit stack; a host that describes a loop or an
     // endless tree is cut off instead of being followed.
-    QList<CadWindow> found;
-    QSet<quint32> seen{window.id};
-    QList<CadWindow> pending{firstChildOf(window)};
-    while (!pending.isEmpty() && found.size() < kMaxWindows) {
-        const CadWindow current = pending.takeLast();
-        if (current.isNull() || seen.contains(current.id))
-            continue;
-        seen.insert(current.id);
-        found.append(current);
-        pending.append(nextSiblingOf(current));
-        pending.append(firstChildOf(current));
+    struct Walk {
+        QSet<quint32> seen;
+        QList<CadWindow> pending;
+        CadWindow found;
+    };
+    auto walk = std::make_shared<Walk>();
+    walk->seen.insert(window.id);
+    firstChildOf(job, window, [&job, walk, matches, then](const CadWindow& first) {
+        walk->pending.append(first);
+        inTurn(
+            kMaxWindows,
+            [&job, walk, matches](int, Then<bool> proceed) {
+                CadWindow current;
+                while (!walk->pending.isEmpty() && current.isNull()) {
+                    current = walk->pending.takeLast();
+                    if (walk->seen.contains(current.id))
+                        current = {};
+                }
+                if (current.isNull()) {
+                    proceed(false);
+                    return;
+                }
+                walk->seen.insert(current.id);
+                windowInfo(job, current, [walk, current, matches, proceed](const std::optional<CadWindowInfo>& info) {
+                    if (!info) {
+                        proceed(true);
+                        return;
+                    }
+                    if (matches(*info)) {
+                        walk->found = current;
+                        proceed(false);
+                        return;
+                    }
+                    walk->pending.append({current.service, info->nextSibling});
+                    walk->pending.append({current.service, info->firstChild});
+                    proceed(true);
+                });
+            },
+            [walk, then] { then(walk->found); });
+    });
+}
+
+void findTopLevelWindow(CadJob& job, WindowMatch matches, Then<CadWindow> then)
+{
+    topLevelWindows(job, [&job, matches, then](const QList<CadWindow>& windows) {
+        auto found = std::make_shared<CadWindow>();
+        inTurn(
+            int(windows.size()),
+            [&job, windows, matches, found](int i, Then<bool> proceed) {
+                const CadWindow window = windows.at(i);
+                windowInfo(job, window, [window, matches, found, proceed](const std::optional<CadWindowInfo>& info) {
+                    if (info && matches(*info)) {
+                        *found = window;
+                        proceed(false);
+                    } else {
+                        proceed(true);
+                    }
+                });
+            },
+            [found, then] { then(*found); });
+    });
+}
+
+void findWindowByTitle(CadJob& job, const QString& title, Then<CadWindow> then)
+{
+    findTopLevelWindow(job, [title](const CadWindowInfo& info) { return info.title == title; }, std::move(then));
+}
+
+void findWindowByClass(CadJob& job, const QString& className, Then<CadWindow> then)
+{
+    findTopLevelWindow(job, [className](const CadWindowInfo& info) { return info.className == className; },
+                       std::move(then));
+}
+
+void restoreWindow(CadJob& job, const CadWindow& window, Then<bool> then)
+{
+    callWindowsForTrue(job, window, QStringLiteral("Restore"), {}, std::move(then));
+}
+
+void activateWindow(CadJob& job, const CadWindow& window, Then<bool> then)
+{
+    callWindowsForTrue(job, window, QStringLiteral("Activate"), {}, std::move(then));
+}
+
+void sendCopyDataPacket(CadJob& job, const CadWindow& window, quint32 number, const QString& text,
+                        Then<bool> then)
+{
+    if (text.size() > protocol::kCopyDataMaxUnits || !text.isValidUtf16()) {
+        then(false);
+        return;
     }
-    return found;
+    callWindowsForTrue(job, window, QStringLiteral("CopyData"), {number, text}, std::move(then));
 }
 
-CadWindow findTopLevelWindow(const std::function<bool(const CadWindowInfo&)>& matches)
+void sendCharUnit(CadJob& job, const CadWindow& window, char16_t unit, Then<bool> then)
 {
-    for (const CadWindow& window : topLevelWindows()) {
-        const auto info = windowInfo(window);
-        if (info && matches(*info))
-            return window;
-    }
-    return {};
+    callWindowsForTrue(job, window, QStringLiteral("Char"), {QVariant::fromValue(static_cast<ushort>(unit))},
+                       std::move(then));
 }
 
-CadWindow findWindowByTitle(const QString& title)
+void sendKey(CadJob& job, const CadWindow& window, const QString& key, bool down, Then<bool> then)
 {
-    return findTopLevelWindow([&](const CadWindowInfo& info) { return info.title == title; });
+    callWindowsForTrue(job, window, QStringLiteral("Key"), {key, down}, std::move(then));
 }
 
-CadWindow findWindowByClass(const QString& className)
+void hostKeyDown(CadJob& job, const QString& service, const QString& key, Then<bool> then)
 {
-    return findTopLevelWindow([&](const CadWindowInfo& info) { return info.className == className; });
-}
-
-bool restoreWindow(const CadWindow& window) { return callWindowsForTrue(window, QStringLiteral("Restore"), {}); }
-
-bool activateWindow(const CadWindow& window)
-{
-    return callWindowsForTrue(window, QStringLiteral("Activate"), {});
-}
-
-bool sendCopyDataPacket(const CadWindow& window, quint32 number, const QString& text)
-{
-    if (text.size() > protocol::kCopyDataMaxUnits || !text.isValidUtf16())
-        return false;
-    return callWindowsForTrue(window, QStringLiteral("CopyData"), {number, text});
-}
-
-bool sendCharUnit(const CadWindow& window, char16_t unit)
-{
-    return callWindowsForTrue(window, QStringLiteral("Char"),
-                              {QVariant::fromValue(static_cast<ushort>(unit))});
-}
-
-bool sendKey(const CadWindow& window, const QString& key, bool down)
-{
-    return callWindowsForTrue(window, QStringLiteral("Key"), {key, down});
-}
-
-bool hostKeyDown(const QString& service, const QString& key)
-{
-    const auto reply = callWindows(service, QStringLiteral("KeyState"), {key}, QStringLiteral("b"));
-    return reply && reply->at(0).toBool();
+    callWindows(job, service, QStringLiteral("KeyState"), {key}, QStringLiteral("b"),
+                [then](const Reply& reply) { then(reply && reply->at(0).toBool()); });
 }
 
 } // namespace cad

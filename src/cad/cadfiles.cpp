@@ -1,14 +1,19 @@
 #include "cadfiles.h"
 
+#include "cad/automationcad.h"
 #include "cad/commandtext.h"
-#include "cad/nanocad.h"
 #include "platform/textfile.h"
 
 #include <QFileInfo>
+#include <memory>
 
 namespace cad {
 
 namespace {
+
+// Waits after a load, in milliseconds.
+constexpr int kLoadSettleMs = 200;
+constexpr int kScriptSettleMs = 500;
 
 // The command that takes the file's path at its prompt, by extension.
 QString loadCommandOf(const QString& fileName)
@@ -21,7 +26,30 @@ QString loadCommandOf(const QString& fileName)
     return {};
 }
 
+void sendScriptLines(CadJob& job, const CadApplication& App, const QString& FileName, Then<bool> then)
+{
+    platform::TextContent content;
+    if (!isLoadableFile(FileName) || !platform::readTextFile(FileName, content))
+        return then(false);
+    const QStringList lines = content.lines;
+    auto allSent = std::make_shared<bool>(true);
+    inTurn(
+        int(lines.size()),
+        [&job, App, lines, allSent](int i, Then<bool> proceed) {
+            const auto command = scriptLineCommand(lines.at(i));
+            if (!command)
+                return proceed(true);
+            App.RunCommand(job, *command, [allSent, proceed](bool sent) {
+                *allSent = sent;
+                proceed(sent);
+            });
+        },
+        [allSent, then] { then(*allSent); });
+}
+
 } // namespace
+
+bool isLoadableFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 std::optional<QString> loadCommandText(const QString& fileName)
 {
@@ -36,40 +64,39 @@ bool loadRefusesPath(const QString& fileName)
     return !loadCommandOf(fileName).isEmpty() && !isPromptSafe(fileName);
 }
 
-bool LoadCadFile(const CadApplication& App, const QString& FileName)
+void LoadCadFile(CadJob& job, const CadApplication& App, const QString& FileName, Then<bool> then)
 {
     if (QFileInfo(FileName).suffix().toUpper() == QLatin1String("SCR")) {
-        const bool sent = RunScriptFile(App, FileName);
-        sleepMs(500);
-        return sent;
+        RunScriptFile(job, App, FileName, [&job, then](bool sent) {
+            job.after(kScriptSettleMs, [then, sent] { then(sent); });
+        });
+        return;
     }
     const auto command = loadCommandText(FileName);
-    if (!command || !QFileInfo::exists(FileName))
-        return false;
-    const bool sent = App.RunCommand(*command);
-    sleepMs(200);
-    return sent;
+    if (!command || !isLoadableFile(FileName))
+        return then(false);
+    App.RunCommand(job, *command, [&job, then](bool sent) {
+        job.after(kLoadSettleMs, [then, sent] { then(sent); });
+    });
 }
 
-bool RunScriptFile(const CadApplication& App, const QString& FileName)
+void RunScriptFile(CadJob& job, const CadApplication& App, const QString& FileName, Then<bool> then)
 {
-    const CadWindow window = findWindowByTitle(nanoCadTitle());
-    const auto info = windowInfo(window);
-    if (!info || !info->enabled)
-        return false;
-    if (info->minimised)
-        restoreWindow(window);
-    activateWindow(window);
-
-    platform::TextContent content;
-    if (!QFileInfo::exists(FileName) || !platform::readTextFile(FileName, content))
-        return false;
-    for (const QString& line : std::as_const(content.lines)) {
-        const auto command = scriptLineCommand(line);
-        if (command && !App.RunCommand(*command))
-            return false;
-    }
-    return true;
+    findWindowByTitle(job, nanoCadTitle(), [&job, App, FileName, then](const CadWindow& window) {
+        windowInfo(job, window, [&job, App, FileName, window, then](const std::optional<CadWindowInfo>& info) {
+            if (!info || !info->enabled)
+                return then(false);
+            const auto activateAndSend = [&job, App, FileName, window, then] {
+                activateWindow(job, window, [&job, App, FileName, then](bool) {
+                    sendScriptLines(job, App, FileName, then);
+                });
+            };
+            if (info->minimised)
+                restoreWindow(job, window, [activateAndSend](bool) { activateAndSend(); });
+            else
+                activateAndSend();
+        });
+    });
 }
 
 } // namespace cad

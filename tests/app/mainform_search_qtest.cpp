@@ -2,6 +2,7 @@
 // and by Ctrl+F, the matches shown in the grid as a folder of their own with
 // paging, the wheel and descriptions, and the way back to the folder shown
 // before.
+#include "app/cadinsertion.h"
 #include "support/cadsimhost.h"
 #include "app/searchcontroller.h"
 #include "support/mainformfixture.h"
@@ -256,6 +257,7 @@ void MainFormSearch::doubleClickOnAMatchInsertsIt()
 
     movePointerOverSlot(*form, 0);
     QTest::mouseDClick(form->slotImages[0], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion->busy(); }, 60000));
 
     const QList<QJsonArray> inserts = cad.argsOf(QStringLiteral("InsertBlock"));
     QCOMPARE(inserts.size(), 1);

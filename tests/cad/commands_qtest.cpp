@@ -1,5 +1,6 @@
 // The insertion items that type a command into AutoCAD, BricsCAD or IJCAD,
 // and the target CAD, through the real main window and the stand-in hosts.
+#include "app/cadinsertion.h"
 #include "cad/commandtext.h"
 #include "support/cadsimhost.h"
 #include "support/mainformfixture.h"
@@ -31,6 +32,12 @@ QStringList received(const CadSimHost& cad)
 }
 
 const QString kEsc = QStringLiteral("\x1b");
+
+// The item's command runs on while the window goes on; this waits for its end.
+bool commandEnds(MainWindow& form)
+{
+    return QTest::qWaitFor([&] { return !form.cadInsertion->busy(); }, 60000);
+}
 
 } // namespace
 
@@ -117,11 +124,12 @@ void Commands::itemTypesTheCommand()
     CadSimHost cad(host);
     QVERIFY(cad.started());
     auto form = openDrawing(m_lib->path(), "valve01.dwg");
-    form->funcName1 = "fn_exp";
-    form->funcName2 = "fn_cut";
+    form->cadInsertion->settings().funcName1 = "fn_exp";
+    form->cadInsertion->settings().funcName2 = "fn_cut";
 
     item(*form, target)->trigger();
     item(*form, itemName)->trigger();
+    QVERIFY(commandEnds(*form));
 
     const QString path = m_lib->filePath("valve01.dwg");
     for (QString& line : expected)
@@ -151,6 +159,7 @@ void Commands::noUsableWindowGivesTheMessage()
 
     item(*form, target)->trigger();
     item(*form, "CAD2")->trigger();
+    QVERIFY(commandEnds(*form));
 
     QCOMPARE(m_dialogs->boxes(), QStringList{"Kestrel 1.2|" + message});
     QCOMPARE(cad.callLines(), QStringList());
@@ -165,6 +174,7 @@ void Commands::withoutTargetNothingIsSent()
 
     for (const char* name : {"CAD2", "CAD3", "CAD4"})
         item(*form, name)->trigger();
+    QVERIFY(!form->cadInsertion->busy());
 
     QCOMPARE(cad.callLines(), QStringList());
     QCOMPARE(m_dialogs->boxes(), QStringList());
@@ -199,10 +209,11 @@ void Commands::unsafeOrOverlongPathIsRefused()
     const QString folder = subFolder.isEmpty() ? m_lib->path() : m_lib->filePath(subFolder);
     auto form = openDrawing(folder, drawing);
     QCOMPARE(form->drawingList->currentText(), drawing);
-    form->funcName1 = form->funcName2 = "fn";
+    form->cadInsertion->settings().funcName1 = form->cadInsertion->settings().funcName2 = "fn";
 
     item(*form, "bricsCadItem")->trigger();
     item(*form, itemName)->trigger();
+    QVERIFY(commandEnds(*form));
 
     const QStringList copies = cad.callLines().filter("CopyData");
     if (outcome == "unsafe") {

@@ -1,6 +1,6 @@
 // Command texts and window identification of the CAD senders.
-#include "cad/acadctrl.h"
-#include "cad/cadctrl2023.h"
+#include "cad/autocadsender.h"
+#include "cad/bricsijcadsender.h"
 #include "cad/cadfiles.h"
 #include "cad/commandtext.h"
 
@@ -24,13 +24,15 @@ TEST_P(PathInCommands, RefusedAtPromptsEscapedInLisp)
     EXPECT_EQ(cad::lispStringBody(c.path), c.lispBody);
     const auto insert = cad::insertItemCommand(2, "fn", c.path);
     EXPECT_EQ(insert.has_value(), c.promptSafe);
-    if (insert)
+    if (insert) {
         EXPECT_EQ(*insert, "ATTREQ 0\r-INSERT\r\"" + c.path + "\"\rS 1 R 0");
+    }
     // Text that is not valid UTF-16 cannot travel at all.
-    if (c.path.isValidUtf16())
+    if (c.path.isValidUtf16()) {
         EXPECT_EQ(cad::insertItemCommand(4, "fn", c.path), "(fn \"" + c.lispBody + "\" T T)");
-    else
+    } else {
         EXPECT_EQ(cad::insertItemCommand(4, "fn", c.path), std::nullopt);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // Inserting a drawing into the automation CAD by double-clicking its
 // thumbnail, through the real main window and the stand-in CAD host on the
 // session bus.
+#include "app/cadinsertion.h"
 #include "support/cadsimhost.h"
 #include "support/mainformfixture.h"
 
@@ -12,6 +13,17 @@ void pointAndDoubleClick(MainWindow& form, int slot)
 {
     movePointerOverSlot(form, slot);
     QTest::mouseDClick(form.slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
+// The insertion runs on while the window goes on; this waits for its end.
+bool insertionEnds(MainWindow& form)
+{
+    return QTest::qWaitFor([&] { return !form.cadInsertion->busy(); }, 60000);
+}
+
+bool cadReceived(const CadSimHost& cad, const QString& line)
+{
+    return QTest::qWaitFor([&] { return cad.callLines().contains(line); }, 30000);
 }
 
 // The calls of the insertion itself, as "Name args".
@@ -48,8 +60,10 @@ private slots:
     void nothingHappensWithoutAUsableCadOrDrawing_data();
     void nothingHappensWithoutAUsableCadOrDrawing();
     void closingTheWindowEndsTheWait();
+    void aSecondDoubleClickTakesOver();
     void faultyHostNeverHoldsTheWindow_data();
     void faultyHostNeverHoldsTheWindow();
+    void windowPagesWhileTheCadAnswersSlowly();
 
 private:
     std::unique_ptr<MainWindow> openLibrary(const QStringList& drawings);
@@ -91,6 +105,8 @@ void Insertion::doubleClickInsertsAndHandsOverThePaste_data()
     QTest::addColumn<QString>("placement");
     QTest::addColumn<bool>("blockCut");
     QTest::newRow("placed") << "valve01.dwg" << "place" << true;
+    QTest::newRow("placed between the look at the count and at the state")
+        << "valve01.dwg" << "between" << true;
     QTest::newRow("paste cancelled") << "valve01.dwg" << "cancel" << false;
     QTest::newRow("Escape held in the CAD ends the wait") << "valve01.dwg" << "escape" << false;
     // The path is an argument of the insert call, never part of a command
@@ -111,6 +127,7 @@ void Insertion::doubleClickInsertsAndHandsOverThePaste()
     auto form = openLibrary({drawing});
 
     pointAndDoubleClick(*form, 0);
+    QVERIFY(insertionEnds(*form));
 
     const QString path = drawingPath(drawing);
     QStringList expected{
@@ -155,6 +172,7 @@ void Insertion::escapeOnlyWhenTheCadIsInFront()
     auto form = openLibrary({"valve01.dwg"});
 
     pointAndDoubleClick(*form, 0);
+    QVERIFY(insertionEnds(*form));
 
     QCOMPARE(callsNamed(cad, {"SetWindowState", "Restore", "Activate", "Key"}), expected);
     QVERIFY(cad.callLines().contains("SendCommand kestrel_blockcut\r"));
@@ -181,6 +199,7 @@ void Insertion::nothingHappensWithoutAUsableCadOrDrawing()
         QVERIFY(cad.control("SetEnabled", {false}));
 
     pointAndDoubleClick(*form, situation == "empty slot" ? 5 : 0);
+    QVERIFY(insertionEnds(*form));
 
     QCOMPARE(cad.callLines(), QStringList());
 }
@@ -190,15 +209,38 @@ void Insertion::closingTheWindowEndsTheWait()
     CadSimHost cad("nanocad", {"--placement", "hold"});
     QVERIFY(cad.started());
     auto form = openLibrary({"valve01.dwg"});
-    bool closed = false;
-    QTimer::singleShot(1500, form.get(), [&] { closed = form->close(); });
 
     pointAndDoubleClick(*form, 0);
+    QVERIFY(cadReceived(cad, "SendCommand pasteclip\r"));
+    QVERIFY(form->cadInsertion->busy());  // waiting for the paste to be placed
+    QVERIFY(form->close());
 
-    QVERIFY(closed);
-    QVERIFY(cad.callLines().contains("SendCommand pasteclip\r"));
+    QVERIFY(!form->cadInsertion->busy());
     QVERIFY(cad.control("Place"));
+    QTest::qWait(300);  // three looks of a wait that would still run
     QVERIFY(!cad.callLines().contains("SendCommand kestrel_blockcut\r"));
+}
+
+// A second double-click while the first paste waits for its placement
+// starts a new insertion; the first one's wait ends with it, so the one
+// placement is followed by one block cut.
+void Insertion::aSecondDoubleClickTakesOver()
+{
+    CadSimHost cad("nanocad", {"--placement", "hold"});
+    QVERIFY(cad.started());
+    auto form = openLibrary({"valve01.dwg", "valve02.dwg"});
+
+    pointAndDoubleClick(*form, 0);
+    QVERIFY(cadReceived(cad, "SendCommand pasteclip\r"));
+    // The second paste is placed as soon as an insertion waits for it: a
+    // first insertion still waiting would see it and cut a block too.
+    QVERIFY(cad.control("SetPlacement", {"place"}));
+    pointAndDoubleClick(*form, 1);
+    QVERIFY(insertionEnds(*form));
+
+    QCOMPARE(cad.argsOf("InsertBlock").size(), 2);
+    QCOMPARE(cad.argsOf("InsertBlock").at(1).at(1).toString(), drawingPath("valve02.dwg"));
+    QCOMPARE(cad.callLines().filter("kestrel_blockcut").size(), 1);
 }
 
 void Insertion::faultyHostNeverHoldsTheWindow_data()
@@ -217,15 +259,45 @@ void Insertion::faultyHostNeverHoldsTheWindow()
     auto form = openLibrary({"valve01.dwg", "valve02.dwg"});
 
     pointAndDoubleClick(*form, 0);
+    // The window follows the pointer while the insertion tries its luck.
+    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve01.dwg"));
+    movePointerOverSlot(*form, 1);
+    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
+    QVERIFY(insertionEnds(*form));
 
-    // The handler came back; the window still follows the pointer.
     QVERIFY(cad.argsOf("InsertBlock").isEmpty());
     QVERIFY(cad.argsOf("SendCommand").isEmpty());
     if (fault == "vanish")  // it went in the middle of the insertion
         QVERIFY(!cad.argsOf("Key").isEmpty());
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve01.dwg"));
-    pointAndDoubleClick(*form, 1);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
+}
+
+// While the CAD takes 1.5 s over every call, the window takes a paging click
+// and shows the next page long before the insertion has come to its end.
+void Insertion::windowPagesWhileTheCadAnswersSlowly()
+{
+    CadSimHost cad("nanocad", {"--placement", "place", "--delay", "1500"});
+    QVERIFY(cad.started());
+    QStringList drawings;
+    for (int i = 1; i <= 31; ++i)
+        drawings.append(QStringLiteral("valve%1.dwg").arg(i, 2, 10, QLatin1Char('0')));
+    auto form = openLibrary(drawings);
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+
+    pointAndDoubleClick(*form, 0);
+    // Well into the insertion: the CAD has been found and brought to the
+    // front, and its next answers are on their way.
+    QVERIFY(cadReceived(cad, "Activate 1"));
+    QVERIFY(form->cadInsertion->busy());
+    QTest::mousePress(form->pageForward, Qt::LeftButton);
+    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
+
+    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    movePointerOverSlot(*form, 0);
+    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve31.dwg"));
+    // The insertion has not come to its end; it goes on with the drawing
+    // that was double-clicked.
+    QVERIFY(form->cadInsertion->busy());
+    QVERIFY(cad.argsOf("InsertBlock").isEmpty());
 }
 
 QTEST_MAIN(Insertion)

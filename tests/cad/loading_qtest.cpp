@@ -1,11 +1,22 @@
 // Loading the LISP file (or a VBScript or command script) into the
 // automation CAD from the menu item, through the real main window and the
 // stand-in CAD host.
+#include "app/cadinsertion.h"
 #include "cad/commandtext.h"
 #include "support/cadsimhost.h"
 #include "support/mainformfixture.h"
 
 #include <QtTest>
+
+namespace {
+
+// The loading runs on while the window goes on; this waits for its end.
+bool loadingEnds(MainWindow& form)
+{
+    return QTest::qWaitFor([&] { return !form.cadInsertion->busy(); }, 60000);
+}
+
+} // namespace
 
 class Loading : public QObject {
     Q_OBJECT
@@ -14,6 +25,7 @@ private slots:
     void cleanup();
     void itemLoadsTheFile_data();
     void itemLoadsTheFile();
+    void missingFileIsReported_data();
     void missingFileIsReported();
     void otherExtensionSendsNothing();
     void unsafeFileNameIsRefused();
@@ -88,6 +100,7 @@ void Loading::itemLoadsTheFile()
     auto form = openWithLspName(lspName.isNull() ? lspName : place(lspName));
 
     form->loadLispItem->trigger();
+    QVERIFY(loadingEnds(*form));
 
     QStringList expected;
     for (const QString& text : std::as_const(sent))
@@ -96,16 +109,29 @@ void Loading::itemLoadsTheFile()
     QCOMPARE(m_dialogs->boxes(), QStringList());
 }
 
+void Loading::missingFileIsReported_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("no such file") << false;
+    // Only a file is loaded: a folder named like an add-on is none.
+    QTest::newRow("a folder named like an add-on") << true;
+}
+
 void Loading::missingFileIsReported()
 {
+    QFETCH(bool, folder);
+    const QString name = folder ? QStringLiteral("dir.lsp") : QStringLiteral("gone.lsp");
+    if (folder)
+        QVERIFY(QDir(m_home->path()).mkdir(name));
     CadSimHost cad("nanocad");
     QVERIFY(cad.started());
-    auto form = openWithLspName("gone.lsp");
+    auto form = openWithLspName(name);
 
     form->loadLispItem->trigger();
+    QVERIFY(loadingEnds(*form));
 
     QCOMPARE(m_dialogs->boxes(),
-             QStringList{"Kestrel 1.2|" + m_home->path() + "/gone.lsp が見つかりません．"});
+             QStringList{"Kestrel 1.2|" + m_home->path() + "/" + name + " が見つかりません．"});
     QCOMPARE(cad.callLines(), QStringList());
 }
 
@@ -117,6 +143,7 @@ void Loading::otherExtensionSendsNothing()
     auto form = openWithLspName(m_files->filePath("notes.txt"));
 
     form->loadLispItem->trigger();
+    QVERIFY(loadingEnds(*form));
 
     QCOMPARE(cad.callLines().filter("RunCommand"), QStringList());
     QCOMPARE(m_dialogs->boxes(), QStringList());
@@ -129,9 +156,10 @@ void Loading::unsafeFileNameIsRefused()
     CadSimHost cad("nanocad");
     QVERIFY(cad.started());
     auto form = openWithLspName(QString());
-    form->lspName = file;  // a line break cannot come through the settings file
+    form->cadInsertion->settings().lspName = file;  // a line break cannot come through the settings file
 
     form->loadLispItem->trigger();
+    QVERIFY(loadingEnds(*form));
 
     QCOMPARE(m_dialogs->boxes(), QStringList{"Kestrel 1.2|" + cad::unsafePathMessage(file)});
     QCOMPARE(cad.callLines(), QStringList());
@@ -145,6 +173,7 @@ void Loading::minimisedCadIsBroughtBack()
     auto form = openWithLspName(m_files->filePath("one.scr"));
 
     form->loadLispItem->trigger();
+    QVERIFY(loadingEnds(*form));
 
     QCOMPARE(cad.callLines(), (QStringList{"SetWindowState 3", "Activate 1", "Activate 1",
                                            "RunCommand ZOOM\r", "RunCommand E\r"}));

@@ -1,48 +1,43 @@
-// The insertion settings dialog: its check-box rules, how the main window
-// fills it and takes the values back, and the LISP item after a change.
-#include "cad/ospreysettingform.h"
+// The insertion settings dialog: its check-box rules, how it shows and
+// stores the insertion settings, and the LISP item after a change.
+#include "app/cadinsertion.h"
+#include "cad/insertionsettingsdialog.h"
 #include "support/cadsimhost.h"
 #include "support/mainformfixture.h"
 
-#include <QTimer>
 #include <QtTest>
 
 namespace {
 
 // The dialog's boxes as "name:checked/enabled", and the edits and label as
 // "name/enabled" — one line a state.
-QStringList stateOf(const TOspreySettingForm& form)
+QStringList stateOf(const InsertionSettingsDialog& dialog)
 {
     QStringList lines;
-    for (const QCheckBox* box : {form.CheckBox1, form.CheckBox2, form.CheckBox3, form.CheckBox4,
-                                 form.CheckBox5, form.CheckBox6, form.CheckBox7, form.CheckBox8})
+    for (const QCheckBox* box : {dialog.useCommandBox, dialog.useLispBox, dialog.explodeBox, dialog.purgeBox,
+                                 dialog.cutLinesBox, dialog.repeatBox, dialog.function1Box, dialog.function2Box})
         lines.append(box->objectName() + (box->isChecked() ? ":on" : ":off")
                      + (box->isEnabled() ? "" : "/disabled"));
-    for (const QWidget* w : std::initializer_list<const QWidget*>{form.Edit1, form.Edit2, form.Edit3, form.Label1})
+    for (const QWidget* w : std::initializer_list<const QWidget*>{dialog.function1Edit, dialog.function2Edit,
+                                                                  dialog.lispFileEdit, dialog.lispFileLabel})
         lines.append(w->objectName() + (w->isEnabled() ? "" : "/disabled"));
     return lines;
 }
 
-// Runs the dialog from the main window's item; while it is open, act runs
-// and the dialog closes with the button named.
-void runDialog(MainWindow& form, TOspreySettingForm& dialog, const std::function<void()>& act,
-               QPushButton* TOspreySettingForm::*button)
+// Opens the dialog with the main window's item; act runs while it is open,
+// then the dialog closes with the button named. The window stays usable
+// meanwhile: the item does not wait for the dialog.
+void runDialog(MainWindow& form, const std::function<void(InsertionSettingsDialog&)>& act,
+               QPushButton* InsertionSettingsDialog::*button)
 {
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
-        if (!dialog.isVisible())
-            return;
-        poll.stop();
-        act();
-        (dialog.*button)->click();
-        ran = true;
-    });
-    poll.start();
+    InsertionSettingsDialog& dialog = *form.cadInsertion->settingsDialog();
     form.insertionSettingsItem->trigger();
-    QVERIFY(ran);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    act(dialog);
+    (dialog.*button)->click();
     QVERIFY(!dialog.isVisible());
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 } // namespace
@@ -55,7 +50,7 @@ private slots:
     void cascadeFromTheStartValues();
     void rulesAfterEachChange_data();
     void rulesAfterEachChange();
-    void confirmCopiesBackAndTheLispItemFollows();
+    void confirmStoresTheSettingsAndTheLispItemFollows();
     void cancelChangesNothing();
 
 private:
@@ -82,20 +77,21 @@ void SettingsDialog::cleanup()
 void SettingsDialog::cascadeFromTheStartValues()
 {
     auto form = makeMainForm();
-    TOspreySettingForm dialog;
-    QCOMPARE(OspreySettingForm, &dialog);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("挿入設定"));
+    QCOMPARE(form->cadInsertion->settingsDialog()->windowTitle(), QStringLiteral("挿入設定"));
     QStringList shown;
-    QString edit3;
-    runDialog(*form, dialog, [&] { shown = stateOf(dialog); edit3 = dialog.Edit3->text(); },
-              &TOspreySettingForm::Button2);
+    QString lispFile, function1;
+    runDialog(*form, [&](InsertionSettingsDialog& dialog) {
+        shown = stateOf(dialog);
+        lispFile = dialog.lispFileEdit->text();
+        function1 = dialog.function1Edit->text();
+    }, &InsertionSettingsDialog::cancelButton);
 
-    QCOMPARE(shown, (QStringList{"CheckBox1:on", "CheckBox2:off", "CheckBox3:off", "CheckBox4:off",
-                                 "CheckBox5:off/disabled", "CheckBox6:off/disabled",
-                                 "CheckBox7:on/disabled", "CheckBox8:off/disabled", "Edit1",
-                                 "Edit2/disabled", "Edit3/disabled", "Label1/disabled"}));
-    QCOMPARE(edit3, QStringLiteral("Voltmere.lsp"));
-    QCOMPARE(dialog.Edit1->text(), QString());
+    QCOMPARE(shown, (QStringList{"useCommandBox:on", "useLispBox:off", "explodeBox:off", "purgeBox:off",
+                                 "cutLinesBox:off/disabled", "repeatBox:off/disabled",
+                                 "function1Box:on/disabled", "function2Box:off/disabled", "function1Edit",
+                                 "function2Edit/disabled", "lispFileEdit/disabled", "lispFileLabel/disabled"}));
+    QCOMPARE(lispFile, QStringLiteral("Voltmere.lsp"));
+    QCOMPARE(function1, QString());
 }
 
 void SettingsDialog::rulesAfterEachChange_data()
@@ -103,26 +99,29 @@ void SettingsDialog::rulesAfterEachChange_data()
     QTest::addColumn<QString>("click");
     QTest::addColumn<QStringList>("state");
     QTest::newRow("LISP function: function boxes, file name and its edit come on")
-        << "CheckBox2"
-        << QStringList{"CheckBox1:off", "CheckBox2:on", "CheckBox3:off", "CheckBox4:off",
-                       "CheckBox5:off/disabled", "CheckBox6:off/disabled", "CheckBox7:on",
-                       "CheckBox8:off", "Edit1", "Edit2/disabled", "Edit3", "Label1"};
+        << "useLispBox"
+        << QStringList{"useCommandBox:off", "useLispBox:on", "explodeBox:off", "purgeBox:off",
+                       "cutLinesBox:off/disabled", "repeatBox:off/disabled", "function1Box:on",
+                       "function2Box:off", "function1Edit", "function2Edit/disabled", "lispFileEdit",
+                       "lispFileLabel"};
     QTest::newRow("function 2: its options on, function 1's off")
-        << "CheckBox2,CheckBox8"
-        << QStringList{"CheckBox1:off", "CheckBox2:on", "CheckBox3:off/disabled",
-                       "CheckBox4:off/disabled", "CheckBox5:off", "CheckBox6:off", "CheckBox7:off",
-                       "CheckBox8:on", "Edit1/disabled", "Edit2", "Edit3", "Label1"};
+        << "useLispBox,function2Box"
+        << QStringList{"useCommandBox:off", "useLispBox:on", "explodeBox:off/disabled",
+                       "purgeBox:off/disabled", "cutLinesBox:off", "repeatBox:off", "function1Box:off",
+                       "function2Box:on", "function1Edit/disabled", "function2Edit", "lispFileEdit",
+                       "lispFileLabel"};
     QTest::newRow("back to function 1")
-        << "CheckBox2,CheckBox8,CheckBox7"
-        << QStringList{"CheckBox1:off", "CheckBox2:on", "CheckBox3:off", "CheckBox4:off",
-                       "CheckBox5:off/disabled", "CheckBox6:off/disabled", "CheckBox7:on",
-                       "CheckBox8:off", "Edit1", "Edit2/disabled", "Edit3", "Label1"};
+        << "useLispBox,function2Box,function1Box"
+        << QStringList{"useCommandBox:off", "useLispBox:on", "explodeBox:off", "purgeBox:off",
+                       "cutLinesBox:off/disabled", "repeatBox:off/disabled", "function1Box:on",
+                       "function2Box:off", "function1Edit", "function2Edit/disabled", "lispFileEdit",
+                       "lispFileLabel"};
     QTest::newRow("back to the command: everything below off")
-        << "CheckBox2,CheckBox8,CheckBox1"
-        << QStringList{"CheckBox1:on", "CheckBox2:off", "CheckBox3:off/disabled",
-                       "CheckBox4:off/disabled", "CheckBox5:off/disabled", "CheckBox6:off/disabled",
-                       "CheckBox7:off/disabled", "CheckBox8:on/disabled", "Edit1/disabled",
-                       "Edit2/disabled", "Edit3/disabled", "Label1/disabled"};
+        << "useLispBox,function2Box,useCommandBox"
+        << QStringList{"useCommandBox:on", "useLispBox:off", "explodeBox:off/disabled",
+                       "purgeBox:off/disabled", "cutLinesBox:off/disabled", "repeatBox:off/disabled",
+                       "function1Box:off/disabled", "function2Box:on/disabled", "function1Edit/disabled",
+                       "function2Edit/disabled", "lispFileEdit/disabled", "lispFileLabel/disabled"};
 }
 
 void SettingsDialog::rulesAfterEachChange()
@@ -130,64 +129,66 @@ void SettingsDialog::rulesAfterEachChange()
     QFETCH(QString, click);
     QFETCH(QStringList, state);
     auto form = makeMainForm();
-    TOspreySettingForm dialog;
     QStringList shown;
-    runDialog(*form, dialog, [&] {
+    runDialog(*form, [&](InsertionSettingsDialog& dialog) {
         for (const QString& name : click.split(','))
             QTest::mouseClick(dialog.findChild<QCheckBox*>(name), Qt::LeftButton, {}, QPoint(4, 8));
         shown = stateOf(dialog);
-    }, &TOspreySettingForm::Button2);
+    }, &InsertionSettingsDialog::cancelButton);
     QCOMPARE(shown, state);
 }
 
-void SettingsDialog::confirmCopiesBackAndTheLispItemFollows()
+void SettingsDialog::confirmStoresTheSettingsAndTheLispItemFollows()
 {
     const QString lisp = m_lib->filePath("addon.lsp");
     writeFixtureFile(lisp);
     CadSimHost cad("nanocad");
     QVERIFY(cad.started());
     auto form = makeMainForm();
-    TOspreySettingForm dialog;
 
-    runDialog(*form, dialog, [&] {
-        QTest::mouseClick(dialog.CheckBox2, Qt::LeftButton, {}, QPoint(4, 8));
-        QTest::mouseClick(dialog.CheckBox8, Qt::LeftButton, {}, QPoint(4, 8));
-        QTest::mouseClick(dialog.CheckBox5, Qt::LeftButton, {}, QPoint(4, 8));
-        dialog.Edit2->setText("fn_cut");
-        dialog.Edit3->setText(lisp);
-    }, &TOspreySettingForm::Button1);
+    runDialog(*form, [&](InsertionSettingsDialog& dialog) {
+        QTest::mouseClick(dialog.useLispBox, Qt::LeftButton, {}, QPoint(4, 8));
+        QTest::mouseClick(dialog.function2Box, Qt::LeftButton, {}, QPoint(4, 8));
+        QTest::mouseClick(dialog.cutLinesBox, Qt::LeftButton, {}, QPoint(4, 8));
+        dialog.function2Edit->setText("fn_cut");
+        dialog.lispFileEdit->setText(lisp);
+    }, &InsertionSettingsDialog::confirmButton);
 
+    const cad::InsertionSettings& settings = form->cadInsertion->settings();
     QCOMPARE(form->loadLispItem->text(), "ロード " + lisp);
-    QCOMPARE(form->lspName, lisp);
-    QCOMPARE(form->funcName2, QStringLiteral("fn_cut"));
-    QVERIFY(form->useLspFlag && form->useFunc2Flag && form->cutFlag);
-    QVERIFY(!form->useFunc1Flag && !form->repeatFlag);
+    QCOMPARE(settings.lspName, lisp);
+    QCOMPARE(settings.funcName2, QStringLiteral("fn_cut"));
+    QVERIFY(settings.useLspFlag && settings.useFunc2Flag && settings.cutFlag);
+    QVERIFY(!settings.useFunc1Flag && !settings.repeatFlag);
 
     form->loadLispItem->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion->busy(); }, 30000));
     QCOMPARE(cad.callLines().filter("RunCommand"), QStringList{"RunCommand LSP\rL\r" + lisp + "\r"});
 
-    // The next opening starts from the values kept.
+    // The next opening starts from the values kept, and the file name is
+    // kept in the settings file.
     QStringList shown;
-    runDialog(*form, dialog, [&] { shown = stateOf(dialog); }, &TOspreySettingForm::Button2);
-    QCOMPARE(shown.mid(0, 8), (QStringList{"CheckBox1:off", "CheckBox2:on", "CheckBox3:off/disabled",
-                                           "CheckBox4:off/disabled", "CheckBox5:on", "CheckBox6:off",
-                                           "CheckBox7:off", "CheckBox8:on"}));
+    runDialog(*form, [&](InsertionSettingsDialog& dialog) { shown = stateOf(dialog); },
+              &InsertionSettingsDialog::cancelButton);
+    QCOMPARE(shown.mid(0, 8), (QStringList{"useCommandBox:off", "useLispBox:on", "explodeBox:off/disabled",
+                                           "purgeBox:off/disabled", "cutLinesBox:on", "repeatBox:off",
+                                           "function1Box:off", "function2Box:on"}));
+    form.reset();
+    QCOMPARE(storedSetting("Cad", "lspName"), lisp);
 }
 
 void SettingsDialog::cancelChangesNothing()
 {
     auto form = makeMainForm();
     const QString caption = form->loadLispItem->text();
-    TOspreySettingForm dialog;
-    runDialog(*form, dialog, [&] {
-        QTest::mouseClick(dialog.CheckBox2, Qt::LeftButton, {}, QPoint(4, 8));
-        dialog.Edit3->setText("/elsewhere/other.lsp");
-    }, &TOspreySettingForm::Button2);
+    runDialog(*form, [&](InsertionSettingsDialog& dialog) {
+        QTest::mouseClick(dialog.useLispBox, Qt::LeftButton, {}, QPoint(4, 8));
+        dialog.lispFileEdit->setText("/elsewhere/other.lsp");
+    }, &InsertionSettingsDialog::cancelButton);
 
-    QCOMPARE(form->lspName, QStringLiteral("Voltmere.lsp"));
+    QCOMPARE(form->cadInsertion->settings().lspName, QStringLiteral("Voltmere.lsp"));
     QCOMPARE(form->loadLispItem->text(), caption);
-    QVERIFY(!form->useLspFlag);
-    QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!form->cadInsertion->settings().useLspFlag);
 }
 
 QTEST_MAIN(SettingsDialog)

@@ -3,7 +3,8 @@
 // call it receives as one JSON line, and shows the calls in a small window.
 //
 //   cadsim --host nanocad|autocad|bricscad|ijcad|ijcad-intelli [--log FILE]
-//          [--placement hold|place|cancel] [--minimised] [--fault slow|garbage|vanish]
+//          [--placement hold|place|cancel|between] [--minimised] [--fault slow|garbage|vanish]
+//          [--delay MS]
 #include "simhost.h"
 #include "simobjects.h"
 #include "simwindow.h"
@@ -28,13 +29,17 @@ int main(int argc, char** argv)
                                        QStringLiteral("file"));
     const QCommandLineOption placementOption(
         QStringLiteral("placement"),
-        QStringLiteral("what becomes of a paste: hold (the Place button), place, cancel"),
+        QStringLiteral("what becomes of a paste: hold (the Place button), place, cancel, "
+                       "between (placed while the program asks about the Escape key)"),
         QStringLiteral("mode"), QStringLiteral("hold"));
     const QCommandLineOption minimisedOption(QStringLiteral("minimised"), QStringLiteral("start minimised"));
     const QCommandLineOption faultOption(QStringLiteral("fault"),
                                          QStringLiteral("misbehave: slow, garbage or vanish"),
                                          QStringLiteral("kind"));
-    parser.addOptions({hostOption, logOption, placementOption, minimisedOption, faultOption});
+    const QCommandLineOption delayOption(QStringLiteral("delay"),
+                                         QStringLiteral("answer every call after this many milliseconds"),
+                                         QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({hostOption, logOption, placementOption, minimisedOption, faultOption, delayOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -45,21 +50,26 @@ int main(int argc, char** argv)
     }
     const QString placement = parser.value(placementOption);
     const QString fault = parser.value(faultOption);
-    if (!QStringList{"hold", "place", "cancel"}.contains(placement)
+    if (!QStringList{"hold", "place", "cancel", "between"}.contains(placement)
         || !QStringList{"", "slow", "garbage", "vanish"}.contains(fault)) {
         err << "cadsim: unknown --placement or --fault\n";
         return 2;
     }
+    bool delayOk = false;
+    const int delayMs = parser.value(delayOption).toInt(&delayOk);
+    if (!delayOk || delayMs < 0 || delayMs > 60000) {
+        err << "cadsim: --delay must be 0 to 60000 milliseconds\n";
+        return 2;
+    }
 
     SimHost host(kind, parser.value(logOption));
-    host.placement = placement == QLatin1String("place")    ? SimPlacement::Place
-                   : placement == QLatin1String("cancel") ? SimPlacement::Cancel
-                                                           : SimPlacement::Hold;
+    host.placement = simPlacementNamed(placement);
     host.fault = fault == QLatin1String("slow")      ? SimFault::Slow
                : fault == QLatin1String("garbage") ? SimFault::Garbage
                : fault == QLatin1String("vanish")  ? SimFault::Vanish
                                                     : SimFault::None;
     host.minimised = parser.isSet(minimisedOption);
+    host.delayMs = delayMs;
 
     const QString busName = registerSimHost(&host);
     if (busName.isEmpty()) {

@@ -10,6 +10,14 @@ const char* const kMfcFrame = "Afx:00400000:8:00010003:00000000:00000000";
 
 } // namespace
 
+SimPlacement simPlacementNamed(const QString& name)
+{
+    return name == QLatin1String("place")     ? SimPlacement::Place
+         : name == QLatin1String("cancel")  ? SimPlacement::Cancel
+         : name == QLatin1String("between") ? SimPlacement::Between
+                                             : SimPlacement::Hold;
+}
+
 bool SimHost::knownHost(const QString& host)
 {
     static const QStringList hosts{"nanocad", "autocad", "bricscad", "ijcad", "ijcad-intelli"};
@@ -89,12 +97,26 @@ void SimHost::runCommand(const QString& text)
         --count;
     } else if (command.startsWith(QLatin1String("pasteclip"))) {
         placing = true;
-        if (placement == SimPlacement::Place)
-            QTimer::singleShot(300, this, &SimHost::place);
-        else if (placement == SimPlacement::Cancel)
-            QTimer::singleShot(300, this, &SimHost::cancelPlacement);
+        placementArmed = placement != SimPlacement::Hold;
     }
     emit changed();
+}
+
+void SimHost::askedWhetherIdle()
+{
+    // A user places the paste once the program waits for it, not before.
+    if (!placing || !placementArmed || placement == SimPlacement::Between)
+        return;
+    placementArmed = false;
+    QTimer::singleShot(300, this, placement == SimPlacement::Place ? &SimHost::place : &SimHost::cancelPlacement);
+}
+
+void SimHost::askedForEscape()
+{
+    if (!placing || !placementArmed || placement != SimPlacement::Between)
+        return;
+    placementArmed = false;
+    place();
 }
 
 void SimHost::place()

@@ -10,8 +10,14 @@
 // How the host misbehaves, to try the program against a faulty CAD.
 enum class SimFault { None, Slow, Garbage, Vanish };
 
-// What becomes of a paste waiting for its placement.
-enum class SimPlacement { Hold, Place, Cancel };
+// What becomes of a paste waiting for its placement. Between: placed at the
+// moment the program asks about the Escape key, between its look at the
+// count and its look at the command state.
+enum class SimPlacement { Hold, Place, Cancel, Between };
+
+// The placement named on the command line or by SetPlacement (hold for an
+// unknown name).
+SimPlacement simPlacementNamed(const QString& name);
 
 struct SimWindow {
     quint32 id = 0;
@@ -45,14 +51,21 @@ public:
     int windowState = 1;  // 1 normal, 2 minimised, 3 maximised
     int count = 0;
     bool placing = false;
+    bool placementArmed = false;  // placed or cancelled by itself once the program waits
     SimPlacement placement = SimPlacement::Hold;
     SimFault fault = SimFault::None;
+    int delayMs = 0;  // every call is answered this long after it came
 
     // Records a call: one JSON line in the log file and the window.
     void log(const QString& call, const QJsonArray& args);
 
     // The command texts of the automation CAD.
     void runCommand(const QString& text);
+    // The program asked whether a command runs: a paste waiting for its
+    // placement is placed or cancelled (by --placement) 0.3 s later.
+    void askedWhetherIdle();
+    // The program asked about the Escape key.
+    void askedForEscape();
     void place();
     void cancelPlacement();
 

@@ -17,6 +17,10 @@ QString simStatePath() { return simDocumentPath() + QStringLiteral("/State"); }
 
 bool SimObject::misbehave(bool command)
 {
+    // A CAD that takes its time over every call (the window of the program
+    // must stay usable meanwhile).
+    if (m_host->delayMs > 0)
+        QThread::msleep(static_cast<unsigned long>(m_host->delayMs));
     switch (m_host->fault) {
     case SimFault::None:
         return false;
@@ -123,6 +127,7 @@ bool SimWindows::KeyState(const QString& key)
 {
     if (misbehave(false))
         return false;
+    m_host->askedForEscape();
     return key == p::escapeKey() && m_host->escapeHeld;
 }
 
@@ -216,14 +221,14 @@ bool SimState::IsQuiescent()
 {
     if (misbehave(false))
         return false;
-    return !m_host->placing;
+    const bool idle = !m_host->placing;
+    m_host->askedWhetherIdle();
+    return idle;
 }
 
 void SimControl::SetPlacement(const QString& mode)
 {
-    m_host->placement = mode == QLatin1String("place")    ? SimPlacement::Place
-                      : mode == QLatin1String("cancel") ? SimPlacement::Cancel
-                                                         : SimPlacement::Hold;
+    m_host->placement = simPlacementNamed(mode);
 }
 
 void SimControl::Place() { m_host->place(); }

@@ -6,7 +6,7 @@
 namespace cad {
 
 // The top-level window of class "BricscadMainWindow".
-CadWindow FindBricsWindow();
+void FindBricsWindow(CadJob& job, Then<CadWindow> then);
 
 // True for an IJCAD main window: title beginning with "IJCAD 20", class
 // beginning with "Afx:".
@@ -17,21 +17,21 @@ bool isIjcadCommandPane(const CadWindowInfo& info);
 
 // The first IJCAD main window; also kept as the IJCAD window found last.
 // Finding none leaves the window found last as it was.
-CadWindow FindIjcadWindow();
+void FindIjcadWindow(CadJob& job, Then<CadWindow> then);
 
 // Sends Text as a command copy-data packet; false when the window is not
 // enabled or the packet cannot be delivered.
-bool SendCopyData(const CadWindow& Window, const QString& Text);
+void SendCopyData(CadJob& job, const CadWindow& Window, const QString& Text, Then<bool> then);
 
 // Restores and activates BricsCAD and sends Text; false when there is none.
-bool SendBricsCommand(const QString& Text);
+void SendBricsCommand(CadJob& job, const QString& Text, Then<bool> then);
 
 // Restores and activates IJCAD and sends Text: as a copy-data packet for
 // "Intelli" versions, else as one keystroke per UTF-16 unit into the
 // command-line edit control. False when there is no usable window.
-bool SendIjcadCommand(const QString& Text);
+void SendIjcadCommand(CadJob& job, const QString& Text, Then<bool> then);
 
 // Restores window when minimised and brings it to the front.
-void restoreAndActivate(const CadWindow& window);
+void restoreAndActivate(CadJob& job, const CadWindow& window, std::function<void()> then);
 
 } // namespace cad

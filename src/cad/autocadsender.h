@@ -12,10 +12,10 @@ bool isAcadWindow(const CadWindowInfo& info);
 
 // The first such top-level window; it is also kept as the window found last.
 // Finding none leaves the window found last as it was.
-CadWindow FindAcadWindow();
+void FindAcadWindow(CadJob& job, Then<CadWindow> then);
 
 // Sends Text to the AutoCAD window (not activated). False when the window
 // found last is no window.
-bool SendAcadCommand(const QString& Text);
+void SendAcadCommand(CadJob& job, const QString& Text, Then<bool> then);
 
 } // namespace cad

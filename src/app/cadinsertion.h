@@ -1,0 +1,90 @@
+#pragma once
+// Inserting drawings into a running CAD and loading the add-on into it, for
+// the main window: the double-click insertion into the automation CAD, the
+// insertion items that type a command into the target CAD, the load item,
+// the target CAD and the insertion settings with their dialog.
+//
+// Every piece of CAD work runs as a job on the event loop (calls answered
+// asynchronously, waits on timers): the window stays usable meanwhile. The
+// window only wires its controls to this controller and shows its captions.
+#include "cad/insertionsettings.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+class InsertionSettingsDialog;
+class QWidget;
+namespace cad { class CadJob; }
+
+class CadInsertion : public QObject {
+    Q_OBJECT
+public:
+    // The insertion items: the "-INSERT" command, or a call of function 1 or 2.
+    enum class CommandItem { Insert = 2, Function1 = 3, Function2 = 4 };
+
+    // window: the parent of the messages shown; it also owns the controller.
+    explicit CadInsertion(QWidget* window);
+    ~CadInsertion() override;
+
+    cad::InsertionSettings& settings() { return m_settings; }
+    const cad::InsertionSettings& settings() const { return m_settings; }
+
+    // The caption of the target CAD item: "ターゲットCAD" until a target is
+    // chosen, then "ターゲット = " and the CAD's name.
+    const QString& targetCaption() const { return m_targetCaption; }
+
+    InsertionSettingsDialog* settingsDialog() const { return m_dialog.get(); }
+
+    // True while CAD work runs.
+    bool busy() const { return !m_jobs.isEmpty(); }
+
+    // The double-click: inserts the drawing into the automation CAD for the
+    // user to place. Nothing happens, and nothing is shown, without a drawing
+    // file or a usable CAD. A newer insertion ends an older one that still
+    // waits for its placement.
+    void insert(const QString& drawingPath);
+
+    // An insertion item: types the "-INSERT" command or the LISP call into
+    // the target CAD. Nothing without a target or a drawing file; a message
+    // when the path cannot go into the command, the command is too long, or
+    // the target CAD has no usable window.
+    void insertByCommand(CommandItem item, const QString& drawingPath);
+
+    // Chooses the target CAD of the insertion items by its name ("AutoCAD",
+    // "BricsCAD", "IJCAD").
+    void chooseTarget(const QString& cadName);
+
+    // Loads the add-on file (lspName) into the automation CAD; a message when
+    // it is not a file or its path cannot be typed.
+    void loadAddOn();
+
+    // Shows the settings dialog over the settings (does not wait for it).
+    void editSettings();
+
+    // Ends every CAD work at once: nothing more is sent (the window goes).
+    void abandon();
+
+signals:
+    void targetCaptionChanged(const QString& caption);
+    // The load item's caption after the settings were confirmed.
+    void loadCaptionChanged(const QString& caption);
+    void settingsDialogClosed();
+    // The last CAD work ended.
+    void idle();
+
+private:
+    cad::CadJob* startJob();
+    void endJob(cad::CadJob* job);
+    void dropJob(cad::CadJob* job);
+    void inform(const QString& text);
+    QString addOnFile() const;
+
+    QWidget* m_window;
+    cad::InsertionSettings m_settings;
+    QString m_targetCaption;
+    std::unique_ptr<InsertionSettingsDialog> m_dialog;
+    QSet<cad::CadJob*> m_jobs;
+    cad::CadJob* m_insertion = nullptr;
+};
