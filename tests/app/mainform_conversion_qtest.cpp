@@ -660,14 +660,14 @@ private slots:
                                      "dxf line.dxf\n"));
         auto form = lib.open();
         form->show();
-        QCOMPARE(form->Label1->text(), QStringLiteral("1 / 2"));
+        QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
         lib.dialogs.answer(true);
         form->folderBitmapsItem->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(form->statusLine->text().startsWith("1/32"), 30000);
 
-        QTest::mousePress(form->SpeedButton4, Qt::LeftButton);
-        QTest::mouseRelease(form->SpeedButton4, Qt::LeftButton);
-        QTRY_COMPARE(form->Label1->text(), QStringLiteral("2 / 2"));
+        QTest::mousePress(form->pageForward, Qt::LeftButton);
+        QTest::mouseRelease(form->pageForward, Qt::LeftButton);
+        QTRY_COMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
         QCOMPARE(slotHints(*form).first(), QStringLiteral("d031.dwg"));
         QVERIFY(form->conversions()->isRunning());
 
