@@ -2,6 +2,7 @@
 // tree, the thumbnail grid, paging by buttons, timer, wheel and ComboBox3.
 #include "app/dwgtodxf.h"
 #include "platform/folders.h"
+#include "support/converters.h"
 #include "support/mainformfixture.h"
 
 #include <QAbstractItemView>
@@ -561,16 +562,19 @@ void MainFormBrowse::theViewCommandActsOnTheDrawingPointedAt()
 {
     Library lib;
     makeDrawings(lib.top(), 3);
+    // The stand-in converter turns each drawing into the DXF its text names.
+    const QString dxf = lib.at(QStringLiteral("line.dxf"));
+    QVERIFY(writeFixtureFile(dxf, "0\nEOF\n"));
+    for (const char* name : {"d002.dwg", "d003.dwg"})
+        QVERIFY(writeFixtureFile(lib.at(QLatin1String(name)), "dxf " + dxf.toUtf8() + "\n"));
     auto form = lib.open();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->odaFullName = QCoreApplication::applicationFilePath();  // registered, never started here
+    form->odaFullName = testconverters::standIn();
     QStringList viewed;
-    form->viewDxf = [&](const QString& dxf) { viewed.append(dxf); };
-    auto converted = [&](const char* name) {
-        const QString dxf = app::convertedDxfPath(lib.at(QLatin1String(name)), platform::conversionFolder());
-        writeFixtureFile(dxf);
-        return dxf;
+    form->viewDxf = [&](const QString& converted) { viewed.append(converted); };
+    const auto convertedOf = [](const char* name) {
+        return app::convertedDxfPath(QLatin1String(name), platform::conversionFolder());
     };
     auto rightClick = [&](int slot) {
         QWidget* image = form->slotImages[slot];
@@ -580,17 +584,15 @@ void MainFormBrowse::theViewCommandActsOnTheDrawingPointedAt()
         form->popupMenu->hide();
     };
 
-    const QString second = converted("d002.dwg");
     movePointerOverSlot(*form, 1);
     movePointerOverSlot(*form, 20);  // empty
     rightClick(20);
     form->viewDrawingItem->trigger();
-    QCOMPARE(viewed, QStringList{second});
+    QTRY_COMPARE_WITH_TIMEOUT(viewed, QStringList{convertedOf("d002.dwg")}, 20000);
 
-    const QString third = converted("d003.dwg");
     rightClick(2);
     form->viewDrawingItem->trigger();
-    QCOMPARE(viewed, (QStringList{second, third}));
+    QTRY_COMPARE_WITH_TIMEOUT(viewed, (QStringList{convertedOf("d002.dwg"), convertedOf("d003.dwg")}), 20000);
     QVERIFY(lib.dialogs.records().isEmpty());
 }
 

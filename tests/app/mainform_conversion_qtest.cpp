@@ -121,9 +121,8 @@ void selectDrawing(MainWindow& form, const QString& name)
 
 void selectFolder(MainWindow& form, const QString& folder)
 {
-    form.folderList->setCurrentIndex(form.folderList->findText(folder));
+    form.onFolderChosen(form.folderList->findText(folder));
     QCOMPARE(form.folderList->currentText(), folder);
-    form.refreshFolder();
 }
 
 // Waits until the command under way has ended (the window's event loop runs meanwhile).
