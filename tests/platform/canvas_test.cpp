@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include <functional>
@@ -220,6 +222,87 @@ TEST(Canvas, PenPatternRunsOnAcrossLinesUntilMoveTo)
     }
     EXPECT_EQ(row1, "###...##......");
     EXPECT_EQ(row2, "..........###.");
+}
+
+// The one-pixel line as the canvas defines it, pixel by pixel: step i of
+// the major axis sets the pixel whose minor coordinate is i * minor / steps
+// rounded half away from zero, the last step left out, a styled pen's
+// pattern counted from the start of the line.
+void modelLine(QImage& image, QPoint a, QPoint b, QRgb color, PenMode mode, int dotPhase)
+{
+    const long long dx = (long long)b.x() - a.x(), dy = (long long)b.y() - a.y();
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const long long steps = std::max(std::llabs(dx), std::llabs(dy));
+    for (long long i = 0; i < steps; ++i) {
+        if (dotPhase >= 0 && (dotPhase + i) % 6 >= 3)
+            continue;
+        const long long n = i * (xMajor ? dy : dx);
+        const long long minor = n >= 0 ? (2 * n + steps) / (2 * steps) : -((-2 * n + steps) / (2 * steps));
+        const long long major = i * ((xMajor ? dx : dy) > 0 ? 1 : -1);
+        const long long x = a.x() + (xMajor ? major : minor);
+        const long long y = a.y() + (xMajor ? minor : major);
+        if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+            continue;
+        const QRgb old = image.pixel(int(x), int(y)) & 0xFFFFFF;
+        QRgb now = color;
+        if (mode == PenMode::Xor)
+            now = old ^ color;
+        else if (mode == PenMode::NotXor)
+            now = ~(old ^ color) & 0xFFFFFF;
+        else if (mode == PenMode::Not)
+            now = ~old & 0xFFFFFF;
+        image.setPixel(int(x), int(y), 0xFF000000u | now);
+    }
+}
+
+TEST(Canvas, OnePixelLinesMatchTheirPixelModelInEveryModeAndDirection)
+{
+    // Lines in every octant, steep and flat, short and long, crossing the
+    // image's sides and lying far outside it, solid and dotted.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    const PenMode modes[] = {PenMode::Copy, PenMode::Xor, PenMode::NotXor, PenMode::Not};
+    for (int k = 0; k < 4000; ++k) {
+        SCOPED_TRACE(k);
+        QImage image = blankImage(37, 29, 0x102030);
+        QImage expected = image.copy();
+        Canvas canvas(image);
+        const int spread = k % 4 == 0 ? 4000 : (k % 4 == 1 ? 120 : 12);
+        const QPoint a(next(spread) - spread / 2 + 18, next(spread) - spread / 2 + 14);
+        const QPoint b(next(spread) - spread / 2 + 18, next(spread) - spread / 2 + 14);
+        const PenMode mode = modes[k % 4];
+        const bool dotted = k % 3 == 0;
+        canvas.setPenMode(mode);
+        canvas.setPenColor(0x00C0FF);
+        canvas.setPenStyle(dotted ? PenStyle::Dot : PenStyle::Solid);
+        canvas.MoveTo(a.x(), a.y());
+        canvas.LineTo(b.x(), b.y());
+        modelLine(expected, a, b, toQColor(0x00C0FF).rgb() & 0xFFFFFF, mode, dotted ? 0 : -1);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y))
+                    << "line " << a.x() << "," << a.y() << " to " << b.x() << "," << b.y()
+                    << " at " << x << "," << y;
+    }
+}
+
+TEST(Canvas, LinesFromTheEndsOfTheIntRangeCrossTheImageWhereTheyShould)
+{
+    QImage image = blankImage(50, 50);
+    Canvas canvas(image);
+    canvas.setPenColor(clWhite);
+    canvas.MoveTo(INT_MIN, 25);
+    canvas.LineTo(INT_MAX, 25);
+    canvas.MoveTo(10, INT_MAX);
+    canvas.LineTo(10, INT_MIN);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(canvas.Pixel(i, 25), clWhite) << i;
+        EXPECT_EQ(canvas.Pixel(10, i), clWhite) << i;
+    }
+    EXPECT_EQ(countPixels(canvas, clWhite), 99);
 }
 
 TEST(Canvas, PropertiesAreAssignedOnlyWhenTheyDiffer)
