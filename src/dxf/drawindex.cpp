@@ -160,30 +160,53 @@ void DrawIndex::build(const DxfStore& s)
         return;
     }
 
-    // The square that holds every box.
+    // The boxes' bounds, and the square of the levels: the one that holds
+    // the middle 99 % of the box centres, so that a few records far out do
+    // not make every cell large. Boxes outside it go into its border cells.
     std::size_t boxes = 0;
-    double loX = 0, loY = 0, hiX = 0, hiY = 0;
+    std::vector<double> centres;
     forEachBox(
         s,
         [&](std::uint32_t, const Box& b) {
             if (boxes++ == 0) {
-                loX = b.loX, loY = b.loY, hiX = b.hiX, hiY = b.hiY;
+                loX_ = b.loX, loY_ = b.loY, hiX_ = b.hiX, hiY_ = b.hiY;
             } else {
-                loX = std::min(loX, b.loX), loY = std::min(loY, b.loY);
-                hiX = std::max(hiX, b.hiX), hiY = std::max(hiY, b.hiY);
+                loX_ = std::min(loX_, b.loX), loY_ = std::min(loY_, b.loY);
+                hiX_ = std::max(hiX_, b.hiX), hiY_ = std::max(hiY_, b.hiY);
             }
         },
         [&](std::uint32_t id) { always_.push_back(id); });
-    reach_ = std::max({std::fabs(loX), std::fabs(loY), std::fabs(hiX), std::fabs(hiY)});
-    minX_ = loX;
-    minY_ = loY;
-    size_ = std::max(hiX - loX, hiY - loY);
+    reach_ = std::max({std::fabs(loX_), std::fabs(loY_), std::fabs(hiX_), std::fabs(hiY_)});
+    const auto middle = [&](bool y, double& lo, double& hi) {
+        centres.clear();
+        centres.reserve(boxes);
+        forEachBox(
+            s,
+            [&](std::uint32_t, const Box& b) {
+                centres.push_back(y ? b.loY / 2 + b.hiY / 2 : b.loX / 2 + b.hiX / 2);
+            },
+            [](std::uint32_t) {});
+        if (centres.empty())
+            return;
+        const std::size_t cut = centres.size() / 200;
+        std::nth_element(centres.begin(), centres.begin() + cut, centres.end());
+        lo = centres[cut];
+        std::nth_element(centres.begin(), centres.end() - 1 - cut, centres.end());
+        hi = centres[centres.size() - 1 - cut];
+    };
+    double midLoX = loX_, midHiX = hiX_, midLoY = loY_, midHiY = hiY_;
+    middle(false, midLoX, midHiX);
+    middle(true, midLoY, midHiY);
+    std::vector<double>().swap(centres);
+    minX_ = midLoX;
+    minY_ = midLoY;
+    size_ = std::max(midHiX - midLoX, midHiY - midLoY);
     if (!(size_ > 0) || !std::isfinite(size_))
         size_ = std::max(1.0, reach_);
 
-    // Levels: as fine as about one cell per four records allows.
+    // Levels: as fine as about one cell per record allows.
     int finest = 0;
-    while (finest < kFinestLevel && (std::size_t(1) << (2 * (finest + 1))) * 4 <= boxes)
+    while (finest < kFinestLevel && (std::size_t(1) << (2 * (finest + 1))) <= boxes)
         ++finest;
     levels_.resize(size_t(finest) + 1);
     std::uint32_t cells = 0;
@@ -262,15 +285,18 @@ void DrawIndex::query(const TAcadPoint& Min, const TAcadPoint& Max, DrawCandidat
         return;
     }
     const double loX = below(qLoX), loY = below(qLoY), hiX = above(qHiX), hiY = above(qHiY);
-    if (hiX < minX_ - size_ || loX > minX_ + 2 * size_ || hiY < minY_ - size_
-        || loY > minY_ + 2 * size_) {
-        return; // far beside every box
-    }
+    if (hiX < loX_ || loX > hiX_ || hiY < loY_ || loY > hiY_)
+        return; // beside every box
     for (const Level& level : levels_) {
-        const long long x0 = std::max(0LL, cellOf(loX, minX_, level.cell, level.side) - 2);
-        const long long x1 = std::min<long long>(level.side - 1, cellOf(hiX, minX_, level.cell, level.side) + 2);
-        const long long y0 = std::max(0LL, cellOf(loY, minY_, level.cell, level.side) - 2);
-        const long long y1 = std::min<long long>(level.side - 1, cellOf(hiY, minY_, level.cell, level.side) + 2);
+        // A box no larger than half a cell reaches at most into the next
+        // cell up and right of its own; one cell more on each side covers
+        // any rounding of the cell arithmetic.
+        const long long x0 = std::max(0LL, cellOf(loX, minX_, level.cell, level.side) - 1);
+        const long long x1 =
+            std::min<long long>(level.side - 1, cellOf(hiX, minX_, level.cell, level.side) + 1);
+        const long long y0 = std::max(0LL, cellOf(loY, minY_, level.cell, level.side) - 1);
+        const long long y1 =
+            std::min<long long>(level.side - 1, cellOf(hiY, minY_, level.cell, level.side) + 1);
         for (long long y = y0; y <= y1; ++y) {
             const std::size_t row = level.first + size_t(y * level.side);
             const std::uint32_t from = starts_[row + size_t(x0)];

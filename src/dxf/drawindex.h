@@ -3,7 +3,7 @@
 // records near its window. Every record of DrawLines, DrawCircles, DrawArcs
 // and DrawTexts goes into one cell of a pyramid of square grids: the finest
 // level whose cells are at least twice as large as the record's box. A
-// window then asks each level for the cells it touches, widened by two cells
+// window then asks each level for the cells it touches, widened by one cell
 // and by a margin far larger than the cull tests' own tolerance, so that
 // every record whose cull test could pass is among the answers; records with
 // coordinates beyond a double's range are always among them.
@@ -51,7 +51,8 @@ private:
 
     Print prints_[4];
     bool built_ = false;
-    double minX_ = 0, minY_ = 0, size_ = 1; // the square the levels cover
+    double loX_ = 0, loY_ = 0, hiX_ = 0, hiY_ = 0; // bounds of every box
+    double minX_ = 0, minY_ = 0, size_ = 1; // the square the levels divide
     double reach_ = 0;                      // largest coordinate of any box
     std::vector<Level> levels_;
     std::vector<std::uint32_t> starts_;     // first entry of each cell, and the end
