@@ -21,11 +21,11 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The common shape of a DXF number, [-]digits[.digits] with at most 15
-// significant digits, straight from its digits: the digits make an integer
-// that a double holds exactly, and one division by an exact power of ten
-// rounds once, as correctly rounded as from_chars. False (value untouched)
-// for any other shape, which from_chars then reads.
+// The common shape of a DXF number, [-]digits[.digits], straight from its
+// digits when they make an integer below 2^53 and the fraction has at most
+// 22 of them: that integer and the power of ten are exact doubles, so one
+// division rounds once and gives the correctly rounded value, as from_chars
+// does. False (value untouched) for any other shape, which from_chars reads.
 bool parseSimpleDecimal(std::string_view s, double& value)
 {
     const char* p = s.data();
@@ -33,28 +33,22 @@ bool parseSimpleDecimal(std::string_view s, double& value)
     const bool negative = p != end && *p == '-';
     if (negative)
         ++p;
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
     std::uint64_t digits = 0;
-    int significant = 0;
-    int fraction = 0;
-    bool point = false;
-    bool any = false;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            any = true;
-            if (significant > 0 || c != '0')
-                ++significant;
-            if (significant > 15)
-                return false;
-            digits = digits * 10 + std::uint64_t(c - '0');
-            fraction += point;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+    const char* const whole = p;
+    while (p != end && digit(*p))
+        digits = digits * 10 + std::uint64_t(*p++ - '0');
+    long fraction = 0;
+    const bool point = p != end && *p == '.';
+    if (point) {
+        const char* const first = ++p;
+        while (p != end && digit(*p))
+            digits = digits * 10 + std::uint64_t(*p++ - '0');
+        fraction = p - first;
     }
-    if (!any || fraction > 22)
+    const long count = (p - whole) - (point ? 1 : 0);
+    // Nineteen digits cannot overflow 64 bits.
+    if (p != end || count == 0 || count > 19 || fraction > 22 || digits > (std::uint64_t(1) << 53))
         return false;
     const double magnitude = double(digits) / kPowersOfTen[fraction];
     value = negative ? -magnitude : magnitude;
