@@ -160,34 +160,44 @@ void DrawIndex::build(const DxfStore& s)
         return;
     }
 
+    // Every box once (a text's takes some work), with its record.
+    std::vector<Box> boxes;
+    std::vector<std::uint32_t> ids;
+    {
+        std::size_t total = 0;
+        forEachKind(s, [&](int, const auto& array) { total += array.size(); });
+        boxes.reserve(total);
+        ids.reserve(total);
+    }
+    forEachBox(
+        s,
+        [&](std::uint32_t id, const Box& b) {
+            boxes.push_back(b);
+            ids.push_back(id);
+        },
+        [&](std::uint32_t id) { always_.push_back(id); });
+
     // The boxes' bounds, and the square of the levels: the one that holds
     // the middle 99 % of the box centres, so that a few records far out do
     // not make every cell large. Boxes outside it go into its border cells.
-    std::size_t boxes = 0;
-    std::vector<double> centres;
-    forEachBox(
-        s,
-        [&](std::uint32_t, const Box& b) {
-            if (boxes++ == 0) {
-                loX_ = b.loX, loY_ = b.loY, hiX_ = b.hiX, hiY_ = b.hiY;
-            } else {
-                loX_ = std::min(loX_, b.loX), loY_ = std::min(loY_, b.loY);
-                hiX_ = std::max(hiX_, b.hiX), hiY_ = std::max(hiY_, b.hiY);
-            }
-        },
-        [&](std::uint32_t id) { always_.push_back(id); });
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        if (i == 0) {
+            loX_ = b.loX, loY_ = b.loY, hiX_ = b.hiX, hiY_ = b.hiY;
+        } else {
+            loX_ = std::min(loX_, b.loX), loY_ = std::min(loY_, b.loY);
+            hiX_ = std::max(hiX_, b.hiX), hiY_ = std::max(hiY_, b.hiY);
+        }
+    }
     reach_ = std::max({std::fabs(loX_), std::fabs(loY_), std::fabs(hiX_), std::fabs(hiY_)});
+    std::vector<double> centres;
     const auto middle = [&](bool y, double& lo, double& hi) {
-        centres.clear();
-        centres.reserve(boxes);
-        forEachBox(
-            s,
-            [&](std::uint32_t, const Box& b) {
-                centres.push_back(y ? b.loY / 2 + b.hiY / 2 : b.loX / 2 + b.hiX / 2);
-            },
-            [](std::uint32_t) {});
-        if (centres.empty())
+        if (boxes.empty())
             return;
+        centres.clear();
+        centres.reserve(boxes.size());
+        for (const Box& b : boxes)
+            centres.push_back(y ? b.loY / 2 + b.hiY / 2 : b.loX / 2 + b.hiX / 2);
         const std::size_t cut = centres.size() / 200;
         std::nth_element(centres.begin(), centres.begin() + cut, centres.end());
         lo = centres[cut];
@@ -206,7 +216,7 @@ void DrawIndex::build(const DxfStore& s)
 
     // Levels: as fine as about one cell per record allows.
     int finest = 0;
-    while (finest < kFinestLevel && (std::size_t(1) << (2 * (finest + 1))) <= boxes)
+    while (finest < kFinestLevel && (std::size_t(1) << (2 * (finest + 1))) <= boxes.size())
         ++finest;
     levels_.resize(size_t(finest) + 1);
     std::uint32_t cells = 0;
@@ -219,27 +229,22 @@ void DrawIndex::build(const DxfStore& s)
 
     // Each box's cell (numbered across the levels), then the entries sorted
     // by cell.
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> cellOfBox;
-    ids.reserve(boxes);
-    cellOfBox.reserve(boxes);
+    std::vector<std::uint32_t> cellOfBox(boxes.size());
     starts_.assign(size_t(cells) + 1, 0);
-    forEachBox(
-        s,
-        [&](std::uint32_t id, const Box& b) {
-            const double extent = std::max(b.hiX - b.loX, b.hiY - b.loY);
-            int l = finest;
-            while (l > 0 && !(extent <= levels_[size_t(l)].cell / 2))
-                --l;
-            const Level& level = levels_[size_t(l)];
-            const long long x = cellOf(b.loX, minX_, level.cell, level.side);
-            const long long y = cellOf(b.loY, minY_, level.cell, level.side);
-            const std::uint32_t cell = level.first + std::uint32_t(y * level.side + x);
-            ids.push_back(id);
-            cellOfBox.push_back(cell);
-            ++starts_[cell];
-        },
-        [](std::uint32_t) {});
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        const double extent = std::max(b.hiX - b.loX, b.hiY - b.loY);
+        int l = finest;
+        while (l > 0 && !(extent <= levels_[size_t(l)].cell / 2))
+            --l;
+        const Level& level = levels_[size_t(l)];
+        const long long x = cellOf(b.loX, minX_, level.cell, level.side);
+        const long long y = cellOf(b.loY, minY_, level.cell, level.side);
+        const std::uint32_t cell = level.first + std::uint32_t(y * level.side + x);
+        cellOfBox[i] = cell;
+        ++starts_[cell];
+    }
+    std::vector<Box>().swap(boxes);
     std::uint32_t offset = 0;
     for (std::uint32_t& start : starts_) {
         const std::uint32_t count = start;
