@@ -493,19 +493,53 @@ void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, 
     const qreal start = startDeg * std::numbers::pi / 180;
     const qreal span = spanDeg * std::numbers::pi / 180;
     const int segments = int(std::clamp<qreal>(std::ceil(span / step), 1, 1 << 21));
+    const auto toPixel = [](qreal v) {
+        return int(std::clamp<qreal>(std::floor(v), std::numeric_limits<int>::min(),
+                                     std::numeric_limits<int>::max()));
+    };
+    // The point at parameter t; its cosine and sine are kept.
+    qreal cosT = 0;
+    qreal sinT = 0;
     const auto pointAt = [&](qreal t) {
-        const auto toPixel = [](qreal v) {
-            return int(std::clamp<qreal>(std::floor(v), std::numeric_limits<int>::min(),
-                                         std::numeric_limits<int>::max()));
-        };
-        return QPoint(toPixel(cx + rx * std::cos(t)), toPixel(cy - ry * std::sin(t)));
+        cosT = std::cos(t);
+        sinT = std::sin(t);
+        return QPoint(toPixel(cx + rx * cosT), toPixel(cy - ry * sinT));
+    };
+    // Between exact points, each step turns the last cosine and sine by the
+    // step's angle: within kTurnError of the cosine and sine of the step's
+    // own parameter (whose rounding differs a little from the sum of the
+    // steps). Where that leaves a coordinate's pixel in doubt, with the
+    // roundings of the products and sums added, the point is taken exactly;
+    // every point is the pixel the exact cosine and sine give.
+    constexpr int kExactEvery = 16;
+    constexpr qreal kTurnError = 1e-11;
+    constexpr qreal kRounding = 1.0 / (1LL << 48);
+    const qreal turn = span / segments;
+    const qreal cosTurn = std::cos(turn);
+    const qreal sinTurn = std::sin(turn);
+    const qreal slackX = rx * kTurnError + (std::abs(cx) + rx) * kRounding;
+    const qreal slackY = ry * kTurnError + (std::abs(cy) + ry) * kRounding;
+    const auto sure = [&](qreal v, qreal slack) {
+        return std::isfinite(v) && toPixel(v - slack) == toPixel(v + slack);
     };
     const QPoint first = pointAt(start);
     QPoint from = first;
     bool moved = false;
     m_patternPos = 0;
     for (int i = 1; i <= segments; ++i) {
-        const QPoint to = pointAt(start + span * i / segments);
+        const qreal t = start + span * i / segments;
+        QPoint to;
+        const qreal c = cosT * cosTurn - sinT * sinTurn;
+        const qreal s = sinT * cosTurn + cosT * sinTurn;
+        const qreal x = cx + rx * c;
+        const qreal y = cy - ry * s;
+        if (i % kExactEvery != 0 && sure(x, slackX) && sure(y, slackY)) {
+            to = QPoint(toPixel(x), toPixel(y));
+            cosT = c;
+            sinT = s;
+        } else {
+            to = pointAt(t);
+        }
         moved = moved || to != from;
         drawLine(from, to);
         from = to;
