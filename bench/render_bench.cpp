@@ -6,6 +6,8 @@
 // redraw benchmark times drawing alone, as the viewer repeats it.
 #include "library/dxfimage.h"
 #include "dxf/loading.h"
+#include "dxf/render.h"
+#include "platform/canvas.h"
 #include "gen/dxfgen.h"
 #include "gen/benchmain.h"
 
@@ -132,6 +134,54 @@ void BM_RedrawWholeDrawing(benchmark::State& state)
     state.counters["drawn"] = double(drawn);
 }
 BENCHMARK(BM_RedrawWholeDrawing)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// A view of a quarter of the drawing's extents about the point a third of
+// the way in, at 1280 x 800 (the viewer's wheel step in from the whole
+// drawing), the renderer's index of the records made before: what a zoomed
+// redraw costs.
+void BM_RedrawZoomedView(benchmark::State& state)
+{
+    const QString path = drawingOf(state.range(0));
+    dxf::DxfStore store;
+    if (path.isEmpty() || !app::loadDrawing(store, path, nullptr)) {
+        state.SkipWithError("the drawing did not load");
+        return;
+    }
+    const double width = double(store.ExtMax.X - store.ExtMin.X) / 2;
+    const double height = double(store.ExtMax.Y - store.ExtMin.Y) / 2;
+    const dxf::TAcadPoint center{store.ExtMin.X + (store.ExtMax.X - store.ExtMin.X) / 3,
+                                 store.ExtMax.Y - (store.ExtMax.Y - store.ExtMin.Y) / 3, 0};
+    QImage picture(1280, 800, QImage::Format_RGB32);
+    int drawn = 0;
+    const auto draw = [&] {
+        platform::Canvas canvas(picture);
+        platform::ClearCanvas(canvas, 1280, 800, platform::clBlack);
+        drawn = dxf::DrawDxf(store, QString(), center, platform::clBlack, width, height, 1, canvas,
+                             QPoint(640, 400), 1280, 800, 0.95, 0, false, false);
+    };
+    draw(); // makes the index
+    for (auto _ : state)
+        draw();
+    state.counters["drawn"] = double(drawn);
+}
+BENCHMARK(BM_RedrawZoomedView)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Making the renderer's index of every drawable record.
+void BM_BuildDrawIndex(benchmark::State& state)
+{
+    const QString path = drawingOf(state.range(0));
+    dxf::DxfStore store;
+    if (path.isEmpty() || !app::loadDrawing(store, path, nullptr)) {
+        state.SkipWithError("the drawing did not load");
+        return;
+    }
+    for (auto _ : state) {
+        dxf::DrawIndex index;
+        index.build(store);
+        benchmark::DoNotOptimize(index);
+    }
+}
+BENCHMARK(BM_BuildDrawIndex)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,37 @@
 #include "dxf/store.h"
 
+#include <cstdint>
+
 namespace dxf {
+
+namespace {
+
+// Whether a and b share their characters (and so are equal).
+bool sameData(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
 
 int LayerNames::find(const std::vector<TLayer>& layers, const QString& name) const
 {
     catchUp(layers);
+    Recent& recent =
+        recent_[(reinterpret_cast<std::uintptr_t>(name.constData()) / sizeof(QChar)) % kRecent];
+    if (anyRecent_ && sameData(recent.name, name)
+        && (recent.index < 0 || sameData(layers[size_t(recent.index)].Name, name)
+            || layers[size_t(recent.index)].Name == name))
+        return recent.index;
+    const int index = lookUp(layers, name);
+    recent.name = name;
+    recent.index = index;
+    anyRecent_ = true;
+    return index;
+}
+
+int LayerNames::lookUp(const std::vector<TLayer>& layers, const QString& name) const
+{
     auto it = first_.constFind(name);
     if (it == first_.constEnd())
         return -1;
@@ -19,11 +46,21 @@ int LayerNames::find(const std::vector<TLayer>& layers, const QString& name) con
     return *it;
 }
 
+void LayerNames::forgetRecent() const
+{
+    if (!anyRecent_)
+        return;
+    for (Recent& recent : recent_)
+        recent = Recent();
+    anyRecent_ = false;
+}
+
 void LayerNames::renamed(const std::vector<TLayer>& layers, size_t index,
                          const QString& oldName)
 {
     if (index >= indexed_ || index >= layers.size())
         return; // indexed under its new name when next looked up
+    forgetRecent();
     auto old = first_.find(oldName);
     if (old != first_.end() && size_t(*old) == index) {
         if (index + 1 != indexed_) {
@@ -46,10 +83,13 @@ void LayerNames::renamed(const std::vector<TLayer>& layers, size_t index,
 void LayerNames::catchUp(const std::vector<TLayer>& layers) const
 {
     // An array that shrank or was replaced is indexed again.
-    if (layers.size() < indexed_ || (indexed_ > 0 && layers[indexed_ - 1].Name != lastName_))
+    if (layers.size() < indexed_
+        || (indexed_ > 0 && !sameData(layers[indexed_ - 1].Name, lastName_)
+            && layers[indexed_ - 1].Name != lastName_))
         reset();
     if (indexed_ == layers.size())
         return;
+    forgetRecent(); // a layer of a name not found before may come now
     for (; indexed_ < layers.size(); ++indexed_) {
         const QString& name = layers[indexed_].Name;
         if (!first_.contains(name))
@@ -60,6 +100,7 @@ void LayerNames::catchUp(const std::vector<TLayer>& layers) const
 
 void LayerNames::reset() const
 {
+    forgetRecent();
     first_.clear();
     indexed_ = 0;
     lastName_.clear();

@@ -159,6 +159,9 @@ private:
     // Groups of the open entity: one table per kind, one loader for all.
     template <class R>
     void load(const GroupTable<R>& table, R& r);
+    // Makes r, read through table, the record that the next groups fill.
+    template <class R>
+    R& open(const GroupTable<R>& table, R& r);
     static const GroupTable<TAcadLineBlk>& lineGroups();
     static const GroupTable<TCircleBlk>& circleGroups();
     static const GroupTable<TArcBlk>& arcGroups();
@@ -233,6 +236,11 @@ private:
 
     // The open entity: its kind, family and index in its array.
     Kind kind_ = Kind::None;
+    // Its record and group table, found once when it was created: each of
+    // its groups goes straight to loadOpen_.
+    void (*loadOpen_)(ReaderPass&) = nullptr;
+    const void* openTable_ = nullptr;
+    void* openRecord_ = nullptr;
     bool openInBlock_ = false;
     size_t index_ = 0;
     size_t insertBlock_ = 0;   // block whose InsertAry holds an open INSERT
@@ -384,22 +392,8 @@ void ReaderPass::openEntity()
         inEmbeddedObject_ = true;
     if (inEmbeddedObject_)
         return;
-    switch (kind_) {
-    case Kind::Line: load(lineGroups(), family(lines_)[index_]); break;
-    case Kind::Circle: load(circleGroups(), family(circles_)[index_]); break;
-    case Kind::Arc: load(arcGroups(), family(arcs_)[index_]); break;
-    case Kind::LwPoly: load(lwPolyGroups(), polys()[index_]); break;
-    case Kind::Poly: load(polyHeaderGroups(), polys()[index_]); break;
-    case Kind::Text: load(textGroups(), texts()[index_]); break;
-    case Kind::Insert: load(insertGroups(), insertRecord()); break;
-    case Kind::Face: load(faceGroups(), faces_[index_]); break;
-    case Kind::Ellipse: load(ellipseGroups(), family(ellipses_)[index_]); break;
-    case Kind::Solid: load(solidGroups(), family(solids_)[index_]); break;
-    case Kind::Leader: load(leaderGroups(), leaders_[index_]); break;
-    case Kind::Spline: load(splineGroups(), splines_[index_]); break;
-    case Kind::Dimension: load(dimensionGroups(), dimensions_[index_]); break;
-    case Kind::None: break;
-    }
+    if (loadOpen_)
+        loadOpen_(*this);
 }
 
 template <class R>
@@ -451,6 +445,7 @@ void ReaderPass::complete()
     case Kind::None: break;
     }
     kind_ = Kind::None;
+    loadOpen_ = nullptr;
 }
 
 void ReaderPass::vertices()
@@ -536,43 +531,46 @@ void ReaderPass::create()
     };
     const std::string_view v = value_;
     if (v == "LINE") {
-        inBlockName(start(lines_[inBlock], Kind::Line));
+        inBlockName(open(lineGroups(), start(lines_[inBlock], Kind::Line)));
     } else if (v == "CIRCLE") {
-        inBlockName(start(circles_[inBlock], Kind::Circle));
+        inBlockName(open(circleGroups(), start(circles_[inBlock], Kind::Circle)));
     } else if (v == "ARC") {
-        inBlockName(start(arcs_[inBlock], Kind::Arc));
+        inBlockName(open(arcGroups(), start(arcs_[inBlock], Kind::Arc)));
     } else if (v == "LWPOLYLINE" || v == "POLYLINE") {
-        TLwpBlk& poly = start(polys_[inBlock], v == "POLYLINE" ? Kind::Poly : Kind::LwPoly);
+        const bool old = v == "POLYLINE";
+        TLwpBlk& poly = start(polys_[inBlock], old ? Kind::Poly : Kind::LwPoly);
+        open(old ? polyHeaderGroups() : lwPolyGroups(), poly);
         inBlockName(poly);
         poly.ihand = Integer(index_);
         vertexCount_ = 0;
     } else if (v == "TEXT" || v == "ATTRIB" || v == "MTEXT") {
-        TTextBlk& t = start(texts_[inBlock], Kind::Text);
+        TTextBlk& t = open(textGroups(), start(texts_[inBlock], Kind::Text));
         inBlockName(t);
         t.mtflag = v == "MTEXT";
         t.atflag = v == "ATTRIB";
     } else if (v == "INSERT") {
         if (!inBlock) {
-            start(drawInserts_, Kind::Insert).dimBlkName = currentBlockName_;
+            open(insertGroups(), start(drawInserts_, Kind::Insert)).dimBlkName = currentBlockName_;
         } else if (!s_.Blocks.empty()) {
             insertBlock_ = s_.Blocks.size() - 1;
-            start(s_.Blocks[insertBlock_].InsertAry, Kind::Insert).dimBlkName = currentBlockName_;
+            open(insertGroups(), start(s_.Blocks[insertBlock_].InsertAry, Kind::Insert)).dimBlkName =
+                currentBlockName_;
         }
     } else if (v == "ELLIPSE") {
-        start(ellipses_[inBlock], Kind::Ellipse);
+        open(ellipseGroups(), start(ellipses_[inBlock], Kind::Ellipse));
     } else if (v == "SOLID") {
-        inBlockName(start(solids_[inBlock], Kind::Solid));
+        inBlockName(open(solidGroups(), start(solids_[inBlock], Kind::Solid)));
     } else if (inBlock) {
         return; // the kinds below are read only in ENTITIES
     } else if (v == "3DFACE") {
-        start(faces_, Kind::Face);
+        open(faceGroups(), start(faces_, Kind::Face));
     } else if (v == "LEADER") {
-        start(leaders_, Kind::Leader);
+        open(leaderGroups(), start(leaders_, Kind::Leader));
         leaderVertex_ = -1;
     } else if (v == "SPLINE") {
-        start(splines_, Kind::Spline);
+        open(splineGroups(), start(splines_, Kind::Spline));
     } else if (v == "DIMENSION") {
-        start(dimensions_, Kind::Dimension);
+        open(dimensionGroups(), start(dimensions_, Kind::Dimension));
     }
 }
 
@@ -628,6 +626,17 @@ void ReaderPass::load(const GroupTable<R>& table, R& r)
 {
     if (const GroupSetter<R> set = table.find(code_))
         set(*this, r);
+}
+
+template <class R>
+R& ReaderPass::open(const GroupTable<R>& table, R& r)
+{
+    openTable_ = &table;
+    openRecord_ = &r;
+    loadOpen_ = [](ReaderPass& p) {
+        p.load(*static_cast<const GroupTable<R>*>(p.openTable_), *static_cast<R*>(p.openRecord_));
+    };
+    return r;
 }
 
 const GroupTable<TAcadLineBlk>& ReaderPass::lineGroups()
@@ -870,6 +879,7 @@ QString ReaderPass::finish()
     if (kind_ == Kind::Text && texts()[index_].str.isEmpty())
         texts().pop_back();
     kind_ = Kind::None;
+    loadOpen_ = nullptr;
     for (int family = 0; family < 2; ++family) {
         lines_[family].moveInto(family ? s_.BlockLines : s_.DrawLines);
         circles_[family].moveInto(family ? s_.BlockCircles : s_.DrawCircles);

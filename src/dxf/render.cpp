@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -215,6 +217,29 @@ bool InView(const TCircleBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) {
 bool InView(const TArcBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return ArcInView(r, Min, Max); }
 bool InView(const TTextBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return TextInView(r, Min, Max); }
 
+// Drawings smaller than this are drawn by visiting every record.
+constexpr std::size_t kIndexedRecords = 4096;
+
+// Whether the window is small enough beside the drawing's extents for the
+// index to pay; builds the index when it is missing or stale.
+bool UseDrawIndex(DxfStore& s, const TAcadPoint& Min, const TAcadPoint& Max)
+{
+    const std::size_t records =
+        s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
+    if (records < kIndexedRecords)
+        return false;
+    const long double width = s.ExtMax.X - s.ExtMin.X;
+    const long double height = s.ExtMax.Y - s.ExtMin.Y;
+    const long double seenWidth = std::min(Max.X, s.ExtMax.X) - std::max(Min.X, s.ExtMin.X);
+    const long double seenHeight = std::min(Max.Y, s.ExtMax.Y) - std::max(Min.Y, s.ExtMin.Y);
+    if (width > 0 && height > 0 && seenWidth > 0 && seenHeight > 0
+        && seenWidth * seenHeight > width * height / 2)
+        return false;
+    if (!s.drawIndex.matches(s))
+        s.drawIndex.build(s);
+    return true;
+}
+
 } // namespace
 
 TColor InvertColor(TColor C) { return 0xFFFFFF - (C & 0xFFFFFF); }
@@ -242,34 +267,57 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
     const TAcadPoint windowMax = AcadPoint(Center.X + WidthPx * unit / 2, Center.Y + HeightPx * unit / 2);
     const View view{Canvas, Center, PixCenter, unit, PenWidth};
 
-    auto drawAll = [&](auto& records, auto&& drawOne) {
-        for (std::size_t i = 0; i < records.size(); ++i) {
+    // A zoomed view visits only the records the index places near it; the
+    // others would fail their cull test. Records are visited in array order
+    // either way.
+    const std::uint64_t* const* candidates = nullptr;
+    DrawCandidates near;
+    const std::uint64_t* nearBits[4] = {};
+    if (onlyLayer < 0 && !NoCull && UseDrawIndex(s, windowMin, windowMax)) {
+        s.drawIndex.query(windowMin, windowMax, near);
+        for (int kind = 0; kind < 4; ++kind)
+            nearBits[kind] = near.bits[kind].data();
+        candidates = nearBits;
+    }
+
+    auto drawAll = [&](auto& records, int kind, auto&& drawOne) {
+        const auto visit = [&](std::size_t i) {
             if (Coarse && i % 2 == 1)
-                continue;
+                return;
             auto& r = records[i];
             if (Hidden(r))
-                continue;
+                return;
             if (onlyLayer >= 0) {
                 if (r.layindex != onlyLayer)
-                    continue;
+                    return;
             } else if (!LayerVisibleAt(s, r.layindex)
                        || (!NoCull && !InView(r, windowMin, windowMax))) {
-                continue;
+                return;
             }
             ++count;
             drawOne(view, r, ItemColor(ColorMode, r.PenColor, BackColor));
+        };
+        if (!candidates) {
+            for (std::size_t i = 0; i < records.size(); ++i)
+                visit(i);
+            return;
+        }
+        const std::uint64_t* bits = candidates[kind];
+        for (std::size_t word = 0; word < (records.size() + 63) / 64; ++word) {
+            for (std::uint64_t w = bits[word]; w != 0; w &= w - 1)
+                visit(word * 64 + std::size_t(std::countr_zero(w)));
         }
     };
 
-    drawAll(s.DrawLines, DrawLineRecord);
-    drawAll(s.DrawCircles, DrawCircleRecord);
-    drawAll(s.DrawArcs, [](const View& v, TArcBlk& r, TColor color) {
+    drawAll(s.DrawLines, 0, DrawLineRecord);
+    drawAll(s.DrawCircles, 1, DrawCircleRecord);
+    drawAll(s.DrawArcs, 2, [](const View& v, TArcBlk& r, TColor color) {
         if (r.st > r.ed)
             r.ed += 360;
         DrawArcRecord(v, r, color);
     });
     if (!Coarse)
-        drawAll(s.DrawTexts, DrawTextRecord);
+        drawAll(s.DrawTexts, 3, DrawTextRecord);
     return count;
 }
 

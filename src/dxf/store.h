@@ -26,6 +26,8 @@
 //   - Fields that no step fills and nothing reads (a layer's comment, line
 //     thickness and conversion marks, the per-polyline vertex array) are not
 //     kept: every line, arc and text is read, copied and held by the million.
+#include "dxf/drawindex.h"
+
 #include <QHash>
 #include <QString>
 
@@ -351,10 +353,25 @@ public:
 private:
     void catchUp(const std::vector<TLayer>& layers) const;
     void reset() const;
+    int lookUp(const std::vector<TLayer>& layers, const QString& name) const;
+
+    // Recent answers by the address of the name's characters: the records of
+    // a drawing share one copy of each layer name, so most lookups end here
+    // without hashing the name. An entry holds its name, so that address is
+    // never reused for other characters while the entry stands; entries are
+    // dropped whenever the table changes.
+    struct Recent {
+        QString name;
+        int index = -1;
+    };
+    static constexpr size_t kRecent = 64;
+    void forgetRecent() const;
 
     mutable QHash<QString, int> first_;
     mutable size_t indexed_ = 0; // Layers[0, indexed_) are in first_
     mutable QString lastName_;   // Name of Layers[indexed_ - 1] when indexed
+    mutable std::array<Recent, kRecent> recent_;
+    mutable bool anyRecent_ = false;
 };
 
 // One parsed drawing.
@@ -392,6 +409,7 @@ public:
     QString DwgCodePage;         // $DWGCODEPAGE as read; nothing decodes by it
     TAcadPoint ExtMin;           // extents of the prepared drawing
     TAcadPoint ExtMax;
+    DrawIndex drawIndex;         // the renderer's, made when a zoomed view wants it
 
     // Calls f(name, array) for every array, in the order declared above.
     template <class F>
@@ -429,6 +447,7 @@ public:
     {
         forEachArray([](const char*, auto& array) { emptyArray(array); });
         layerNames = {};
+        drawIndex.clear();
         DwgCodePage.clear();
     }
 

@@ -91,12 +91,6 @@ qreal ellipseParameter(qreal cx, qreal cy, qreal rx, qreal ry, int x, int y)
     return t * 180 / std::numbers::pi;
 }
 
-// n / d rounded to the nearest integer, halves away from zero; d > 0.
-qint64 roundedQuotient(__int128 n, __int128 d)
-{
-    return qint64(n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)));
-}
-
 bool assign(auto& field, const auto& value, int& counter)
 {
     if (field == value)
@@ -337,9 +331,13 @@ void Canvas::drawLine(QPoint from, QPoint to)
 
 // A one-pixel line from a up to b (b left out), stepped along its major axis:
 // every step sets one pixel, the minor coordinate rounded from the exact
-// line. Only the steps that fall inside the image are visited, so lines of
-// any length cost at most the image's size. A styled pen's pattern runs on
-// from the previous line until the next MoveTo.
+// line (halves away from zero). Only the steps that fall inside the image are
+// visited, so lines of any length cost at most the image's size. A styled
+// pen's pattern runs on from the previous line until the next MoveTo.
+//
+// The minor offset of step i is round(i * minorDelta / steps); it is kept as
+// a quotient and remainder of (2 i |minorDelta| + steps) / (2 steps) and
+// carried from step to step, so only the first visited step divides.
 void Canvas::plotLine(QPoint a, QPoint b)
 {
     const qint64 dx = qint64(b.x()) - a.x();
@@ -364,25 +362,62 @@ void Canvas::plotLine(QPoint a, QPoint b)
     const DashPattern* pattern = dashPattern(m_penStyle);
     const qint64 phase = m_patternPos;
     m_patternPos += steps;
-    const QRgb color = toQColor(m_penColor).rgb() & 0xFFFFFF;
+    if (first > last)
+        return;
+
+    // Pixels on and off of one period of the pattern, from the first step on.
+    bool on[24] = {};
+    int period = 1;
+    int at = 0;
+    if (pattern) {
+        period = pattern->period;
+        for (int k = 0; k < period; ++k)
+            on[k] = patternOn(*pattern, k);
+        at = int((phase + first) % period);
+    }
+
+    const qint64 minorStep = minorDelta < 0 ? -1 : 1;
+    const qint64 twiceDelta = 2 * std::llabs(minorDelta);
+    const qint64 twiceSteps = 2 * steps;
+    const __int128 start = __int128(2) * first * std::llabs(minorDelta) + steps;
+    qint64 quotient = qint64(start / twiceSteps);
+    qint64 remainder = qint64(start % twiceSteps);
+
+    const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
+        | ((m_penColor >> 16) & 0xFF);
     uchar* const bits = m_image.bits();
     const qsizetype stride = m_image.bytesPerLine();
-    for (qint64 i = first; i <= last; ++i) {
-        if (pattern && !patternOn(*pattern, phase + i))
-            continue;
-        const qint64 minor = minor0 + roundedQuotient(__int128(i) * minorDelta, steps);
-        if (minor < 0 || minor >= minorLimit)
-            continue;
-        const qint64 major = major0 + direction * i;
-        const int px = int(xMajor ? major : minor);
-        const int py = int(xMajor ? minor : major);
-        QRgb& pixel = reinterpret_cast<QRgb*>(bits + py * stride)[px];
-        switch (m_penMode) {
-        case PenMode::Copy: pixel = 0xFF000000 | color; break;
-        case PenMode::Xor: pixel = 0xFF000000 | ((pixel ^ color) & 0xFFFFFF); break;
-        case PenMode::NotXor: pixel = 0xFF000000 | (~(pixel ^ color) & 0xFFFFFF); break;
-        case PenMode::Not: pixel = 0xFF000000 | (~pixel & 0xFFFFFF); break;
+    const qint64 majorStride = xMajor ? 4 : stride;
+    const qint64 minorStride = xMajor ? stride : 4;
+
+    const auto run = [&](auto paint) {
+        qint64 minor = minor0 + minorStep * quotient;
+        qint64 major = major0 + direction * first;
+        // Byte offset of the pixel; a pointer is made only inside the image.
+        qint64 offset = major * majorStride + minor * minorStride;
+        const qint64 majorMove = direction * majorStride;
+        const qint64 minorMove = minorStep * minorStride;
+        for (qint64 i = first; i <= last; ++i) {
+            if ((!pattern || on[at]) && minor >= 0 && minor < minorLimit)
+                paint(*reinterpret_cast<QRgb*>(bits + offset));
+            if (pattern && ++at == period)
+                at = 0;
+            offset += majorMove;
+            remainder += twiceDelta;
+            if (remainder >= twiceSteps) {
+                remainder -= twiceSteps;
+                minor += minorStep;
+                offset += minorMove;
+            }
         }
+    };
+    switch (m_penMode) {
+    case PenMode::Copy: run([color](QRgb& p) { p = color; }); break;
+    case PenMode::Xor: run([color](QRgb& p) { p = 0xFF000000u | ((p ^ color) & 0xFFFFFF); }); break;
+    case PenMode::NotXor:
+        run([color](QRgb& p) { p = 0xFF000000u | (~(p ^ color) & 0xFFFFFF); });
+        break;
+    case PenMode::Not: run([](QRgb& p) { p = 0xFF000000u | (~p & 0xFFFFFF); }); break;
     }
 }
 
@@ -463,19 +498,53 @@ void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, 
     const qreal start = startDeg * std::numbers::pi / 180;
     const qreal span = spanDeg * std::numbers::pi / 180;
     const int segments = int(std::clamp<qreal>(std::ceil(span / step), 1, 1 << 21));
+    const auto toPixel = [](qreal v) {
+        return int(std::clamp<qreal>(std::floor(v), std::numeric_limits<int>::min(),
+                                     std::numeric_limits<int>::max()));
+    };
+    // The point at parameter t; its cosine and sine are kept.
+    qreal cosT = 0;
+    qreal sinT = 0;
     const auto pointAt = [&](qreal t) {
-        const auto toPixel = [](qreal v) {
-            return int(std::clamp<qreal>(std::floor(v), std::numeric_limits<int>::min(),
-                                         std::numeric_limits<int>::max()));
-        };
-        return QPoint(toPixel(cx + rx * std::cos(t)), toPixel(cy - ry * std::sin(t)));
+        cosT = std::cos(t);
+        sinT = std::sin(t);
+        return QPoint(toPixel(cx + rx * cosT), toPixel(cy - ry * sinT));
+    };
+    // Between exact points, each step turns the last cosine and sine by the
+    // step's angle: within kTurnError of the cosine and sine of the step's
+    // own parameter (whose rounding differs a little from the sum of the
+    // steps). Where that leaves a coordinate's pixel in doubt, with the
+    // roundings of the products and sums added, the point is taken exactly;
+    // every point is the pixel the exact cosine and sine give.
+    constexpr int kExactEvery = 16;
+    constexpr qreal kTurnError = 1e-11;
+    constexpr qreal kRounding = 1.0 / (1LL << 48);
+    const qreal turn = span / segments;
+    const qreal cosTurn = std::cos(turn);
+    const qreal sinTurn = std::sin(turn);
+    const qreal slackX = rx * kTurnError + (std::abs(cx) + rx) * kRounding;
+    const qreal slackY = ry * kTurnError + (std::abs(cy) + ry) * kRounding;
+    const auto sure = [&](qreal v, qreal slack) {
+        return std::isfinite(v) && toPixel(v - slack) == toPixel(v + slack);
     };
     const QPoint first = pointAt(start);
     QPoint from = first;
     bool moved = false;
     m_patternPos = 0;
     for (int i = 1; i <= segments; ++i) {
-        const QPoint to = pointAt(start + span * i / segments);
+        const qreal t = start + span * i / segments;
+        QPoint to;
+        const qreal c = cosT * cosTurn - sinT * sinTurn;
+        const qreal s = sinT * cosTurn + cosT * sinTurn;
+        const qreal x = cx + rx * c;
+        const qreal y = cy - ry * s;
+        if (i % kExactEvery != 0 && sure(x, slackX) && sure(y, slackY)) {
+            to = QPoint(toPixel(x), toPixel(y));
+            cosT = c;
+            sinT = s;
+        } else {
+            to = pointAt(t);
+        }
         moved = moved || to != from;
         drawLine(from, to);
         from = to;

@@ -3,6 +3,11 @@
 #include <QFontDatabase>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include <functional>
@@ -220,6 +225,170 @@ TEST(Canvas, PenPatternRunsOnAcrossLinesUntilMoveTo)
     }
     EXPECT_EQ(row1, "###...##......");
     EXPECT_EQ(row2, "..........###.");
+}
+
+// The one-pixel line as the canvas defines it, pixel by pixel: step i of
+// the major axis sets the pixel whose minor coordinate is i * minor / steps
+// rounded half away from zero, the last step left out, a styled pen's
+// pattern counted from the start of the line.
+void modelLine(QImage& image, QPoint a, QPoint b, QRgb color, PenMode mode, int dotPhase)
+{
+    const long long dx = (long long)b.x() - a.x(), dy = (long long)b.y() - a.y();
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const long long steps = std::max(std::llabs(dx), std::llabs(dy));
+    for (long long i = 0; i < steps; ++i) {
+        if (dotPhase >= 0 && (dotPhase + i) % 6 >= 3)
+            continue;
+        const long long n = i * (xMajor ? dy : dx);
+        const long long minor = n >= 0 ? (2 * n + steps) / (2 * steps) : -((-2 * n + steps) / (2 * steps));
+        const long long major = i * ((xMajor ? dx : dy) > 0 ? 1 : -1);
+        const long long x = a.x() + (xMajor ? major : minor);
+        const long long y = a.y() + (xMajor ? minor : major);
+        if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+            continue;
+        const QRgb old = image.pixel(int(x), int(y)) & 0xFFFFFF;
+        QRgb now = color;
+        if (mode == PenMode::Xor)
+            now = old ^ color;
+        else if (mode == PenMode::NotXor)
+            now = ~(old ^ color) & 0xFFFFFF;
+        else if (mode == PenMode::Not)
+            now = ~old & 0xFFFFFF;
+        image.setPixel(int(x), int(y), 0xFF000000u | now);
+    }
+}
+
+TEST(Canvas, OnePixelLinesMatchTheirPixelModelInEveryModeAndDirection)
+{
+    // Lines in every octant, steep and flat, short and long, crossing the
+    // image's sides and lying far outside it, solid and dotted.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    const PenMode modes[] = {PenMode::Copy, PenMode::Xor, PenMode::NotXor, PenMode::Not};
+    for (int k = 0; k < 4000; ++k) {
+        SCOPED_TRACE(k);
+        QImage image = blankImage(37, 29, 0x102030);
+        QImage expected = image.copy();
+        Canvas canvas(image);
+        const int spread = k % 4 == 0 ? 4000 : (k % 4 == 1 ? 120 : 12);
+        const QPoint a(next(spread) - spread / 2 + 18, next(spread) - spread / 2 + 14);
+        const QPoint b(next(spread) - spread / 2 + 18, next(spread) - spread / 2 + 14);
+        const PenMode mode = modes[k % 4];
+        const bool dotted = k % 3 == 0;
+        canvas.setPenMode(mode);
+        canvas.setPenColor(0x00C0FF);
+        canvas.setPenStyle(dotted ? PenStyle::Dot : PenStyle::Solid);
+        canvas.MoveTo(a.x(), a.y());
+        canvas.LineTo(b.x(), b.y());
+        modelLine(expected, a, b, toQColor(0x00C0FF).rgb() & 0xFFFFFF, mode, dotted ? 0 : -1);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y))
+                    << "line " << a.x() << "," << a.y() << " to " << b.x() << "," << b.y()
+                    << " at " << x << "," << y;
+    }
+}
+
+TEST(Canvas, LinesFromTheEndsOfTheIntRangeCrossTheImageWhereTheyShould)
+{
+    QImage image = blankImage(50, 50);
+    Canvas canvas(image);
+    canvas.setPenColor(clWhite);
+    canvas.MoveTo(INT_MIN, 25);
+    canvas.LineTo(INT_MAX, 25);
+    canvas.MoveTo(10, INT_MAX);
+    canvas.LineTo(10, INT_MIN);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(canvas.Pixel(i, 25), clWhite) << i;
+        EXPECT_EQ(canvas.Pixel(10, i), clWhite) << i;
+    }
+    EXPECT_EQ(countPixels(canvas, clWhite), 99);
+}
+
+// A one-pixel arc as the canvas defines it: the run of lines through the
+// pixels floor(centre + radius * (cos t, -sin t)) of evenly spaced
+// parameters t, every cosine and sine taken exactly; an arc whose points
+// all fall in one pixel sets that pixel.
+void modelArc(Canvas& canvas, int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
+{
+    const double width = std::max<double>(0, double(right) - left - 1);
+    const double height = std::max<double>(0, double(bottom) - top - 1);
+    const double cx = left + 0.5 + width / 2, cy = top + 0.5 + height / 2;
+    const double rx = width / 2, ry = height / 2;
+    const auto parameter = [&](int x, int y) {
+        const double dx = x - cx, dy = cy - y;
+        if (dx == 0 && dy == 0)
+            return 0.0;
+        const double polar = std::atan2(dy, dx);
+        const double t = (rx > 0 && ry > 0) ? std::atan2(std::sin(polar) * rx, std::cos(polar) * ry) : polar;
+        return t * 180 / std::numbers::pi;
+    };
+    const double startDeg = parameter(x3, y3);
+    double spanDeg = parameter(x4, y4) - startDeg;
+    if (std::abs(spanDeg) < 1e-9)
+        spanDeg = 360;
+    else if (spanDeg < 0)
+        spanDeg += 360;
+    const double radius = std::max(rx, ry);
+    const double step = radius > 0.25 ? 2 * std::acos(1 - 0.25 / radius) : std::numbers::pi / 2;
+    const double start = startDeg * std::numbers::pi / 180, span = spanDeg * std::numbers::pi / 180;
+    const int segments = int(std::clamp<double>(std::ceil(span / step), 1, 1 << 21));
+    const auto pixel = [](double v) {
+        return int(std::clamp<double>(std::floor(v), INT_MIN, INT_MAX));
+    };
+    const auto at = [&](double t) {
+        return QPoint(pixel(cx + rx * std::cos(t)), pixel(cy - ry * std::sin(t)));
+    };
+    const QPoint first = at(start);
+    bool moved = false;
+    canvas.MoveTo(first.x(), first.y());
+    for (int i = 1; i <= segments; ++i) {
+        const QPoint to = at(start + span * i / segments);
+        moved = moved || to != first;
+        canvas.LineTo(to.x(), to.y());
+    }
+    if (!moved) { // the whole arc within one pixel: that pixel
+        canvas.MoveTo(first.x(), first.y());
+        canvas.LineTo(first.x() + 1, first.y());
+    }
+}
+
+TEST(Canvas, OnePixelArcsRunThroughThePixelsOfTheirExactAngles)
+{
+    // Small and very large arcs and circles, near and far from the image,
+    // flat and tall, in every direction (boxes kept to arcs the canvas draws
+    // as one run of lines).
+    std::uint32_t seed = 777;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    for (int k = 0; k < 3000; ++k) {
+        SCOPED_TRACE(k);
+        QImage image = blankImage(61, 47);
+        QImage expected = image.copy();
+        Canvas canvas(image);
+        Canvas model(expected);
+        canvas.setPenColor(clWhite);
+        model.setPenColor(clWhite);
+        const int size = k % 3 == 0 ? 3 + next(60) : (k % 3 == 1 ? 100 + next(4000) : 20000 + next(2000000));
+        const int tall = std::max(3, size / (1 + next(3)));
+        const int left = next(61) - size / 2 - (k % 5 == 0 ? 3000000 : 0);
+        const int top = next(47) - tall / 2;
+        const int right = left + size, bottom = top + tall;
+        const int x3 = next(200) - 100 + (left + right) / 2, y3 = next(200) - 100 + (top + bottom) / 2;
+        const int x4 = k % 4 == 0 ? x3 : next(200) - 100 + (left + right) / 2;
+        const int y4 = k % 4 == 0 ? y3 : next(200) - 100 + (top + bottom) / 2;
+        canvas.Arc(left, top, right, bottom, x3, y3, x4, y4);
+        modelArc(model, left, top, right, bottom, x3, y3, x4, y4);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y))
+                    << "box " << left << "," << top << " " << right << "," << bottom << " at " << x << "," << y;
+    }
 }
 
 TEST(Canvas, PropertiesAreAssignedOnlyWhenTheyDiffer)
