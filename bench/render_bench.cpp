@@ -5,6 +5,7 @@
 // less), are counters, so that drawing can be set against loading; the
 // redraw benchmark times drawing alone, as the viewer repeats it.
 #include "library/dxfimage.h"
+#include "dxf/loaddrawing.h"
 #include "dxf/loading.h"
 #include "dxf/render.h"
 #include "platform/canvas.h"
@@ -143,7 +144,7 @@ void BM_RedrawZoomedView(benchmark::State& state)
 {
     const QString path = drawingOf(state.range(0));
     dxf::DxfStore store;
-    if (path.isEmpty() || !app::loadDrawing(store, path, nullptr)) {
+    if (path.isEmpty() || !dxf::loadDrawing(store, path, nullptr)) {
         state.SkipWithError("the drawing did not load");
         return;
     }
@@ -171,7 +172,7 @@ void BM_BuildDrawIndex(benchmark::State& state)
 {
     const QString path = drawingOf(state.range(0));
     dxf::DxfStore store;
-    if (path.isEmpty() || !app::loadDrawing(store, path, nullptr)) {
+    if (path.isEmpty() || !dxf::loadDrawing(store, path, nullptr)) {
         state.SkipWithError("the drawing did not load");
         return;
     }

@@ -9,7 +9,8 @@
 //   view_sweep_bench --compare=FILE
 // it draws the same views and counts those whose pixels or counts differ
 // from FILE: the check that a faster renderer still draws the same pictures.
-#include "app/dxfimage.h"
+#include "library/dxfimage.h"
+#include "dxf/loaddrawing.h"
 #include "dxf/extents.h"
 #include "dxf/render.h"
 #include "gen/benchmain.h"
@@ -141,7 +142,7 @@ void sweep(const std::function<void(const QString&, int, int, const QByteArray&)
     const QString root = QDir(QStringLiteral(TESSALINE_SOURCE_DIR "/..")).canonicalPath() + u'/';
     for (const QString& path : sweepDrawings()) {
         dxf::DxfStore s;
-        if (!app::loadDrawing(s, path, nullptr))
+        if (!dxf::loadDrawing(s, path, nullptr))
             continue;
         QString name = QFileInfo(path).canonicalFilePath();
         if (name.startsWith(root))
@@ -218,7 +219,7 @@ int compareDigests(const QString& in)
 void BM_ViewSweep(benchmark::State& state)
 {
     dxf::DxfStore s;
-    if (!app::loadDrawing(s, benchgen::benchDrawing(state.range(0)), nullptr)) {
+    if (!dxf::loadDrawing(s, benchgen::benchDrawing(state.range(0)), nullptr)) {
         state.SkipWithError("the drawing did not load");
         return;
     }
