@@ -192,7 +192,7 @@ HintFileOutcome makeOrUpdateHintFile(const QString& path, const QStringList& dra
     updateHintLines(lines, drawings);
     if (!confirmNew())
         return HintFileOutcome::Declined;
-    return platform::writeTextFile(path, lines, platform::TextEncoding::Ansi)
+    return platform::writeTextFile(path, lines, platform::TextEncoding::Utf8Bom)
                ? HintFileOutcome::Created
                : HintFileOutcome::WriteFailed;
 }

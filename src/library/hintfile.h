@@ -67,8 +67,8 @@ enum class HintFileOutcome {
 };
 
 // Makes or updates the description file at path for drawings. A new file is
-// written only when confirmNew() answers true; it is written in the ANSI
-// code page, an existing one in the encoding it was read in.
+// written only when confirmNew() answers true; it is written in UTF-8 with
+// its mark, an existing one in the encoding it was read in.
 HintFileOutcome makeOrUpdateHintFile(const QString& path, const QStringList& drawings,
                                      const std::function<bool()>& confirmNew);
 

@@ -36,10 +36,11 @@ void writeKestrelSettings(platform::IniFile& ini, const KestrelSettings& setting
 QString topDirsFilePath();
 
 // The registered top folders as the list file holds them, with the encoding
-// and line break it is written back in.
+// and line break it is written back in (UTF-8 with its mark for a list file
+// made new).
 struct TopDirsFile {
     QStringList folders;
-    platform::TextEncoding encoding = platform::TextEncoding::Ansi;
+    platform::TextEncoding encoding = platform::TextEncoding::Utf8Bom;
     QString lineBreak = QStringLiteral("\n");
 };
 

@@ -3,7 +3,8 @@
 // keys are matched without regard to case, values are taken as written
 // (surrounding blanks dropped), booleans are written as 1 and 0. The file is
 // read once when the object is made and rewritten whole by save(), in the
-// encoding it was read in; lines the object does not understand are kept.
+// encoding it was read in (a file made new in UTF-8 with its mark); lines the
+// object does not understand are kept.
 #include "textfile.h"
 
 #include <QString>
@@ -14,7 +15,8 @@ namespace platform {
 
 class IniFile {
 public:
-    // Reads path when it exists (a missing or unreadable file reads as empty).
+    // Reads path when it exists (a missing or unreadable file reads as empty,
+    // and is written in UTF-8 with its mark).
     explicit IniFile(const QString& path);
 
     // An ini file of the given bytes, to be saved to path.
@@ -56,7 +58,7 @@ private:
     IniFile() = default;
 
     QString m_path;
-    TextEncoding m_encoding = TextEncoding::Ansi;
+    TextEncoding m_encoding = TextEncoding::Utf8Bom;
     QString m_lineBreak = QStringLiteral("\n");
     std::vector<Section> m_sections;
 };

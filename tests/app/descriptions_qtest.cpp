@@ -252,7 +252,7 @@ void Descriptions::newFileOnlyAfterYes()
 
     m_dialogs->answer(true);
     form->editDescriptionsItem->trigger();
-    QCOMPARE(readFixtureFile(hintPath()), QByteArray("A,a.dwg\nB,b.dwg\n"));
+    QCOMPARE(readFixtureFile(hintPath()), QByteArray("\xEF\xBB\xBF" "A,a.dwg\nB,b.dwg\n"));
     QCOMPARE(m_editor->opened, QStringList{hintPath()});
 }
 

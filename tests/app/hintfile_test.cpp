@@ -176,7 +176,26 @@ TEST_F(HintFile, NewFileOnlyAfterYes)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(run({"A.dwg", "b.dwg"}, true), HintFileOutcome::Created);
-    EXPECT_EQ(bytes(), "A,A.dwg\nB,b.dwg\n");
+    EXPECT_EQ(bytes(), "\xEF\xBB\xBF" "A,A.dwg\nB,b.dwg\n");
+}
+
+// A file made new is UTF-8 with its mark, which reads the same in any code
+// page; one that exists without a mark stays in the ANSI code page.
+TEST_F(HintFile, NewFilesAreUtf8WithAMarkExistingOnesKeepTheCodePage)
+{
+    ASSERT_EQ(platform::ansiCodePage(), 932);
+    const QStringList drawings{u"仕切弁.dwg"_qs, u"玉形弁.dwg"_qs};
+    EXPECT_EQ(run(drawings), HintFileOutcome::Created);
+    EXPECT_EQ(bytes(), "\xEF\xBB\xBF" + u"仕切弁,仕切弁.dwg\n玉形弁,玉形弁.dwg\n"_qs.toUtf8());
+    platform::TextContent content;
+    ASSERT_TRUE(platform::readTextFile(path, content));
+    EXPECT_EQ(content.encoding, platform::TextEncoding::Utf8Bom);
+    EXPECT_EQ(findDescription(content.lines, drawingKey(u"玉形弁.dwg"_qs)), u"玉形弁.dwg"_qs);
+
+    const QString before = u"仕切弁,\"ゲート弁 DN50\"\r\n"_qs;
+    ASSERT_TRUE(dwgfixture::writeFile(path, platform::encodeText(before, "CP932")));
+    EXPECT_EQ(run(drawings), HintFileOutcome::Updated);
+    EXPECT_EQ(bytes(), platform::encodeText(before + u"玉形弁,玉形弁.dwg\r\n"_qs, "CP932"));
 }
 
 TEST_F(HintFile, NoFileAndNoDrawingsDoesNothing)

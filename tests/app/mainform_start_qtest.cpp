@@ -3,6 +3,7 @@
 #include "library/folderscan.h"
 #include "app/ospreystartform.h"
 #include "support/mainformfixture.h"
+#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 
@@ -30,6 +31,7 @@ private slots:
     void storedTopAndSubFolderAreShown();
     void topFolderListIsWrittenInTheEncodingItWasRead_data();
     void topFolderListIsWrittenInTheEncodingItWasRead();
+    void anExistingSettingsFileKeepsItsCodePage();
     void vanishedTopFolderShowsAnErrorAndNothingElseBreaks();
     void splash();
 };
@@ -70,7 +72,9 @@ void MainFormStart::firstRunInAnEmptyProgramFolder()
     QCOMPARE(storedSetting("DWG", "topDir"), home.path());
     QCOMPARE(storedSetting("Cad", "lspName"), QStringLiteral("Voltmere.lsp"));
     QCOMPARE(storedSetting("ODA", "dispFlag"), QStringLiteral("0"));
-    QCOMPARE(readFixtureFile(topDirsFilePath()), home.path().toUtf8() + "\n");
+    // Both files are made new in UTF-8 with its mark.
+    QCOMPARE(readFixtureFile(topDirsFilePath()), "\xEF\xBB\xBF" + home.path().toUtf8() + "\n");
+    QVERIFY(readFixtureFile(settingsFile()).startsWith("\xEF\xBB\xBF[Form]\n"));
     QCOMPARE(QDir(convert).entryList(QDir::Files), QStringList());
     QVERIFY(QFile::exists(home.file(QStringLiteral("users-own.dxf"))));
 }
@@ -295,6 +299,24 @@ void MainFormStart::topFolderListIsWrittenInTheEncodingItWasRead()
     const QByteArray before = readFixtureFile(topDirsFilePath());
     makeMainForm().reset();
     QCOMPARE(readFixtureFile(topDirsFilePath()).toHex(' '), before.toHex(' '));
+}
+
+// A settings file in the ANSI code page is written back in it, without a mark.
+void MainFormStart::anExistingSettingsFileKeepsItsCodePage()
+{
+    QCOMPARE(platform::ansiCodePage(), 932);
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    writeSettingsFile(platform::encodeText(QStringLiteral("[Cad]\r\nlspName=/図面/部品.lsp\r\n"), "CP932"));
+    {
+        auto form = makeMainForm();
+        QCOMPARE(form->loadLispItem->text(), QStringLiteral("■ロード 部品.lsp"));
+    }
+    const QByteArray written = readFixtureFile(settingsFile());
+    QCOMPARE(platform::detectEncoding(written), platform::TextEncoding::Ansi);
+    QVERIFY(platform::decodeBytes(written, "CP932").startsWith(
+        QStringLiteral("[Cad]\r\nlspName=/図面/部品.lsp\r\n[Form]\r\n")));
+    QCOMPARE(storedSetting("Cad", "lspName"), QStringLiteral("/図面/部品.lsp"));
 }
 
 void MainFormStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()

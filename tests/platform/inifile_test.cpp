@@ -1,11 +1,20 @@
 // The settings file reader and writer.
 #include "platform/inifile.h"
+#include "platform/codepage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Files without a mark are read in the ANSI code page; these tests stand on a
+// Japanese system's.
+const bool kJapaneseCodePage = [] {
+    if (qEnvironmentVariableIsEmpty("TESSALINE_ANSI_CODEPAGE"))
+        qputenv("TESSALINE_ANSI_CODEPAGE", "932");
+    return true;
+}();
 
 QString writeIni(const QTemporaryDir& dir, const QByteArray& text)
 {
@@ -91,7 +100,7 @@ TEST(IniFile, WritesKeysInPlaceAndKeepsWhatItDoesNotKnow)
     EXPECT_EQ(again.readString("DWG", "topDir", {}), QStringLiteral("/home/u/図面"));
 }
 
-TEST(IniFile, AMissingFileReadsEmptyAndIsCreatedBySave)
+TEST(IniFile, AMissingFileReadsEmptyAndIsCreatedInUtf8WithItsMark)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tessaline.ini"));
@@ -99,10 +108,44 @@ TEST(IniFile, AMissingFileReadsEmptyAndIsCreatedBySave)
     EXPECT_EQ(ini.readInteger("Form", "Width", 274), 274);
     ini.writeBool("Image", "Clip", true);
     ini.writeInteger("Form", "Width", 274);
+    ini.writeString("DWG", "topDir", QStringLiteral("/home/u/図面"));
     ASSERT_TRUE(ini.save());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("[Image]\nClip=1\n[Form]\nWidth=274\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF[Image]\nClip=1\n[Form]\nWidth=274\n[DWG]\ntopDir=")
+                               + QStringLiteral("/home/u/図面").toUtf8() + "\n");
+
+    const platform::IniFile again(path);
+    EXPECT_EQ(again.readString("DWG", "topDir", {}), QStringLiteral("/home/u/図面"));
+    EXPECT_EQ(again.readInteger("Form", "Width", 0), 274);
+}
+
+// Files without a mark keep having none: one in the ANSI code page stays in
+// it, one of plain ASCII is written in the ANSI code page when it gains text
+// beyond ASCII.
+TEST(IniFile, AnExistingFileWithoutAMarkStaysInTheAnsiCodePage)
+{
+    ASSERT_EQ(platform::ansiCodePage(), 932);
+    struct Case {
+        const char* name;
+        QString before;
+    };
+    const Case cases[] = {
+        {"CP932", QStringLiteral("[DWG]\r\ntopDir=/図面\r\n")},
+        {"plain ASCII", QStringLiteral("[DWG]\r\ntopDir=/home\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = writeIni(dir, platform::encodeText(c.before, "CP932"));
+        platform::IniFile ini(path);
+        ini.writeString("DWG", "subDir", QStringLiteral("部品"));
+        ASSERT_TRUE(ini.save());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), platform::encodeText(c.before + QStringLiteral("subDir=部品\r\n"), "CP932"));
+        EXPECT_EQ(platform::IniFile(path).readString("DWG", "subDir", {}), QStringLiteral("部品"));
+    }
 }
 
 TEST(IniFile, AUtf16FileStaysUtf16)
