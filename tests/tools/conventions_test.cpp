@@ -69,6 +69,27 @@ TEST(ToolConventions, HelpGoesToStdoutAndExitsZero)
     EXPECT_EQ(commandsOf(wrong.err).size(), 6);
 }
 
+// Every option a command line shows is explained by a line of its own.
+TEST(ToolConventions, HelpExplainsEveryOption)
+{
+    const QString help = runTool({QStringLiteral("--help")}).out;
+    static const QRegularExpression commandLine(QStringLiteral("^  tessaline-tool .*$"),
+                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression option(QStringLiteral("--[a-z-]+"));
+    QStringList options;
+    for (auto line = commandLine.globalMatch(help); line.hasNext();)
+        for (auto it = option.globalMatch(line.next().captured()); it.hasNext();)
+            options << it.next().captured();
+    options.removeDuplicates();
+    for (const char* shown : {"--color-mode", "--layer", "--size", "--no-convert", "--texts", "--top"})
+        EXPECT_TRUE(options.contains(QLatin1String(shown))) << shown;
+    for (const QString& name : options) {
+        const QRegularExpression explained(QStringLiteral("^  (-\\w, )?%1 .*\\w").arg(name),
+                                           QRegularExpression::MultilineOption);
+        EXPECT_TRUE(explained.match(help).hasMatch()) << name.toStdString();
+    }
+}
+
 TEST(ToolConventions, TheReadmeShowsEveryCommand)
 {
     QFile readme(QStringLiteral(TESSALINE_SOURCE_DIR "/README.md"));

@@ -24,6 +24,17 @@ int usage(FILE* out, int exitCode)
     text << "usage: tessaline-tool COMMAND ARGS...\n";
     for (const ToolCommand* c : ToolCommand::all())
         text << "  tessaline-tool " << c->usage << "\n";
+    text << "options:\n"
+            "  -s, --size SIZE     thumbnail: the slot's side in pixels (default 128);\n"
+            "                      render: WIDTHxHEIGHT or one side for both (default 1024x768)\n"
+            "  --no-convert        thumbnail: a DWG without a picture is not converted to DXF\n"
+            "  --color-mode 0|1|2  render, on black: 0 each record in its own colour, black ones\n"
+            "                      white (default); 1 everything white; 2 every colour inverted\n"
+            "  --layer NAME        render: only the layer NAME (exact letter case), also when it\n"
+            "                      is switched off; a name no layer has draws every layer\n"
+            "  --texts             info: list every text read\n"
+            "  --top DIR           find, index: this top folder instead of the registered ones\n"
+            "                      (repeat for more)\n";
     return exitCode;
 }
 
