@@ -330,8 +330,10 @@ std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStr
     q.bind(at++, terms.join(u' '));
     if (!fts.isEmpty())
         q.bind(at++, fts);
-    for (const QString& top : scope)
-        q.bind(at++, top).bind(at++, belowStart(top)).bind(at++, belowEnd(top));
+    for (const QString& top : scope) {
+        q.bind(at, top).bind(at + 1, belowStart(top)).bind(at + 2, belowEnd(top));
+        at += 3;
+    }
 
     std::vector<Match> out;
     while (q.step()) {
