@@ -1,3 +1,36 @@
+# tessaline_warnings(TARGET): our warning flags on one target of ours (once),
+# as errors when TESSALINE_WERROR is on. Every target of the project gets them
+# (tessaline_warnings_below at the end of the top-level CMakeLists.txt).
+function(tessaline_warnings target)
+  get_target_property(_type ${target} TYPE)
+  get_target_property(_done ${target} TESSALINE_WARNINGS)
+  if(_done OR _type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
+    return()
+  endif()
+  get_target_property(_imported ${target} IMPORTED)
+  if(_imported)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(TESSALINE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  set_target_properties(${target} PROPERTIES TESSALINE_WARNINGS ON)
+endfunction()
+
+# tessaline_warnings_below(DIR): tessaline_warnings on every target made in
+# DIR and the folders below it.
+function(tessaline_warnings_below dir)
+  get_directory_property(_targets DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+  foreach(_t ${_targets})
+    tessaline_warnings(${_t})
+  endforeach()
+  get_directory_property(_subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+  foreach(_d ${_subdirs})
+    tessaline_warnings_below(${_d})
+  endforeach()
+endfunction()
+
 # tessaline_library(NAME DEPS...): a static library of every source file in the
 # calling folder except main.cpp (an interface library while the folder has none).
 function(tessaline_library name)
@@ -10,6 +43,7 @@ function(tessaline_library name)
     add_library(${name} STATIC ${_all})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN})
+    tessaline_warnings(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -17,26 +51,87 @@ function(tessaline_library name)
   endif()
 endfunction()
 
-# tessaline_test_folder(FOLDER LIBS...): every *_test.cpp of FOLDER becomes one
-# GoogleTest binary FOLDER_tests (with a main that starts an offscreen
-# QApplication), and every *_qtest.cpp a Qt Test binary of its own.
+# tessaline_includes_of(OUT LAYERS FILES...): the files among FILES that
+# include a header of one of the folders LAYERS of src (e.g. "app;viewer"),
+# as "file: header" lines. Lets a target link a layer only while its sources
+# still need it.
+function(tessaline_includes_of out layers)
+  list(JOIN layers "|" _alt)
+  set(_found)
+  foreach(_file ${ARGN})
+    file(STRINGS ${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${_alt})/")
+    foreach(_line ${_lines})
+      string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" _header "${_line}")
+      file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_file})
+      list(APPEND _found "${_rel}: ${_header}")
+    endforeach()
+  endforeach()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# tessaline_test_folder(FOLDER [APPLICATION Core|Gui|Widgets] LIBS...
+#                       [QTEST_LIBS LIBS...])
+# Every *_test.cpp of FOLDER becomes one GoogleTest binary FOLDER_tests, whose
+# main starts an offscreen application of the given kind: Gui (the default: it
+# may draw text, it links no Qt Widgets), Core (nothing draws), or Widgets (it
+# makes windows). Its tests carry the label FOLDER_tests. Every *_qtest.cpp
+# becomes a Qt Test binary of its own, a window test: it links the widgets
+# test support, LIBS and QTEST_LIBS.
 function(tessaline_test_folder folder)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "APPLICATION" "QTEST_LIBS")
+  set(_libs ${_arg_UNPARSED_ARGUMENTS})
+  if(NOT _arg_APPLICATION)
+    set(_arg_APPLICATION Gui)
+  endif()
+  string(TOLOWER ${_arg_APPLICATION} _kind)
+  if(NOT TARGET tessaline_gtest_main_${_kind})
+    message(FATAL_ERROR "tessaline_test_folder(${folder}): APPLICATION is Core, Gui or Widgets")
+  endif()
   file(GLOB _gtests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
   if(_gtests)
     add_executable(${folder}_tests ${_gtests})
-    target_link_libraries(${folder}_tests PRIVATE tessaline_testsupport ${ARGN}
-                          GTest::gtest GTest::gmock)
+    if(_kind STREQUAL "widgets")
+      set(_support tessaline_testsupport_widgets)
+    else()
+      set(_support tessaline_testsupport_core)
+    endif()
+    target_link_libraries(${folder}_tests PRIVATE tessaline_gtest_main_${_kind} ${_support}
+                          ${_libs} GTest::gtest GTest::gmock)
+    tessaline_warnings(${folder}_tests)
     gtest_discover_tests(${folder}_tests DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                    LABELS "${folder}_tests"
                          DISCOVERY_TIMEOUT 60)
+    if(_kind STREQUAL "widgets")
+    elseif("tessaline_app" IN_LIST _libs)
+      tessaline_widget_free(PENDING ${folder}_tests)
+    else()
+      tessaline_widget_free(${folder}_tests)
+    endif()
   endif()
   file(GLOB _qtests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_qtest.cpp")
   foreach(_q ${_qtests})
     get_filename_component(_n ${_q} NAME_WE)
     add_executable(${_n} ${_q})
-    target_link_libraries(${_n} PRIVATE tessaline_testsupport_qt ${ARGN} Qt6::Test)
+    target_link_libraries(${_n} PRIVATE tessaline_testsupport_widgets ${_libs} ${_arg_QTEST_LIBS}
+                          Qt6::Test)
+    tessaline_warnings(${_n})
     add_test(NAME ${_n} COMMAND ${_n} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-    set_tests_properties(${_n} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${_n} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         LABELS "${folder}_qtests")
   endforeach()
+endfunction()
+
+# tessaline_widget_free([PENDING] TARGETS...): binaries that must link no Qt
+# Widgets, checked by the layers_binaries test (cmake/LayerChecks.cmake).
+# PENDING: binaries that still link the program's widgets library for code on
+# its way to src/library; their check (layers_pending) is disabled until then.
+function(tessaline_widget_free)
+  if(ARGV0 STREQUAL "PENDING")
+    list(POP_FRONT ARGN)
+    set_property(GLOBAL APPEND PROPERTY TESSALINE_WIDGET_FREE_PENDING ${ARGN})
+  else()
+    set_property(GLOBAL APPEND PROPERTY TESSALINE_WIDGET_FREE_BINARIES ${ARGN})
+  endif()
 endfunction()

@@ -5,7 +5,6 @@
 #include "dxf/linescanner.h"
 #include "dxf/probes.h"
 #include "dxf/reader.h"
-#include "platform/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +15,6 @@
 #include <vector>
 
 namespace dxffuzz {
-
-// Boxes are answered, never shown.
-class SilentDialogs : public platform::DialogService {
-public:
-    void information(QWidget*, const QString&, const QString&) override {}
-    bool question(QWidget*, const QString&, const QString&) override { return false; }
-    void error(QWidget*, const QString&, const QString&) override {}
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString chooseFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-};
 
 inline void check(bool ok)
 {
@@ -65,8 +51,6 @@ inline void checkStore(const dxf::DxfStore& s, const QString& result)
 // then again from memory, and checks that both agree.
 inline void exercise(const uint8_t* data, size_t size, const QString& path)
 {
-    static SilentDialogs dialogs;
-    platform::setDialogs(&dialogs);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     {
         QFile file(path);

@@ -14,8 +14,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static dxffuzz::SilentDialogs dialogs;
-    platform::setDialogs(&dialogs);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     dxf::DxfStore s;
     QString result, version;

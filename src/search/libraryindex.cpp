@@ -109,8 +109,10 @@ QString scopeSql(const QStringList& scope, int first)
 
 sql::Statement& bindScope(sql::Statement& q, int first, const QStringList& scope)
 {
-    for (const QString& top : scope)
-        q.bind(first++, top).bind(first++, belowStart(top)).bind(first++, belowEnd(top));
+    for (const QString& top : scope) {
+        q.bind(first, top).bind(first + 1, belowStart(top)).bind(first + 2, belowEnd(top));
+        first += 3;
+    }
     return q;
 }
 

@@ -24,7 +24,6 @@ TEST(FuzzRegressions, EveryKeptInputPassesTheChecks)
         dxffuzz::exercise(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
                           dir.filePath(QStringLiteral("input.dxf")));
     }
-    platform::setDialogs(nullptr);
 }
 
 } // namespace

@@ -1,29 +1,8 @@
-// Reports: shown as the box each one names, or as one line for the terminal.
-#include "support/scripteddialogs.h"
-
-#include "platform/dialogreportsink.h"
+// Reports as one line for the terminal, and collected (the boxes of the
+// windows are in dialogreportsink_qtest.cpp).
 #include "platform/reportsink.h"
 
-#include <QWidget>
-
 #include <gtest/gtest.h>
-
-using platform::Report;
-using platform::ReportBox;
-
-TEST(DialogReportSink, ShowsEachReportAsTheBoxItNames)
-{
-    ScriptedDialogs dialogs;
-    QWidget owner;
-    platform::DialogReportSink sink(&owner);
-    sink.report({QStringLiteral("DxfReport"), QStringLiteral("a.dxf\n7 行=10")});
-    sink.report({QStringLiteral("Note"), QStringLiteral("done"), ReportBox::Information});
-    ASSERT_EQ(dialogs.records().size(), 2);
-    EXPECT_EQ(dialogs.records()[0].kind, "error");
-    EXPECT_EQ(dialogs.boxes()[0], QStringLiteral("DxfReport|a.dxf\n7 行=10"));
-    EXPECT_EQ(dialogs.records()[1].kind, "information");
-    EXPECT_EQ(dialogs.boxes()[1], "Note|done");
-}
 
 TEST(ReportSink, OneLineAndNoSink)
 {

@@ -91,8 +91,9 @@ TEST_F(FindTool, ExitStatusSaysWhetherAnythingMatched)
         const ToolRun r = run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.lines.size(), c.lines);
-        if (c.exitCode == 2)
+        if (c.exitCode == 2) {
             EXPECT_TRUE(r.stderrText.contains(QStringLiteral("tessaline-tool:")));
+        }
     }
 }
 

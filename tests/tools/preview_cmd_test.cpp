@@ -130,8 +130,9 @@ TEST_P(ToolUsage, ExitCodeAndOneLineMessage)
                     .replace(QStringLiteral("@CORPUS"), testpaths::corpusDir());
     const ToolRun run = runTool(args);
     EXPECT_EQ(run.exitCode, GetParam().exitCode);
-    if (run.exitCode != 0)
+    if (run.exitCode != 0) {
         EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+    }
 }
 
 const QString kBmpDwg = QStringLiteral("@CORPUS/dwg/AC1015/libredwg__sample_2000.dwg");

@@ -1,7 +1,7 @@
 // tessaline-tool: the command line to Tessaline's readers and renderers.
 #include "command.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         if (runtime->isValid())
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     }
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage(stderr, 2);
