@@ -64,6 +64,7 @@ void MainWindow::showFolders()
 void MainWindow::showDrawings()
 {
     setItems(drawingList, m_browser.drawings(), m_browser.currentDrawing());
+    setKeySlot(-1);  // a new list: no slot framed
 }
 
 QString MainWindow::topFolder() const
