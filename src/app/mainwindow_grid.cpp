@@ -110,7 +110,11 @@ bool MainWindow::onGridKey(int key)
 {
     const int count = int(m_browser.drawings().size());
     const int current = m_keySlot >= 0 ? m_browser.drawingOfSlot(m_keySlot) : -1;
-    const int from = current >= 0 ? current : m_browser.pageTop();
+    // Without a frame the first arrow key frames the current drawing's slot
+    // (the one pointed at or chosen), else the page's first.
+    const int chosen = m_browser.currentDrawing();
+    const bool chosenShown = chosen >= m_browser.pageTop() && chosen < m_browser.pageTop() + kSlotCount;
+    const int from = current >= 0 ? current : (chosenShown ? chosen : m_browser.pageTop());
     int target = -1;
     switch (key) {
     case Qt::Key_PageDown:

@@ -278,6 +278,14 @@ void MainWindowKeys::arrowKeysMoveTheFramedSlot()
     form->browser().refresh();
     QCOMPARE(form->keySlot(), -1);
     QCOMPARE(framedSlots(*form), 0);
+
+    // Without a frame, the first arrow key frames the slot pointed at.
+    movePointerOverSlot(*form, 4);
+    QTest::keyClick(form->gridPanel, Qt::Key_Down);
+    QCOMPARE(form->keySlot(), 4);
+    QTest::keyClick(form->gridPanel, Qt::Key_Down);
+    QCOMPARE(form->keySlot(), 10);
+    QCOMPARE(form->drawingList->currentText(), QStringLiteral("d011.dwg"));
 }
 
 void MainWindowKeys::arrowKeysCrossThePageEnds()
@@ -347,8 +355,11 @@ void MainWindowKeys::f5ReadsTheFoldersAgain()
     QCOMPARE(comboItems(form->folderList), (QStringList{"A", "C"}));
     form->onFolderChosen(1);
     QVERIFY(waitForBrowser(*form));
-    form->onDrawingChosen(32);
+    form->gridPanel->setFocus();
+    for (int key : {Qt::Key_End, Qt::Key_Left, Qt::Key_Left})
+        QTest::keyClick(form->gridPanel, Qt::Key(key));
     QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(form->drawingList->currentText(), QStringLiteral("c033.dwg"));
 
     makeDrawings(lib.at(QStringLiteral("B")), 1, QStringLiteral("b"));
     QVERIFY(writeFixtureFile(lib.at(QStringLiteral("C/c000.dwg"))));
