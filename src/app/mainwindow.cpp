@@ -15,7 +15,10 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
 #include <QWheelEvent>
 
 namespace {
@@ -41,11 +44,34 @@ QMenu* addSubmenu(QMenu* menu, const QString& name, const QString& caption, QAct
     return sub;
 }
 
+// The frame around the slot of the arrow keys: a red outline over the slot,
+// transparent inside and to the mouse.
+class SlotFrame : public QWidget {
+public:
+    explicit SlotFrame(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect r = rect();
+        painter.fillRect(r.x(), r.y(), r.width(), 2, Qt::red);
+        painter.fillRect(r.x(), r.bottom() - 1, r.width(), 2, Qt::red);
+        painter.fillRect(r.x(), r.y(), 2, r.height(), Qt::red);
+        painter.fillRect(r.right() - 1, r.y(), 2, r.height(), Qt::red);
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                          | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("MainWindow"));
@@ -120,6 +146,8 @@ void MainWindow::buildControls()
     gridBackground->setObjectName(QStringLiteral("gridBackground"));
     gridBackground->setBrushColor(Qt::cyan);
     gridBackground->setPenColor(Qt::cyan);
+    // The grid takes the focus (a click on a slot gives it) for its keys.
+    gridPanel->setFocusPolicy(Qt::StrongFocus);
 
     bottomPanel = new QWidget(this);
     bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
@@ -136,8 +164,16 @@ void MainWindow::buildControls()
     pageRepeatTimer = new QTimer(this);
     pageRepeatTimer->setObjectName(QStringLiteral("pageRepeatTimer"));
     pageRepeatTimer->setInterval(100);
+    slotResizeTimer = new QTimer(this);
+    slotResizeTimer->setObjectName(QStringLiteral("slotResizeTimer"));
+    slotResizeTimer->setSingleShot(true);
+    slotResizeTimer->setInterval(150);
 
     layOutGrid();
+    slotFrame = new SlotFrame(gridPanel);
+    slotFrame->setObjectName(QStringLiteral("slotFrame"));
+    slotFrame->hide();
+    fitSlotPictures();
 }
 
 void MainWindow::buildPopupMenu()
@@ -200,7 +236,9 @@ void MainWindow::buildPopupMenu()
 }
 
 // The top panel, the bottom panel, the grid panel in between; the grid's
-// background fills it and the 30 slots sit on it, 6 columns by 5 rows.
+// background fills it and the 30 slots sit on it, 6 columns by 5 rows. The
+// slots share the grid's width and height, never smaller than designed; the
+// pictures are made again at the new size once the resizing rests.
 void MainWindow::layOutGrid()
 {
     const int w = width();
@@ -222,13 +260,24 @@ void MainWindow::layOutGrid()
             slotImages[i] = image;
         }
     }
+    const int slotWidth = qMax(kSlotSize, (w - 4) / kColumns);
+    const int slotHeight = qMax(kSlotSize, (gridPanel->height() - 2) / kRows);
     for (int i = 0; i < kSlotCount; ++i) {
-        slotPanels[i]->setGeometry((i % kColumns) * kSlotSize + 2, (i / kColumns) * kSlotSize + 2,
-                                   kSlotSize, kSlotSize);
-        slotImages[i]->setGeometry(1, 1, kSlotSize - 2, kSlotSize - 2);
+        slotPanels[i]->setGeometry((i % kColumns) * slotWidth + 2, (i / kColumns) * slotHeight + 2,
+                                   slotWidth, slotHeight);
+        slotImages[i]->setGeometry(1, 1, slotWidth - 2, slotHeight - 2);
         slotPanels[i]->raise();
     }
-    m_browser.setSlotSize(QSize(kSlotSize - 2, kSlotSize - 2));
+    if (slotFrame) {
+        setKeySlot(m_keySlot);
+        slotResizeTimer->start();
+    }
+}
+
+// The pictures of the page at the size of the slots' images.
+void MainWindow::fitSlotPictures()
+{
+    m_browser.setSlotSize(slotImages[0]->size());
 }
 
 void MainWindow::connectHandlers()
@@ -246,6 +295,11 @@ void MainWindow::connectHandlers()
     connect(pageForward, &platform::SpeedButton::mouseDown, this, [this] { startRepeat(Repeat::Forward); });
     connect(pageForward, &platform::SpeedButton::mouseUp, this, &MainWindow::releaseRepeat);
     connect(pageRepeatTimer, &QTimer::timeout, this, &MainWindow::onRepeatTick);
+    connect(slotResizeTimer, &QTimer::timeout, this, &MainWindow::fitSlotPictures);
+    auto* readAgain = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    readAgain->setObjectName(QStringLiteral("readFoldersAgainKey"));
+    readAgain->setContext(Qt::WindowShortcut);
+    connect(readAgain, &QShortcut::activated, this, &MainWindow::onReadFoldersAgain);
     for (int i = 0; i < kSlotCount; ++i) {
         connect(slotImages[i], &platform::ImageBox::mouseMoved, this, [this, i] { onSlotHovered(i); });
         connect(slotImages[i], &platform::ImageBox::doubleClicked, this, [this, i] { onSlotDoubleClicked(i); });
@@ -280,9 +334,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (widget && widget->window() == this && wheel->angleDelta().y() != 0
-            && onGridWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y() < 0)) {
+            && onGridWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y())) {
             wheel->accept();
             return true;
+        }
+    }
+    if (watched == gridPanel && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (onGridKey(key->key()))
+                return true;
         }
     }
     if (watched == topFolderList || watched == folderList || watched == drawingList) {
@@ -356,8 +417,12 @@ void MainWindow::resizeClientBy(QSize delta)
 
 void MainWindow::setClientSize(QSize size)
 {
-    setFixedSize(size.expandedTo(QSize(1, 1)));
+    resize(size.expandedTo(QSize(1, 1)));
     layOutGrid();
+    if (slotFrame) {
+        slotResizeTimer->stop();
+        fitSlotPictures();
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

@@ -44,7 +44,8 @@ public:
     static constexpr int kRows = 5;
     static constexpr int kDesignedClientWidth = 274;
     static constexpr int kDesignedClientHeight = 316;
-    static constexpr int kSlotSize = 45;      // a slot panel, designed size
+    static constexpr int kSlotSize = 45;      // a slot panel, designed (and least) size
+    static constexpr int kWheelNotch = 120;   // one notch of a wheel: one page
 
     // Builds the window, reads the settings and the top folders, and starts
     // reading the first tree.
@@ -76,6 +77,8 @@ public:
     QPushButton* cancelButton = nullptr;                  // "中止"
 
     QTimer* pageRepeatTimer = nullptr;                    // paging while a button is held, 100 ms
+    QTimer* slotResizeTimer = nullptr;                    // pictures made again once a resize rests
+    QWidget* slotFrame = nullptr;                         // the frame around the keyboard's slot
 
     std::array<platform::BevelPanel*, kSlotCount> slotPanels{};
     std::array<platform::ImageBox*, kSlotCount> slotImages{};
@@ -152,8 +155,16 @@ public:
     void onAbout();
     // The four window-size items: the client size changes by delta.
     void resizeClientBy(QSize delta);
-    // The wheel over the grid; true when the turn was taken (marked handled).
-    bool onGridWheel(const QPoint& globalPos, bool down);
+    // The wheel over the grid, by its steps (120 a notch; finer steps add up
+    // to a page); true when the turn was taken (marked handled).
+    bool onGridWheel(const QPoint& globalPos, int delta);
+    // Keys on the grid: paging, the slot of the arrow keys, Enter inserting it.
+    bool onGridKey(int key);
+    // Reads the folders of the top folder again, keeping the folder and the
+    // drawing shown where they are still there.
+    void onReadFoldersAgain();
+    // The slot the arrow keys move (0..29), shown by a frame; -1 when none.
+    int keySlot() const { return m_keySlot; }
     // Saves the settings and the top folders (once); closing the window runs it.
     void saveState();
 
@@ -201,6 +212,9 @@ private:
     void showCurrentDrawing(int index);
     void showSlotPicture(int slot, const QImage& picture);
     void flattenSlot(int slot);
+    void showDescription(int index);
+    void setKeySlot(int slot);
+    void fitSlotPictures();
 
     // Paging by the buttons, held or clicked.
     void startRepeat(Repeat direction);
@@ -222,6 +236,8 @@ private:
     SearchController* m_search = nullptr;
     Repeat m_repeat = Repeat::Idle;
     bool m_repeatTicked = false;         // the paging timer ticked since the button went down
+    int m_wheelSteps = 0;                // wheel steps not yet making a page
+    int m_keySlot = -1;
     bool m_destroyed = false;            // closed: the settings are saved
     QString m_startTopDir, m_startSubDir;
     TopDirsFile m_topDirsFile;

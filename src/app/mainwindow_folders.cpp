@@ -64,6 +64,8 @@ void MainWindow::showFolders()
 void MainWindow::showDrawings()
 {
     setItems(drawingList, m_browser.drawings(), m_browser.currentDrawing());
+    setKeySlot(-1);  // a new list: no slot framed, no wheel steps carried over
+    m_wheelSteps = 0;
 }
 
 QString MainWindow::topFolder() const

@@ -3,6 +3,7 @@
 // the wheel and the drawing list.
 #include "mainwindow.h"
 
+#include "app/searchcontroller.h"
 #include "library/paging.h"
 
 #include <QCursor>
@@ -16,6 +17,9 @@ void MainWindow::showPage()
         slotImages[i]->setHint(index >= 0 ? m_browser.drawings().at(index) : QString());
         slotImages[i]->fill(Qt::black);
     }
+    // The frame stays on its slot while it holds a drawing.
+    if (m_keySlot >= 0 && m_browser.drawingOfSlot(m_keySlot) < 0)
+        setKeySlot(-1);
 }
 
 void MainWindow::showCurrentDrawing(int index)
@@ -78,16 +82,109 @@ void MainWindow::onRepeatTick()
         stopRepeat();
 }
 
-bool MainWindow::onGridWheel(const QPoint& globalPos, bool down)
+// A notch (120 steps) turns one page; the finer steps of a touchpad or a
+// fine-step wheel add up to it, and a turn the other way starts again.
+bool MainWindow::onGridWheel(const QPoint& globalPos, int delta)
 {
     const QPoint at = gridBackground->mapFromGlobal(globalPos);
     if (!gridBackground->rect().contains(at))
         return false;
-    if (down)
+    if ((m_wheelSteps > 0 && delta < 0) || (m_wheelSteps < 0 && delta > 0))
+        m_wheelSteps = 0;
+    m_wheelSteps += delta;
+    while (m_wheelSteps <= -kWheelNotch) {
+        m_wheelSteps += kWheelNotch;
         m_browser.pageForward();
-    else
+    }
+    while (m_wheelSteps >= kWheelNotch) {
+        m_wheelSteps -= kWheelNotch;
         m_browser.pageBack();
+    }
     return true;
+}
+
+// Page Up/Down and Home/End page the grid; the arrow keys move the framed
+// slot (onto the next or the previous page at the page's ends) and make its
+// drawing the current one; Enter inserts it as a double-click does.
+bool MainWindow::onGridKey(int key)
+{
+    const int count = int(m_browser.drawings().size());
+    const int current = m_keySlot >= 0 ? m_browser.drawingOfSlot(m_keySlot) : -1;
+    // Without a frame the first arrow key frames the current drawing's slot
+    // (the one pointed at or chosen), else the page's first.
+    const int chosen = m_browser.currentDrawing();
+    const bool chosenShown = chosen >= m_browser.pageTop() && chosen < m_browser.pageTop() + kSlotCount;
+    const int from = current >= 0 ? current : (chosenShown ? chosen : m_browser.pageTop());
+    int target = -1;
+    switch (key) {
+    case Qt::Key_PageDown:
+        if (!m_browser.canPageForward())
+            return true;
+        target = qMin(m_browser.pageTop() + kSlotCount + qMax(m_keySlot, 0), count - 1);
+        break;
+    case Qt::Key_PageUp:
+        if (!m_browser.canPageBack())
+            return true;
+        target = m_browser.pageTop() - kSlotCount + qMax(m_keySlot, 0);
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
+    case Qt::Key_Left:
+        target = current >= 0 ? qMax(from - 1, 0) : from;
+        break;
+    case Qt::Key_Right:
+        target = current >= 0 ? qMin(from + 1, count - 1) : from;
+        break;
+    case Qt::Key_Up:
+        target = current < 0 ? from : (from - kColumns >= 0 ? from - kColumns : from);
+        break;
+    case Qt::Key_Down:
+        target = current < 0 ? from : (from + kColumns < count ? from + kColumns : from);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current >= 0)
+            onSlotDoubleClicked(m_keySlot);
+        return true;
+    default:
+        return false;
+    }
+    if (target < 0 || target >= count)
+        return true;
+    statusLine->clear();
+    m_browser.showDrawing(target);
+    const int slot = target - m_browser.pageTop();
+    flattenSlot(slot);
+    setKeySlot(slot);
+    showDescription(target);
+    return true;
+}
+
+// The frame sits over the slot (none for -1).
+void MainWindow::setKeySlot(int slot)
+{
+    m_keySlot = slot >= 0 && slot < kSlotCount ? slot : -1;
+    if (!slotFrame)
+        return;
+    if (m_keySlot < 0) {
+        slotFrame->hide();
+        return;
+    }
+    slotFrame->setGeometry(slotPanels[m_keySlot]->geometry());
+    slotFrame->raise();
+    slotFrame->show();
+}
+
+// F5: the folders are read again; a search shown ends.
+void MainWindow::onReadFoldersAgain()
+{
+    stopRepeat();
+    m_search->end();
+    m_browser.rescan();
 }
 
 // The chosen drawing's slot is flattened and its page shown (the grid is

@@ -26,8 +26,13 @@ void MainWindow::onSlotHovered(int slot)
         return;
     }
     m_browser.setCurrentDrawing(index);
-    if (!entered)
-        return;
+    if (entered)
+        showDescription(index);
+}
+
+// The status line: the drawing's description, else its time and name.
+void MainWindow::showDescription(int index)
+{
     if (m_search->showHint(index))
         return;
 

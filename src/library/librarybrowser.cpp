@@ -208,6 +208,12 @@ void LibraryBrowser::scanDone(unsigned generation)
     emit foldersChanged();
     if (chosen >= 0 || start) {
         listFolder();
+        if (start && !m_startDrawing.isEmpty()) {
+            const int drawing = int(m_drawings.indexOf(m_startDrawing));
+            if (drawing >= 0)
+                showDrawing(drawing);
+        }
+        m_startDrawing.clear();
         emit statusChanged(QString());
     } else {
         m_folderPath = withTrailingSlash(topFolder());
@@ -223,6 +229,20 @@ void LibraryBrowser::openStart(const QString& topDir, const QString& subDir)
     chooseTopFolder(top >= 0 ? top : (m_topFolders.isEmpty() ? -1 : 0));
     m_startPending = scanning();
     m_startSubDir = subDir;
+    m_startDrawing.clear();
+}
+
+void LibraryBrowser::rescan()
+{
+    if (m_currentTop < 0)
+        return;
+    int folder = m_currentFolder;
+    if (m_searchShown)
+        folder = m_currentFolder != 0 ? m_currentFolder : (m_returnFolder >= 0 ? m_returnFolder + 1 : -1);
+    const QString sub = folder >= 0 && folder < m_folders.size() ? m_folders[folder] : QString();
+    const QString drawing = m_searchShown ? QString() : m_drawings.value(m_currentDrawing);
+    openStart(topFolder(), sub);
+    m_startDrawing = drawing;
 }
 
 void LibraryBrowser::chooseFolder(int index)
@@ -332,7 +352,12 @@ void LibraryBrowser::setPage(int top, int current)
 
 void LibraryBrowser::setSlotSize(QSize size)
 {
-    m_slotSize = size.expandedTo(QSize(1, 1));
+    size = size.expandedTo(QSize(1, 1));
+    if (size == m_slotSize)
+        return;
+    m_slotSize = size;
+    if (drawingOfSlot(0) >= 0)
+        startPictures();  // the page's pictures again, at the new size
 }
 
 void LibraryBrowser::setPictureSource(PictureSource source)

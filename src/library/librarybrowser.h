@@ -54,6 +54,10 @@ public:
     // else the first) and, once its tree is read, the folder subDir in it.
     void openStart(const QString& topDir, const QString& subDir);
 
+    // Walks the chosen top folder's tree again (new folders and drawings);
+    // the folder and the drawing shown are shown again when still there.
+    void rescan();
+
     // ---- folders of the tree ------------------------------------------------
     // Relative to the top folder ("." for the top folder itself); while a
     // search is shown its caption is the first item.
@@ -96,6 +100,7 @@ public:
     // The thumbnail mode: crop to the drawn content ("拡大") or not ("そのまま").
     void setClip(bool clip) { m_clip = clip; }
     QSize slotSize() const { return m_slotSize; }
+    // A new size makes the page's pictures again.
     void setSlotSize(QSize size);
     void setPictureSource(PictureSource source);
 
@@ -163,6 +168,7 @@ private:
 
     bool m_startPending = false;
     QString m_startSubDir;
+    QString m_startDrawing;
 
     unsigned m_scanGeneration = 0;
     unsigned m_pageGeneration = 0;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QtTest>
 
@@ -13,6 +14,7 @@ class MainFormFrame : public QObject {
     Q_OBJECT
 private slots:
     void placeSurvivesTheFolderDialogRunAfterRun();
+    void theFramedWindowGrowsAndKeepsItsSize();
 };
 
 namespace {
@@ -71,6 +73,31 @@ void MainFormFrame::placeSurvivesTheFolderDialogRunAfterRun()
         QCOMPARE(storedSetting("Form", "Left"), QStringLiteral("292"));
         QCOMPARE(storedSetting("Form", "Top"), QStringLiteral("272"));
     }
+}
+
+// The window's size is not fixed: resized as a window manager does when an
+// edge is dragged, its slots grow with it and the size comes back next time.
+void MainFormFrame::theFramedWindowGrowsAndKeepsItsSize()
+{
+    ProgramHome home;
+    writeSettingsFile("[Form]\nLeft=40\nTop=40\n");
+    const QSize grown(700, 600);
+    {
+        auto form = makeMainForm();
+        showPlaced(*form);
+        QVERIFY(form->minimumSize() != form->maximumSize());
+        form->windowHandle()->resize(grown);
+        QTRY_COMPARE(form->size(), grown);
+        QTRY_VERIFY(form->slotPanels[29]->geometry().right() >= grown.width() - 1 - 2 - MainWindow::kColumns);
+        QVERIFY(form->slotPanels[0]->width() > MainWindow::kSlotSize);
+        QTRY_COMPARE(form->browser().slotSize(), form->slotImages[0]->size());
+        QVERIFY(form->close());
+    }
+    QCOMPARE(storedSetting("Form", "Width"), QString::number(grown.width()));
+    QCOMPARE(storedSetting("Form", "Height"), QString::number(grown.height()));
+    auto again = makeMainForm();
+    showPlaced(*again);
+    QTRY_COMPARE(again->size(), grown);
 }
 
 QTEST_MAIN(MainFormFrame)
