@@ -22,7 +22,7 @@
 // and its worker); peak_mb: the largest resident size of one process (for
 // the serving converter: its worker, and server_peak_mb of the converter
 // process itself).
-#include "app/dwgtodxf.h"
+#include "library/converter.h"
 #include "library/dxfimage.h"
 #include "gen/benchmain.h"
 
@@ -91,7 +91,7 @@ ConverterTimes runBundledConverter(const QString& dwg, const QString& output)
     process.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    process.start(buildFolder() + QStringLiteral("/tools/tessaline-dwg2dxf"), app::converterArguments(dwg, output));
+    process.start(buildFolder() + QStringLiteral("/tools/tessaline-dwg2dxf"), library::converterArguments(dwg, output));
     ConverterTimes times;
     times.finished = process.waitForFinished(-1) && process.exitCode() == 0;
     times.wall = double(clock.nsecsElapsed()) / 1e9;
@@ -160,10 +160,10 @@ void BM_ConverterProcessPerDrawing(benchmark::State& state)
             QProcess process;
             QElapsedTimer clock;
             clock.start();
-            process.start(bundledConverter(), app::converterArguments(dwg, conversion.path()));
+            process.start(bundledConverter(), library::converterArguments(dwg, conversion.path()));
             converted += process.waitForFinished(-1) && process.exitCode() == 0;
             wall += secondsOf(clock);
-            QFile::remove(app::convertedDxfPath(dwg, conversion.path()));
+            QFile::remove(library::convertedDxfPath(dwg, conversion.path()));
         }
     }
     const double n = double(drawings.size());
@@ -243,7 +243,7 @@ void BM_TreeConversionBundled(benchmark::State& state)
         QImage bitmap(256, 145, QImage::Format_RGB888);
         for (const QString& dwg : drawings) {
             const ConverterTimes times = runBundledConverter(dwg, conversion.path());
-            const QString dxf = app::convertedDxfPath(dwg, conversion.path());
+            const QString dxf = library::convertedDxfPath(dwg, conversion.path());
             if (!times.finished || !QFileInfo(dxf).isFile())
                 continue;
             ++converted;

@@ -8,7 +8,7 @@
 #include "library/librarybrowser.h"
 #include "gen/benchmain.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -83,5 +83,5 @@ BENCHMARK(BM_ScanAndFirstPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return benchgen::runOffscreenBenchmarks<QApplication>(argc, argv);
+    return benchgen::runOffscreenBenchmarks<QCoreApplication>(argc, argv);
 }

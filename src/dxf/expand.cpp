@@ -5,7 +5,6 @@
 #include "dxf/layers.h"
 
 #include <cmath>
-#include <optional>
 
 namespace dxf {
 
@@ -37,16 +36,19 @@ public:
         if constexpr (requires { r.ltype; })
             r.ltype = ltype_;
         r.layer = layer_;
-        if (!color_)
+        if (!colorKnown_) {
             color_ = LayerColor(s_, layer_);
-        r.color = *color_;
+            colorKnown_ = true;
+        }
+        r.color = color_;
     }
 
 private:
     DxfStore& s_;
     const QString& layer_;
     const QString& ltype_;
-    std::optional<SmallInt> color_;
+    bool colorKnown_ = false;  // the layer's colour, looked up once
+    SmallInt color_ = 0;
 };
 
 // Places the points of one block under one INSERT: relative to the block's

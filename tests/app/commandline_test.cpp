@@ -41,8 +41,9 @@ TEST(CommandLine, ArgumentsToActions)
         const QString name = c.arguments.join(' ');
         EXPECT_EQ(parsed.action, c.action) << name.toStdString();
         EXPECT_EQ(parsed.viewFile, c.viewFile) << name.toStdString();
-        if (c.action == Action::Error)
+        if (c.action == Action::Error) {
             EXPECT_FALSE(parsed.message.isEmpty()) << name.toStdString();
+        }
     }
     EXPECT_EQ(app::ParseCommandLine({"Tessaline", "--help"}).message, app::CommandLineUsage());
 }

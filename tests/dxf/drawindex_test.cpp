@@ -120,8 +120,9 @@ TEST_P(DrawIndexAt, EveryRecordInViewIsACandidate)
                 inView += shows;
                 candidates += small && marked(c, kind, i);
                 total += small;
-                if (shows)
+                if (shows) {
                     ASSERT_TRUE(marked(c, kind, i)) << "kind " << kind << " record " << i;
+                }
             }
         };
         check(0, s.DrawLines, LineInView);
@@ -132,8 +133,9 @@ TEST_P(DrawIndexAt, EveryRecordInViewIsACandidate)
     EXPECT_GT(inView, 0);
     // The index leaves out most of what lies beside small windows, unless the
     // drawing lies so far out that the cull tests' tolerance exceeds its size.
-    if (std::fabs(origin) < 1e12)
+    if (std::fabs(origin) < 1e12) {
         EXPECT_LT(candidates, total / 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Origins, DrawIndexAt, ::testing::Values(0.0L, 1e9L, -3.5e14L));

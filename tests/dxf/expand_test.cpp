@@ -406,8 +406,9 @@ TEST(ExpandNesting, CountsMatchWhatExpansionAppends)
         EXPECT_EQ(d.s.DrawLines.size(), copies.lines + nested.lines) << budgetLines;
         EXPECT_EQ(d.s.DrawArcs.size(), copies.arcs + nested.arcs) << budgetLines;
         EXPECT_EQ(d.s.DrawTexts.size(), copies.texts + nested.texts) << budgetLines;
-        if (budgetLines == 100000)
+        if (budgetLines == 100000) {
             EXPECT_EQ(nested.lines, 2u + 30 * 30 * 2) << "picture, then every nested copy";
+        }
     }
 }
 

@@ -24,7 +24,6 @@ TEST(FuzzDxfTarget, ReplaysTheKeptInputsAndLeavesNoFileBehind)
         qputenv("TMPDIR", previous);
     else
         qunsetenv("TMPDIR");
-    platform::setDialogs(nullptr);
 }
 
 } // namespace

@@ -68,8 +68,9 @@ TEST(ParseNumber, ReadsTheCorrectlyRoundedDouble)
             && begin != text.data() + text.size() && std::strcmp(begin, ".") != 0;
         double value = 0;
         ASSERT_EQ(parseNumber(text, value), valid) << text;
-        if (valid)
+        if (valid) {
             ASSERT_EQ(value, expected) << text;
+        }
     }
 }
 
@@ -89,8 +90,9 @@ TEST(ParseInteger, TakesSignedDigitsWithin32Bits)
     for (const auto& c : cases) {
         int32_t value = 99;
         EXPECT_EQ(parseInteger(c.text, value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
     EXPECT_EQ(parseGroupCode("10"), 10);
     EXPECT_EQ(parseGroupCode("1O"), -999);
