@@ -104,4 +104,10 @@ void DropDownComboBox::showPopup()
     emit dropped();
 }
 
+void setPlainWindowTitle(QWidget* window, const QString& text)
+{
+    QString escaped = text;
+    window->setWindowTitle(escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
 } // namespace platform

@@ -93,4 +93,8 @@ private:
     int m_droppedWidth = 0;
 };
 
+// Sets window's title to text as it stands: Qt reads "[*]" in a title as the
+// place of its modified mark, so a file name holding it is escaped.
+void setPlainWindowTitle(QWidget* window, const QString& text);
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "dxf/layers.h"
 #include "dxf/loaddrawing.h"
 #include "dxf/render.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "viewer/progressbar.h"
 
@@ -44,7 +45,7 @@ public:
 void ViewerWindow::loadAndShow(const QString& dxfName)
 {
     const QString fileName = QFileInfo(dxfName).fileName();
-    setWindowTitle(fileName);
+    platform::setPlainWindowTitle(this, fileName);
     m_crosshair.shown = false;
     m_wheel.reset();
     stopFlash(false);
@@ -66,7 +67,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
         const viewer::ViewFields& view = m_view.view();
         m_statusLine->setText(
             viewer::LoadStatusText(view.width, view.height, double(timer.elapsed()) / 1000));
-        setWindowTitle(viewer::ViewerCaption(fileName, view.width, view.height));
+        platform::setPlainWindowTitle(this, viewer::ViewerCaption(fileName, view.width, view.height));
         return;
     }
     if (outcome == dxf::LoadOutcome::Failed) {

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -66,6 +67,7 @@ private slots:
     void messageBoxesShowMarkupAsText_data();
     void messageBoxesShowMarkupAsText();
     void statusLineShowsMarkupAsText();
+    void windowTitlesShowTheirPlaceholderAsText();
 };
 
 void PlainText::messageBoxesShowMarkupAsText_data()
@@ -116,6 +118,17 @@ void PlainText::statusLineShowsMarkupAsText()
     line.setText(text);
     QCOMPARE(line.displayText(), text);
     QCOMPARE(line.cursorPosition(), 0);  // the beginning shows
+}
+
+// "[*]" in a drawing's name is shown, not taken for the modified mark.
+void PlainText::windowTitlesShowTheirPlaceholderAsText()
+{
+    QWidget window;
+    const QString title = QStringLiteral("valve[*]01.dxf ( 10 x 20 )");
+    platform::setPlainWindowTitle(&window, title);
+    window.show();
+    QVERIFY(window.windowHandle());
+    QCOMPARE(window.windowHandle()->title(), title);
 }
 
 QTEST_MAIN(PlainText)
