@@ -21,19 +21,6 @@
 
 namespace {
 
-// A program folder whose one registered top folder is a fresh library.
-struct Library {
-    ProgramHome home;
-    ScriptedDialogs dialogs;
-    QTemporaryDir dir;
-    QString top() const { return dir.path(); }
-    QString at(const QString& sub) const { return dir.filePath(sub); }
-    std::unique_ptr<MainWindow> open()
-    {
-        writeTopDirs({top()});
-        return makeMainForm();
-    }
-};
 
 // Sends a wheel turn to widget at its centre; returns whether it was taken.
 bool turnWheel(QWidget* widget, bool down)
@@ -81,7 +68,7 @@ private slots:
 
 void MainFormBrowse::drawingsOnlyDeepInTheTree()
 {
-    Library lib;
+    TopFolderLibrary lib;
     QDir().mkpath(lib.at(QStringLiteral("A")));
     makeDrawings(lib.at(QStringLiteral("A/B")), 2);
     writeFixtureFile(lib.at(QStringLiteral("A/notes.txt")));
@@ -95,7 +82,7 @@ void MainFormBrowse::drawingsOnlyDeepInTheTree()
 
 void MainFormBrowse::drawingsInTheTopFolderAndASubFolder()
 {
-    Library lib;
+    TopFolderLibrary lib;
     // Names sort with letter case ignored; "*.DWG" counts as a drawing.
     writeFixtureFile(lib.at(QStringLiteral("b.dwg")));
     writeFixtureFile(lib.at(QStringLiteral("A.DWG")));
@@ -118,7 +105,7 @@ void MainFormBrowse::drawingsInTheTopFolderAndASubFolder()
 
 void MainFormBrowse::treeWithoutDrawings()
 {
-    Library lib;
+    TopFolderLibrary lib;
     QDir().mkpath(lib.at(QStringLiteral("empty/deeper")));
     writeFixtureFile(lib.at(QStringLiteral("readme.txt")));
     auto form = lib.open();
@@ -144,7 +131,7 @@ void MainFormBrowse::treeWithoutDrawings()
 
 void MainFormBrowse::theScanShowsRunningCounts()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 3);
     for (int i = 0; i < 4; ++i)
         QDir().mkpath(lib.at(QStringLiteral("f%1").arg(i)));
@@ -174,7 +161,7 @@ void MainFormBrowse::theScanShowsRunningCounts()
 
 void MainFormBrowse::registeringFolders()
 {
-    Library lib;
+    TopFolderLibrary lib;
     const QString alpha = lib.at(QStringLiteral("alpha"));
     const QString beta = lib.at(QStringLiteral("beta"));
     const QString gamma = lib.at(QStringLiteral("gamma"));
@@ -211,7 +198,7 @@ void MainFormBrowse::registeringFolders()
 
 void MainFormBrowse::deletingTheLastFolder()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 31);
     auto form = lib.open();
     QCOMPARE(form->browser().drawings().size(), 31);
@@ -240,7 +227,7 @@ void MainFormBrowse::deletingTheLastFolder()
 
 void MainFormBrowse::deleteAnsweredNoKeepsTheFolder()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 2);
     auto form = lib.open();
     lib.dialogs.answer(false);
@@ -251,7 +238,7 @@ void MainFormBrowse::deleteAnsweredNoKeepsTheFolder()
 
 void MainFormBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
 {
-    Library lib;
+    TopFolderLibrary lib;
     const QString longName = QStringLiteral("a_rather_long_folder_name_for_drawings_of_valves_and_pumps");
     makeDrawings(lib.at(longName + QStringLiteral("/x")), 1);
     makeDrawings(lib.at(QStringLiteral("b")), 1);
@@ -276,7 +263,7 @@ void MainFormBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
 
 void MainFormBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 300);
     auto form = lib.open();
     form->move(100, 100);
@@ -300,7 +287,7 @@ void MainFormBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
 // result is void, whichever ends first.
 void MainFormBrowse::aNewerTopFolderVoidsTheOlderScan()
 {
-    Library lib;
+    TopFolderLibrary lib;
     const QString alpha = lib.at(QStringLiteral("alpha"));
     const QString beta = lib.at(QStringLiteral("beta"));
     for (int i = 0; i < 40; ++i)
@@ -322,7 +309,7 @@ void MainFormBrowse::aNewerTopFolderVoidsTheOlderScan()
 
 void MainFormBrowse::thirtyDrawingsMakeOnePage()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 30);
     auto form = lib.open();
     form->show();
@@ -341,7 +328,7 @@ void MainFormBrowse::thirtyDrawingsMakeOnePage()
 
 void MainFormBrowse::thirtyOneDrawingsPageForwardAndBack()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 31);
     auto form = lib.open();
     form->show();
@@ -383,7 +370,7 @@ void MainFormBrowse::aClickPagesOnce_data()
 void MainFormBrowse::aClickPagesOnce()
 {
     QFETCH(bool, heldPastTheFirstTick);
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 91);
     auto form = lib.open();
     form->show();
@@ -417,7 +404,7 @@ void MainFormBrowse::aClickPagesOnce()
 
 void MainFormBrowse::holdingTheButtonPagesToTheEndAndStops()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
     auto form = lib.open();
     form->show();
@@ -435,7 +422,7 @@ void MainFormBrowse::holdingTheButtonPagesToTheEndAndStops()
 
 void MainFormBrowse::choosingADrawingInComboBox3()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
     auto form = lib.open();
     form->show();
@@ -470,7 +457,7 @@ void MainFormBrowse::choosingADrawingInComboBox3()
 
 void MainFormBrowse::theWheelPagesOnlyOverTheGrid()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
     auto form = lib.open();
     form->show();
@@ -495,7 +482,7 @@ void MainFormBrowse::theWheelPagesOnlyOverTheGrid()
 
 void MainFormBrowse::aFolderEmptiedAfterTheScanTurnsBlack()
 {
-    Library lib;
+    TopFolderLibrary lib;
     const QStringList names = makeDrawings(lib.top(), 31);
     auto form = lib.open();
     form->show();
@@ -523,7 +510,7 @@ void MainFormBrowse::aPageOfSlowPicturesDoesNotHoldTheWindow()
 {
     QSemaphore gate;  // every picture waits for a permit
     std::atomic<int> started{0};
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
     auto form = lib.open();
     form->show();
@@ -560,7 +547,7 @@ void MainFormBrowse::aPageOfSlowPicturesDoesNotHoldTheWindow()
 // empty slot passed on the way to the menu changes nothing.
 void MainFormBrowse::theViewCommandActsOnTheDrawingPointedAt()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 3);
     // The stand-in converter turns each drawing into the DXF its text names.
     const QString dxf = lib.at(QStringLiteral("line.dxf"));
@@ -600,7 +587,7 @@ void MainFormBrowse::theViewCommandActsOnTheDrawingPointedAt()
 // and leaves the list closed.
 void MainFormBrowse::theRightButtonOnAListOpensThePopupMenu()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.at(QStringLiteral("sub")), 2);
     auto form = lib.open();
     form->show();

@@ -12,24 +12,16 @@
 
 namespace {
 
-// A program folder whose one registered top folder is a fresh library.
-struct Library {
-    ProgramHome home;
-    ScriptedDialogs dialogs;
-    QTemporaryDir dir;
-    QString top() const { return dir.path(); }
-    QString at(const QString& sub) const { return dir.filePath(sub); }
-    std::unique_ptr<MainWindow> open()
-    {
-        writeTopDirs({top()});
-        auto form = makeMainForm();
-        form->show();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            return nullptr;
-        return form;
-    }
-};
+// The main window over lib, shown and active (null when it never became active).
+std::unique_ptr<MainWindow> openActive(TopFolderLibrary& lib)
+{
+    auto form = lib.open();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        return nullptr;
+    return form;
+}
 
 // Sends a wheel turn of delta steps to the centre of widget.
 void turnWheel(QWidget* widget, int delta)
@@ -93,10 +85,10 @@ void MainWindowKeys::theSlotsAndPicturesFollowTheWindowSize_data()
 void MainWindowKeys::theSlotsAndPicturesFollowTheWindowSize()
 {
     QFETCH(QSize, size);
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 31);
     {
-        auto form = lib.open();
+        auto form = openActive(lib);
         QVERIFY(form);
         QMutex mutex;
         QList<QSize> asked;
@@ -168,9 +160,9 @@ void MainWindowKeys::fineWheelStepsAddUpToAPage()
 {
     QFETCH(QList<int>, steps);
     QFETCH(QString, page);
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
-    auto form = lib.open();
+    auto form = openActive(lib);
     QVERIFY(form);
     QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 3"));
     for (int delta : steps)
@@ -180,9 +172,9 @@ void MainWindowKeys::fineWheelStepsAddUpToAPage()
 
 void MainWindowKeys::aClickGivesTheGridTheKeys()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
-    auto form = lib.open();
+    auto form = openActive(lib);
     QVERIFY(form);
     form->topFolderList->setFocus();
     QTest::mouseClick(form->slotImages[3], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -211,9 +203,9 @@ void MainWindowKeys::pageKeysPageTheGrid()
 {
     QFETCH(QList<int>, keys);
     QFETCH(QStringList, pages);
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
-    auto form = lib.open();
+    auto form = openActive(lib);
     QVERIFY(form);
     form->gridPanel->setFocus();
     QStringList shown;
@@ -231,10 +223,10 @@ void MainWindowKeys::pageKeysPageTheGrid()
 // current one and the status line shows its description.
 void MainWindowKeys::arrowKeysMoveTheFramedSlot()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 20);
     QVERIFY(writeFixtureFile(lib.at(QStringLiteral("KestrelHint.txt")), "d009,Gate valve 25A\n"));
-    auto form = lib.open();
+    auto form = openActive(lib);
     QVERIFY(form);
     form->gridPanel->setFocus();
     QCOMPARE(framedSlots(*form), 0);
@@ -290,9 +282,9 @@ void MainWindowKeys::arrowKeysMoveTheFramedSlot()
 
 void MainWindowKeys::arrowKeysCrossThePageEnds()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 40);
-    auto form = lib.open();
+    auto form = openActive(lib);
     QVERIFY(form);
     form->gridPanel->setFocus();
     QTest::keyClick(form->gridPanel, Qt::Key_Right);
@@ -325,9 +317,9 @@ void MainWindowKeys::enterInsertsTheFramedDrawing()
 {
     CadSimHost cad(QStringLiteral("nanocad"), {QStringLiteral("--placement"), QStringLiteral("place")});
     QVERIFY(cad.started());
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.top(), 5);
-    auto form = lib.open();
+    auto form = openActive(lib);
     QVERIFY(form);
     form->gridPanel->setFocus();
     QTest::keyClick(form->gridPanel, Qt::Key_Return);  // nothing framed: nothing inserted
@@ -347,10 +339,10 @@ void MainWindowKeys::enterInsertsTheFramedDrawing()
 // and the drawing shown stay shown.
 void MainWindowKeys::f5ReadsTheFoldersAgain()
 {
-    Library lib;
+    TopFolderLibrary lib;
     makeDrawings(lib.at(QStringLiteral("A")), 1, QStringLiteral("a"));
     makeDrawings(lib.at(QStringLiteral("C")), 35, QStringLiteral("c"));
-    auto form = lib.open();
+    auto form = openActive(lib);
     QVERIFY(form);
     QCOMPARE(comboItems(form->folderList), (QStringList{"A", "C"}));
     form->onFolderChosen(1);

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
 // The settings file of this run (in the current program folder).
@@ -42,3 +43,18 @@ void movePointerOverSlot(MainWindow& form, int slot);
 
 // Items of a combo box.
 QStringList comboItems(const QComboBox* combo);
+
+// A program folder whose one registered top folder is a fresh library.
+struct TopFolderLibrary {
+    ProgramHome home;
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    QString top() const { return dir.path(); }
+    QString at(const QString& sub) const { return dir.filePath(sub); }
+    // The main window over the library (not yet shown).
+    std::unique_ptr<MainWindow> open()
+    {
+        writeTopDirs({top()});
+        return makeMainForm();
+    }
+};
