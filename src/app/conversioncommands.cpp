@@ -56,15 +56,16 @@ void runOnWorker(QObject* context, Work work, Done done)
     });
 }
 
-// The drawings of paths that exist and show no picture, in order; stops
-// early (with what it has) when stop is set.
+// The DWG drawings of paths that exist and show no picture, in order (a
+// DXF drawing is never converted); stops early (with what it has) when stop
+// is set.
 QStringList drawingsWithoutPicture(const QStringList& paths, const std::atomic_bool& stop)
 {
     QStringList found;
     for (const QString& path : paths) {
         if (stop)
             break;
-        if (QFileInfo(path).isFile() && !drawingShowsPicture(path))
+        if (isDrawingName(path, kDwgExtension) && QFileInfo(path).isFile() && !drawingShowsPicture(path))
             found.append(path);
     }
     return found;
@@ -152,12 +153,20 @@ void ConversionCommands::viewSelected()
 {
     if (isRunning())
         return;
+    const QString selected = m_seam.selectedDrawing ? m_seam.selectedDrawing() : QString();
+    if (isDxfDrawing(selected) && QFileInfo(selected).isFile()) {
+        // A DXF drawing needs no converter: the viewer opens it as it is.
+        if (m_seam.viewDxf)
+            m_seam.viewDxf(selected);
+        emit finished();
+        return;
+    }
     m_converter = library::converterToUse(m_seam.registeredConverter ? m_seam.registeredConverter() : QString());
     if (!QFileInfo(m_converter).isFile()) {
         platform::dialogs().information(m_seam.window, appinfo::applicationTitle(), library::kConverterMissing);
         return;
     }
-    m_drawing = m_seam.selectedDrawing ? m_seam.selectedDrawing() : QString();
+    m_drawing = selected;
     if (!QFileInfo(m_drawing).isFile()) {
         platform::dialogs().information(m_seam.window, appinfo::applicationTitle(),
                                         m_drawing + QLatin1Char('\n') + library::kFileMissing);
@@ -221,7 +230,7 @@ void ConversionCommands::convertTree()
         platform::dialogs().information(m_seam.window, appinfo::applicationTitle(), library::kConverterMissing);
         return;
     }
-    startBatch(Scope::Tree, converter, [top] { return treeDrawings(top); });
+    startBatch(Scope::Tree, converter, [top] { return treeDrawings(top, drawingExtensions(false)); });
 }
 
 // Lists the drawings that need a picture on a worker, then asks.

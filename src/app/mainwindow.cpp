@@ -188,6 +188,9 @@ void MainWindow::buildPopupMenu()
                                  QStringLiteral("プレビューイメージ=拡大"), previewModeItem);
     previewFitItem = addItem(previewModeMenu, QStringLiteral("previewFitItem"), QStringLiteral("拡大"));
     previewAsIsItem = addItem(previewModeMenu, QStringLiteral("previewAsIsItem"), QStringLiteral("そのまま"));
+    showDxfItem = addItem(popupMenu, QStringLiteral("showDxfItem"), QStringLiteral("DXF ファイルも表示"));
+    showDxfItem->setCheckable(true);
+    showDxfItem->setChecked(true);
     addSeparator(popupMenu);
     registerConverterItem = addItem(popupMenu, QStringLiteral("registerConverterItem"),
                                     QStringLiteral("ODAFileConverter.exe を登録 ..."));
@@ -307,6 +310,8 @@ void MainWindow::connectHandlers()
 
     connect(previewFitItem, &QAction::triggered, this, [this] { onPreviewModeChosen(true); });
     connect(previewAsIsItem, &QAction::triggered, this, [this] { onPreviewModeChosen(false); });
+    // A check item: choosing it inverts its mark, and the drawings listed follow.
+    connect(showDxfItem, &QAction::triggered, this, [this](bool on) { m_browser.setShowDxf(on); });
     connect(editDescriptionsItem, &QAction::triggered, this, &MainWindow::onEditDescriptions);
     connect(aboutItem, &QAction::triggered, this, &MainWindow::onAbout);
     connect(widthPlusItem, &QAction::triggered, this, [this] { resizeClientBy(QSize(1, 0)); });

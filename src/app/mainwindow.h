@@ -90,6 +90,7 @@ public:
     QAction* previewModeItem = nullptr;          // "プレビューイメージ=拡大"
     QAction* previewFitItem = nullptr;           // "拡大"
     QAction* previewAsIsItem = nullptr;          // "そのまま"
+    QAction* showDxfItem = nullptr;              // check item "DXF ファイルも表示"
     QAction* registerConverterItem = nullptr;
     QAction* showConverterItem = nullptr;        // check item
     QAction* viewDrawingItem = nullptr;          // "■ DWG->DXF 変換 -> 表示 ..."

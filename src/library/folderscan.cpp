@@ -5,40 +5,75 @@
 #include <QFileInfo>
 #include <algorithm>
 
+QStringList drawingExtensions(bool withDxf)
+{
+    return withDxf ? QStringList{kDwgExtension, kDxfExtension} : QStringList{kDwgExtension};
+}
+
 bool isDrawingName(const QString& name, const QString& ext)
 {
     return !ext.isEmpty() && name.endsWith(ext, Qt::CaseInsensitive);
 }
 
+bool isDrawingName(const QString& name, const QStringList& exts)
+{
+    return std::any_of(exts.cbegin(), exts.cend(),
+                       [&](const QString& ext) { return isDrawingName(name, ext); });
+}
+
+bool isDxfDrawing(const QString& name)
+{
+    return isDrawingName(name, kDxfExtension);
+}
+
 namespace {
 
-QDirIterator drawingIterator(const QString& folder, const QString& ext)
+QStringList nameFilters(const QStringList& exts)
 {
-    return QDirIterator(folder, {QStringLiteral("*") + ext},
-                        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList filters;
+    for (const QString& ext : exts)
+        if (!ext.isEmpty())
+            filters.append(QStringLiteral("*") + ext);
+    return filters;
 }
 
 } // namespace
 
 QStringList listDrawings(const QString& folder, const QString& ext)
 {
+    return listDrawings(folder, QStringList{ext});
+}
+
+QStringList listDrawings(const QString& folder, const QStringList& exts)
+{
     QStringList names;
+    const QStringList filters = nameFilters(exts);
+    if (filters.isEmpty())
+        return names;
     QDir dir(folder);
-    dir.setNameFilters({QStringLiteral("*") + ext});
+    dir.setNameFilters(filters);
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     dir.setSorting(QDir::Unsorted);
     for (const QString& name : dir.entryList())
-        if (isDrawingName(name, ext))
+        if (isDrawingName(name, exts))
             names.append(name);
     return names;
 }
 
 bool holdsDrawing(const QString& folder, const QString& ext)
 {
-    QDirIterator it = drawingIterator(folder, ext);
+    return holdsDrawing(folder, QStringList{ext});
+}
+
+bool holdsDrawing(const QString& folder, const QStringList& exts)
+{
+    const QStringList filters = nameFilters(exts);
+    if (filters.isEmpty())
+        return false;
+    QDirIterator it(folder, filters, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        if (isDrawingName(it.fileName(), ext))
+        if (isDrawingName(it.fileName(), exts))
             return true;
     }
     return false;

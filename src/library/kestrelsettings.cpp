@@ -22,6 +22,7 @@ KestrelSettings readKestrelSettings(const platform::IniFile& ini, QSize designed
     s.odaFullName = ini.readString(kOda, QStringLiteral("FullName"), QString());
     s.topDir = ini.readString(kDwg, QStringLiteral("topDir"), defaultTopDir);
     s.subDir = ini.readString(kDwg, QStringLiteral("subDir"), QString());
+    s.showDxf = ini.readBool(kDwg, QStringLiteral("showDxf"), true);
     s.dispFlag = ini.readBool(kOda, QStringLiteral("dispFlag"), false);
     s.lspName = ini.readString(kCad, QStringLiteral("lspName"), defaultLspName());
     if (s.lspName.isEmpty())
@@ -39,6 +40,7 @@ void writeKestrelSettings(platform::IniFile& ini, const KestrelSettings& s)
     ini.writeString(kOda, QStringLiteral("FullName"), s.odaFullName);
     ini.writeString(kDwg, QStringLiteral("topDir"), s.topDir);
     ini.writeString(kDwg, QStringLiteral("subDir"), s.subDir);
+    ini.writeBool(kDwg, QStringLiteral("showDxf"), s.showDxf);
     ini.writeBool(kOda, QStringLiteral("dispFlag"), s.dispFlag);
     ini.writeString(kCad, QStringLiteral("lspName"), s.lspName);
     ini.writeBool(kImage, QStringLiteral("Clip"), s.clip);

@@ -15,6 +15,7 @@ struct KestrelSettings {
     QString odaFullName;
     QString topDir;
     QString subDir;
+    bool showDxf = true;  // DXF drawings listed beside DWG drawings
     bool dispFlag = false;
     QString lspName;
     bool clip = true;
@@ -25,7 +26,8 @@ inline QString defaultLspName() { return QStringLiteral("Voltmere.lsp"); }
 
 // Reads the settings; absent keys take their defaults: the designed size,
 // a window centred on screen (with the size just read), the program folder
-// as topDir, "Voltmere.lsp" also for an empty lspName, Clip on.
+// as topDir, "Voltmere.lsp" also for an empty lspName, Clip on, DXF
+// drawings shown.
 KestrelSettings readKestrelSettings(const platform::IniFile& ini, QSize designedSize,
                                     QSize screenSize, const QString& defaultTopDir);
 

@@ -66,7 +66,8 @@ QImage LibraryBrowser::slotPicture(const QString& path, QSize size, bool clip)
 }
 
 LibraryBrowser::LibraryBrowser(QObject* parent)
-    : QObject(parent), m_pictureSource(&LibraryBrowser::slotPicture)
+    : QObject(parent), m_pictureSource(&LibraryBrowser::slotPicture),
+      m_extensions(::drawingExtensions(true))
 {
     m_pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
 }
@@ -133,6 +134,7 @@ void LibraryBrowser::chooseTopFolder(int index)
     const unsigned generation = ++m_scanGeneration;
     dropWatcher(m_scanWatcher);
     m_startPending = false;
+    m_walkingAgain = false;
     endSearch();
     m_currentTop = index >= 0 && index < m_topFolders.size() ? index : -1;
     emit topFoldersChanged();
@@ -146,7 +148,6 @@ void LibraryBrowser::chooseTopFolder(int index)
         return;
     }
 
-    auto promise = std::make_shared<QPromise<TreeScan>>();
     m_scanWatcher = new QFutureWatcher<TreeScan>(this);
     connect(m_scanWatcher, &QFutureWatcherBase::progressTextChanged, this,
             [this, generation](const QString& text) {
@@ -155,9 +156,17 @@ void LibraryBrowser::chooseTopFolder(int index)
             });
     connect(m_scanWatcher, &QFutureWatcherBase::finished, this,
             [this, generation] { scanDone(generation); });
+    startTreeWalk(top);
+}
+
+// Walks top on a worker, followed by the scan watcher: the folders of its
+// tree that hold drawings.
+void LibraryBrowser::startTreeWalk(const QString& top)
+{
+    auto promise = std::make_shared<QPromise<TreeScan>>();
     m_scanWatcher->setFuture(promise->future());
     promise->start();
-    m_pool.start([promise, top] {
+    m_pool.start([promise, top, exts = m_extensions] {
         const auto stopped = [&] { return promise->isCanceled(); };
         // Progress values only count up; the text is what the status line shows.
         int step = 0;
@@ -167,7 +176,7 @@ void LibraryBrowser::chooseTopFolder(int index)
         TreeScan scan;
         // Drawings directly in the top folder, then every folder below it
         // that holds drawings.
-        const QStringList topDrawings = listDrawings(top, QStringLiteral(".dwg"));
+        const QStringList topDrawings = listDrawings(top, exts);
         for (qsizetype i = 0; i < topDrawings.size(); ++i)
             progress(countText(i + 1, topDrawings.size()));
         if (!topDrawings.isEmpty())
@@ -176,7 +185,7 @@ void LibraryBrowser::chooseTopFolder(int index)
         const QStringList below = listFoldersBelow(top, [&] { return !stopped(); });
         for (qsizetype i = 0; i < below.size() && !stopped(); ++i) {
             progress(countText(i + 1, below.size()));
-            if (holdsDrawing(below[i], QStringLiteral(".dwg")))
+            if (holdsDrawing(below[i], exts))
                 scan.folders.append(below[i].mid(top.size()));
         }
         sortNames(scan.folders);
@@ -274,7 +283,7 @@ void LibraryBrowser::listFolder()
     m_folderPath = joinFolder(topFolder(), sub);
     m_drawings.clear();
     if (m_currentTop >= 0 && QFileInfo(m_folderPath).isDir()) {
-        m_drawings = listDrawings(m_folderPath, QStringLiteral(".dwg"));
+        m_drawings = listDrawings(m_folderPath, m_extensions);
         sortNames(m_drawings);
     }
     emit drawingsChanged();
@@ -420,12 +429,22 @@ void LibraryBrowser::showSearchResults(const QString& query, const QList<search:
         m_folders[0] = caption;
     }
     m_currentFolder = 0;
-    m_matches = matches;
-    m_folderPath = commonFolder(matches);
-    m_drawings.clear();
-    for (const search::Match& m : matches)
-        m_drawings.append(m.path().mid(m_folderPath.size()));
+    m_allMatches = matches;
     emit foldersChanged();
+    showMatches();
+}
+
+// The matches of the search whose files are listed now, as the drawings.
+void LibraryBrowser::showMatches()
+{
+    m_matches.clear();
+    for (const search::Match& m : std::as_const(m_allMatches))
+        if (isDrawingName(m.name, m_extensions))
+            m_matches.append(m);
+    m_folderPath = commonFolder(m_matches);
+    m_drawings.clear();
+    for (const search::Match& m : std::as_const(m_matches))
+        m_drawings.append(m.path().mid(m_folderPath.size()));
     emit drawingsChanged();
     setPage(0, m_drawings.isEmpty() ? -1 : 0);
 }
@@ -454,12 +473,93 @@ void LibraryBrowser::endSearch()
 void LibraryBrowser::leaveSearch()
 {
     m_searchShown = false;
+    m_allMatches.clear();
     m_matches.clear();
     m_folders.removeAt(0);
     if (m_currentFolder == 0)
         m_currentFolder = m_returnFolder < m_folders.size() ? m_returnFolder : -1;
     else if (m_currentFolder > 0)
         --m_currentFolder;
+}
+
+// ---- which files are drawings --------------------------------------------------
+
+void LibraryBrowser::setShowDxf(bool on)
+{
+    if (on == m_showDxf)
+        return;
+    m_showDxf = on;
+    m_extensions = ::drawingExtensions(on);
+    if (m_currentTop < 0)
+        return;
+    if (scanning() && !m_walkingAgain) {
+        // The first walk of the tree is under way: walk it anew with the new
+        // extensions, still heading for the folder and drawing it was to show.
+        const bool start = m_startPending;
+        const QString sub = m_startSubDir;
+        const QString drawing = m_startDrawing;
+        chooseTopFolder(m_currentTop);
+        m_startPending = start;
+        m_startSubDir = sub;
+        m_startDrawing = drawing;
+        return;
+    }
+    if (m_searchShown) {
+        showMatches();
+    } else {
+        const QString current = m_drawings.value(m_currentDrawing);
+        listFolder();
+        if (const int again = int(m_drawings.indexOf(current)); !current.isEmpty() && again > 0)
+            showDrawing(again);
+    }
+    walkAgain();
+}
+
+// The folders that hold drawings walked again in the background; what is
+// shown stays shown.
+void LibraryBrowser::walkAgain()
+{
+    const unsigned generation = ++m_scanGeneration;
+    dropWatcher(m_scanWatcher);
+    m_startPending = false;
+    m_walkingAgain = true;
+    m_scanWatcher = new QFutureWatcher<TreeScan>(this);
+    connect(m_scanWatcher, &QFutureWatcherBase::finished, this,
+            [this, generation] { walkAgainDone(generation); });
+    startTreeWalk(withTrailingSlash(topFolder()));
+}
+
+void LibraryBrowser::walkAgainDone(unsigned generation)
+{
+    if (generation != m_scanGeneration || !m_scanWatcher)
+        return;
+    QFuture<TreeScan> future = m_scanWatcher->future();
+    m_scanWatcher->deleteLater();
+    m_scanWatcher = nullptr;
+    m_walkingAgain = false;
+    if (future.resultCount() == 0)
+        return;
+    const QStringList found = future.result().folders;
+    if (m_searchShown) {
+        // The search stays; the folder to go back to keeps its place by name.
+        const QString back = m_folders.value(m_returnFolder + 1);
+        const QString caption = m_folders.value(0);
+        m_folders = found;
+        m_returnFolder = back.isEmpty() ? -1 : int(found.indexOf(back));
+        if (m_returnFolder < 0 && !found.isEmpty())
+            m_returnFolder = 0;
+        m_folders.prepend(caption);
+        emit foldersChanged();
+    } else {
+        const QString shown = m_folders.value(m_currentFolder);
+        m_folders = found;
+        const int at = shown.isEmpty() ? -1 : int(found.indexOf(shown));
+        m_currentFolder = at >= 0 ? at : (found.isEmpty() ? -1 : 0);
+        emit foldersChanged();
+        if (at < 0)  // the folder shown holds no drawing now
+            listFolder();
+    }
+    emit scanFinished();
 }
 
 } // namespace library

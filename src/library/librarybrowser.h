@@ -104,9 +104,20 @@ public:
     void setSlotSize(QSize size);
     void setPictureSource(PictureSource source);
 
+    // ---- which files are drawings -----------------------------------------------
+    // DXF drawings ("*.dxf") listed beside DWG drawings ("*.dwg"), any letter case.
+    bool showDxf() const { return m_showDxf; }
+    // Turning DXF drawings on or off lists the current folder (or the search)
+    // again at once and walks the tree again on a worker, keeping the folder
+    // shown where it still holds drawings.
+    void setShowDxf(bool on);
+    // The extensions listed now.
+    const QStringList& drawingExtensions() const { return m_extensions; }
+
     // ---- search ----------------------------------------------------------------
     bool searchShown() const { return m_searchShown; }
-    // The matches shown, in the order of drawings().
+    // The matches shown, in the order of drawings() (DXF drawings left out
+    // while they are turned off).
     const QList<search::Match>& matches() const { return m_matches; }
     // Shows matches as a folder of their own ("検索: <query>"), their names
     // relative to their common folder.
@@ -142,7 +153,11 @@ private:
         QImage picture;
     };
     void clearAll();
+    void startTreeWalk(const QString& top);
     void scanDone(unsigned generation);
+    void walkAgain();
+    void walkAgainDone(unsigned generation);
+    void showMatches();
     void listFolder();
     void setPage(int top, int current);
     void startPictures();
@@ -161,12 +176,17 @@ private:
     QSize m_slotSize{43, 43};
     PictureSource m_pictureSource;
 
+    bool m_showDxf = true;
+    QStringList m_extensions;
+
     bool m_searchShown = false;
-    QList<search::Match> m_matches;
+    QList<search::Match> m_allMatches;  // as the index answered
+    QList<search::Match> m_matches;     // those shown
     int m_returnFolder = -1;
     int m_returnTop = 0;
 
     bool m_startPending = false;
+    bool m_walkingAgain = false;  // the walk under way keeps what is shown
     QString m_startSubDir;
     QString m_startDrawing;
 

@@ -1,5 +1,6 @@
 #include "library/librarysearch.h"
 
+#include "library/folderscan.h"
 #include "library/hintfile.h"
 #include "library/kestrelsettings.h"
 #include "platform/folders.h"
@@ -12,7 +13,7 @@ namespace app {
 search::IndexOptions libraryIndexOptions()
 {
     search::IndexOptions options;
-    options.drawingExtension = QStringLiteral(".dwg");
+    options.drawingExtensions = drawingExtensions(true);
     options.hintFileName = kHintFileName;
     options.describe = describeFromHintFile;
     return options;

@@ -1,7 +1,8 @@
 #pragma once
-// The library index as the program uses it: drawings are "*.dwg" files, and
-// their descriptions come from each folder's description file, read as the
-// window reads it.
+// The library index as the program uses it: drawings are "*.dwg" and "*.dxf"
+// files (the browser leaves DXF matches out when DXF drawings are turned
+// off), and their descriptions come from each folder's description file, read
+// as the window reads it.
 #include "search/libraryindex.h"
 
 #include <QStringList>

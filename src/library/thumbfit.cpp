@@ -1,5 +1,9 @@
 #include "library/thumbfit.h"
 
+#include "dxf/store.h"
+#include "library/dxfimage.h"
+#include "library/folderscan.h"
+#include "platform/reportsink.h"
 #include "preview/dwgthumbnail.h"
 
 #include <QFile>
@@ -235,13 +239,41 @@ bool pngFileToImage(const QString& fileName, QImage& slot, QRgb backColor, bool 
     return pictureFileToSlot(fileName, "PNG", slot, backColor, clip);
 }
 
+QSize dxfRenderSize(QSize slot)
+{
+    // Large enough that the fitted picture is a reduction, bounded for very
+    // large slots.
+    const auto side = [](int slotSide, int least) {
+        return std::clamp(int(std::ceil(slotSide / double(kFitFactor))), least, 2048);
+    };
+    return {side(slot.width(), 256), side(slot.height(), 220)};
+}
+
+bool dxfDrawingToImage(const QString& fileName, QImage& slot, QRgb backColor, bool clip)
+{
+    clearSlot(slot, backColor);
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    dxf::DxfStore store;
+    platform::CollectingReportSink reports;
+    const QSize size = dxfRenderSize(slot.size());
+    QImage picture(size, QImage::Format_Indexed8);
+    if (picture.isNull() || !makeDxfImage(store, fileName, picture, &reports)) {
+        drawNoPreviewCross(slot);
+        return false;
+    }
+    fitPictureIntoSlot(std::move(picture), slot, clip);
+    return true;
+}
+
 SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip)
 {
     if (path.isEmpty()) {
         clearSlot(slot, kBlack);
         return SlotPicture::None;
     }
-    if (dwgPreviewToImage(path, slot, kBlack, clip))
+    const bool dxfDrawing = isDxfDrawing(path);
+    if (!dxfDrawing && dwgPreviewToImage(path, slot, kBlack, clip))
         return SlotPicture::Preview;
     const QString bmp = withSuffix(path, QStringLiteral(".bmp"));
     if (QFileInfo::exists(bmp))
@@ -249,6 +281,8 @@ SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip)
     const QString png = withSuffix(path, QStringLiteral(".png"));
     if (QFileInfo::exists(png))
         return pngFileToImage(png, slot, kBlack, clip) ? SlotPicture::Png : SlotPicture::None;
+    if (dxfDrawing && dxfDrawingToImage(path, slot, kBlack, clip))
+        return SlotPicture::Rendered;
     return SlotPicture::None;
 }
 

@@ -66,12 +66,22 @@ bool dwgPreviewToImage(const QString& fileName, QImage& slot, QRgb backColor, bo
 bool bmpFileToImage(const QString& fileName, QImage& slot, QRgb backColor, bool clip);
 bool pngFileToImage(const QString& fileName, QImage& slot, QRgb backColor, bool clip);
 
-// Which source filled a slot.
-enum class SlotPicture { None, Preview, Bmp, Png };
+// A DXF drawing rendered whole by our own renderer (white on black, with a
+// drawing store of its own, so that it may run on any thread). A file that
+// cannot be read leaves the aqua cross of a drawing without a preview.
+bool dxfDrawingToImage(const QString& fileName, QImage& slot, QRgb backColor, bool clip);
 
-// The picture of the drawing at path in slot (a black background): the
-// embedded preview, else path's .bmp, else its .png. An empty path leaves the
-// slot black.
+// The size a DXF drawing is rendered at before it is fitted into slot: the
+// size of the bitmaps the conversion commands write, larger for large slots.
+QSize dxfRenderSize(QSize slot);
+
+// Which source filled a slot.
+enum class SlotPicture { None, Preview, Bmp, Png, Rendered };
+
+// The picture of the drawing at path in slot (a black background). A DWG
+// drawing: the embedded preview, else path's .bmp, else its .png. A DXF
+// drawing ("*.dxf", any letter case): path's .bmp, else its .png, else the
+// drawing rendered. An empty path leaves the slot black.
 SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip);
 
 // text shortened from the left with "..." to fit width pixels in metrics.

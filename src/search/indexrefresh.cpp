@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace search {
@@ -107,7 +108,10 @@ QStringList Refresher::listFolder(const QString& path, const FolderRow& row,
         if (entry.isDir()) {
             if (!entry.isSymLink())
                 below.append(path == u'/' ? u'/' + entry.fileName() : path + u'/' + entry.fileName());
-        } else if (entry.fileName().endsWith(m_options.drawingExtension, Qt::CaseInsensitive)) {
+        } else if (std::any_of(m_options.drawingExtensions.cbegin(), m_options.drawingExtensions.cend(),
+                               [&](const QString& ext) {
+                                   return !ext.isEmpty() && entry.fileName().endsWith(ext, Qt::CaseInsensitive);
+                               })) {
             onDisk.insert(entry.fileName(),
                           FileStamp{entry.size(), entry.lastModified().toMSecsSinceEpoch()});
         }

@@ -24,8 +24,9 @@ namespace search {
 namespace {
 
 // 2: the character-level index beside the trigram index. An index of
-// another version is made anew.
-constexpr int kSchemaVersion = 2;
+// another version is made anew (3: DXF drawings are listed too, so that an
+// index of DWG drawings alone is read anew).
+constexpr int kSchemaVersion = 3;
 // Folders per committed batch.
 constexpr int kBatchFolders = 64;
 

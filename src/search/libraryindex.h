@@ -54,7 +54,8 @@ using DescribeDrawings =
                                                       const QStringList& drawings)>;
 
 struct IndexOptions {
-    QString drawingExtension = QStringLiteral(".dwg");  // letter case ignored
+    // The endings of drawing file names, letter case ignored.
+    QStringList drawingExtensions{QStringLiteral(".dwg")};
     QString hintFileName;        // the description file of a folder; empty: none
     DescribeDrawings describe;
     int busyTimeoutMs = 3000;    // how long to wait for another program's lock
