@@ -54,7 +54,8 @@ struct Library {
 
     std::unique_ptr<MainWindow> open(const QString& converter = testconverters::standIn())
     {
-        writeSettingsFile("[ODA]\nFullName=" + converter.toUtf8() + "\n");
+        // DWG drawings only: the DXF files the stand-in copies from stay out of the lists.
+        writeSettingsFile("[ODA]\nFullName=" + converter.toUtf8() + "\n[DWG]\nshowDxf=0\n");
         writeTopDirs({top()});
         return makeMainForm();
     }

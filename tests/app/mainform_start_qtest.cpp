@@ -58,7 +58,7 @@ void MainFormStart::firstRunInAnEmptyProgramFolder()
         QVERIFY(form->browser().clip());
         QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Kestrel 1.4 [ nanoCAD 5.0 ]"));
-        QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+        QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 1"));  // the user's DXF drawing
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         writeFixtureFile(convert + QStringLiteral("/this-run.DXF"));
         form->show();
