@@ -2,7 +2,9 @@
 // pictures in the grid, the menu item "DXF ファイルも表示" hides them at once
 // and is kept from one run to the next, the view command opens a DXF drawing
 // as it is, and the conversion commands never hand one to the converter.
+#include "app/cadinsertion.h"
 #include "app/conversioncommands.h"
+#include "support/cadsimhost.h"
 #include "support/converters.h"
 #include "support/mainformfixture.h"
 #include "support/paths.h"
@@ -78,6 +80,7 @@ private slots:
     void theMenuItemHidesDxfDrawingsAndIsKept();
     void theViewCommandOpensADxfDrawingAsItIs();
     void theFolderCommandConvertsDwgDrawingsOnly();
+    void aDxfDrawingIsInsertedIntoTheCadByItsPath();
 };
 
 void MainFormDxfList::dxfDrawingsShowTheirPicturesInTheGrid()
@@ -174,6 +177,24 @@ void MainFormDxfList::theFolderCommandConvertsDwgDrawingsOnly()
     QCOMPARE(lib.convertedNames(), QStringList{"plain.dwg"});
     QVERIFY(!QFileInfo::exists(lib.at("broken.bmp")));
     QVERIFY(!QFileInfo::exists(lib.at("A-101.bmp")));
+}
+
+void MainFormDxfList::aDxfDrawingIsInsertedIntoTheCadByItsPath()
+{
+    CadSimHost cad(QStringLiteral("nanocad"), {QStringLiteral("--placement"), QStringLiteral("place")});
+    QVERIFY(cad.started());
+    DxfLibrary lib;
+    auto form = lib.open();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(waitForBrowser(*form));
+    movePointerOverSlot(*form, 1);
+    QTest::mouseDClick(form->slotImages[1], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion->busy(); }, 60000));
+    const QList<QJsonArray> inserts = cad.argsOf(QStringLiteral("InsertBlock"));
+    QCOMPARE(inserts.size(), 1);
+    QCOMPARE(inserts.at(0).at(1).toString(), lib.at("b_r12.DXF"));
+    QVERIFY(lib.dialogs.records().isEmpty());
 }
 
 QTEST_MAIN(MainFormDxfList)
