@@ -4,6 +4,7 @@
 
 #include "app/appinfo.h"
 #include "app/searchcontroller.h"
+#include "library/folderscan.h"
 #include "library/hintfile.h"
 #include "platform/dialogs.h"
 #include "platform/editor.h"
@@ -61,7 +62,13 @@ void MainWindow::onEditDescriptions()
     if (m_browser.topFolder().isEmpty())
         return; // no folder is shown
     const QString path = app::hintFilePath(m_browser.folderPath());
-    const QStringList drawings = m_browser.drawings();
+    // Every drawing of the folder, DXF drawings also while they are hidden, so
+    // that their lines are never taken for those of vanished drawings.
+    QStringList drawings = m_browser.drawings();
+    if (!m_browser.searchShown()) {
+        drawings = listDrawings(m_browser.folderPath(), drawingExtensions(true));
+        sortNames(drawings);
+    }
     const auto confirm = [this] {
         return platform::dialogs().question(
             this, appinfo::applicationTitle(),

@@ -6,6 +6,7 @@
 #include "app/conversioncommands.h"
 #include "support/cadsimhost.h"
 #include "support/converters.h"
+#include "support/fakeeditor.h"
 #include "support/mainformfixture.h"
 #include "support/paths.h"
 
@@ -81,6 +82,7 @@ private slots:
     void theViewCommandOpensADxfDrawingAsItIs();
     void theFolderCommandConvertsDwgDrawingsOnly();
     void aDxfDrawingIsInsertedIntoTheCadByItsPath();
+    void hiddenDxfDrawingsKeepTheirDescriptions();
 };
 
 void MainFormDxfList::dxfDrawingsShowTheirPicturesInTheGrid()
@@ -195,6 +197,23 @@ void MainFormDxfList::aDxfDrawingIsInsertedIntoTheCadByItsPath()
     QCOMPARE(inserts.size(), 1);
     QCOMPARE(inserts.at(0).at(1).toString(), lib.at("b_r12.DXF"));
     QVERIFY(lib.dialogs.records().isEmpty());
+}
+
+// The description command with DXF drawings turned off: their lines stay,
+// and a DXF drawing not yet described gets its line as a DWG drawing does.
+void MainFormDxfList::hiddenDxfDrawingsKeepTheirDescriptions()
+{
+    DxfLibrary lib;
+    FakeEditor editor;
+    QVERIFY(writeFixtureFile(lib.at("KestrelHint.txt"), "A-101,Title block A\nplain,Plain part\ngone,Gone part\n"));
+    writeSettingsFile("[DWG]\nshowDxf=0\n");
+    auto form = lib.open();
+    QCOMPARE(comboItems(form->drawingList), QStringList{"plain.dwg"});
+    form->editDescriptionsItem->trigger();
+    QCOMPARE(editor.opened, QStringList{lib.at("KestrelHint.txt")});
+    QCOMPARE(QString::fromUtf8(readFixtureFile(lib.at("KestrelHint.txt"))).split('\n', Qt::SkipEmptyParts),
+             (QStringList{"A-101,Title block A", "plain,Plain part", "//gone,Gone part", "B_R12,b_r12.DXF",
+                          "C_SAMPLE,c_sample.dxf"}));
 }
 
 QTEST_MAIN(MainFormDxfList)
