@@ -12,6 +12,16 @@ inline QString servicePrefix() { return QStringLiteral("org.tessaline.CadHost.")
 inline QString hostPath() { return QStringLiteral("/org/tessaline/CadHost"); }
 inline QString hostInterface() { return QStringLiteral("org.tessaline.CadHost1"); }
 
+// The native insertion of a host that offers it, on the host's object.
+inline QString insertInterface() { return QStringLiteral("org.tessaline.CadHost.Insert1"); }
+inline QString insertMethod() { return QStringLiteral("InsertDrawing"); }
+// The outcomes InsertDrawing answers.
+inline QString outcomePlaced() { return QStringLiteral("placed"); }
+inline QString outcomeCancelled() { return QStringLiteral("cancelled"); }
+inline QString outcomeFailed() { return QStringLiteral("failed"); }
+// The reason a host answers to an InsertDrawing while another one waits.
+inline QString reasonBusy() { return QStringLiteral("busy"); }
+
 // The automation objects of a host that has them.
 inline QString applicationPath() { return QStringLiteral("/org/tessaline/CadHost/Application"); }
 inline QString applicationInterface() { return QStringLiteral("org.tessaline.CadApplication1"); }
