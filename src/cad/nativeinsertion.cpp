@@ -1,6 +1,7 @@
 #include "nativeinsertion.h"
 
 #include "cad/cadprotocol.h"
+#include "cad/protocolcontract.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -128,14 +129,16 @@ void insertDrawingNatively(CadJob& job, const QString& service, const QString& p
 {
     using Kind = NativeInsertOutcome::Kind;
     QDBusConnection connection = QDBusConnection::sessionBus();
-    if (!connection.isConnected() || service.isEmpty()) {
+    // A Linux file name is bytes: the path goes as the bytes of its name.
+    const QVariantList args{QFile::encodeName(path)};
+    if (!connection.isConnected() || service.isEmpty()
+        || !contractAllows(protocol::insertInterface(), protocol::insertMethod(), args, QStringLiteral("ss"))) {
         QTimer::singleShot(0, &job, [then] { then({Kind::Failed, QStringLiteral("CAD が応答しません")}); });
         return;
     }
     QDBusMessage message = QDBusMessage::createMethodCall(service, protocol::hostPath(), protocol::insertInterface(),
                                                           protocol::insertMethod());
-    // A Linux file name is bytes: the path goes as the bytes of its name.
-    message.setArguments({QFile::encodeName(path)});
+    message.setArguments(args);
     auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(message, kNativeInsertTimeoutMs), &job);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &job, [watcher, then](QDBusPendingCallWatcher*) {
         watcher->deleteLater();
