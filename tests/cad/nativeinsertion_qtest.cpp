@@ -47,6 +47,8 @@ private slots:
     void noCadAtAllIsSaid();
     void windowPagesWhileTheHostHoldsItsAnswer();
     void hostGoneDuringTheWaitIsAFailure();
+    void faultyHostIsAFailure_data();
+    void faultyHostIsAFailure();
     void secondDoubleClickWhileTheHostWaits();
     void automationCadWinsOverANativeHost();
 
@@ -200,6 +202,30 @@ void NativeInsertion::hostGoneDuringTheWaitIsAFailure()
     QVERIFY(insertionEnds(*form));
 
     QCOMPARE(form->statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
+    movePointerOverSlot(*form, 1);
+    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
+}
+
+void NativeInsertion::faultyHostIsAFailure_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("answers garbage") << "garbage" << QStringLiteral("挿入できません：CAD の応答が読めません");
+    QTest::newRow("vanishes on the call") << "vanish" << QStringLiteral("挿入できません：CAD が応答しません");
+}
+
+void NativeInsertion::faultyHostIsAFailure()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, status);
+    CadSimHost cad("native", {"--fault", fault});
+    QVERIFY(cad.started());
+    auto form = openLibrary({"valve01.dwg", "valve02.dwg"});
+
+    pointAndDoubleClick(*form, 0);
+    QVERIFY(insertionEnds(*form));
+
+    QCOMPARE(form->statusLine->text(), status);
     movePointerOverSlot(*form, 1);
     QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
 }
