@@ -7,6 +7,7 @@
 #include "cad/commandtext.h"
 #include "cad/insertionsettingsdialog.h"
 #include "cad/automationcad.h"
+#include "cad/nativeinsertion.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 
@@ -44,6 +45,7 @@ void CadInsertion::endJob(cad::CadJob* job)
         return;
     if (m_insertion == job)
         m_insertion = nullptr;
+    m_hostWaits.remove(job);
     job->deleteLater();
     if (m_jobs.isEmpty())
         emit idle();
@@ -56,6 +58,7 @@ void CadInsertion::dropJob(cad::CadJob* job)
         return;
     if (m_insertion == job)
         m_insertion = nullptr;
+    m_hostWaits.remove(job);
     delete job;
 }
 
@@ -68,11 +71,28 @@ void CadInsertion::insert(const QString& drawingPath)
 {
     if (drawingPath.isEmpty() || !QFileInfo::exists(drawingPath))
         return;
-    if (m_insertion)
+    // A paste still waiting in the automation CAD is cancelled by the new
+    // insertion; a host's answer still to come is awaited.
+    if (m_insertion && !m_hostWaits.contains(m_insertion))
         dropJob(m_insertion);
     cad::CadJob* job = startJob();
     m_insertion = job;
-    cad::InsertDrawing(*job, drawingPath, [this, job] { endJob(job); });
+    cad::InsertDrawing(*job, drawingPath, [this, job, drawingPath](bool automationCad) {
+        if (automationCad)
+            return endJob(job);
+        cad::findInsertHost(*job, [this, job, drawingPath](const QString& host) {
+            if (host.isEmpty()) {
+                endJob(job);
+                emit status(cad::noCadText());
+                return;
+            }
+            m_hostWaits.insert(job);
+            cad::insertDrawingNatively(*job, host, drawingPath, [this, job](const cad::NativeInsertOutcome& outcome) {
+                endJob(job);
+                emit status(cad::nativeOutcomeText(outcome));
+            });
+        });
+    });
 }
 
 void CadInsertion::insertByCommand(CommandItem item, const QString& drawingPath)

@@ -41,9 +41,12 @@ public:
     bool busy() const { return !m_jobs.isEmpty(); }
 
     // The double-click: inserts the drawing into the automation CAD for the
-    // user to place. Nothing happens, and nothing is shown, without a drawing
-    // file or a usable CAD. A newer insertion ends an older one that still
-    // waits for its placement.
+    // user to place; without one, hands it to the first host that offers the
+    // native insertion and waits for its answer, which the status line then
+    // tells (placed, cancelled, failed with the host's reason). Nothing
+    // happens without a drawing file; a status text when no CAD takes it. A
+    // newer insertion ends an older one that still waits for its paste in the
+    // automation CAD; a native insertion waits on for its host's answer.
     void insert(const QString& drawingPath);
 
     // An insertion item: types the "-INSERT" command or the LISP call into
@@ -73,6 +76,8 @@ signals:
     void settingsDialogClosed();
     // The last CAD work ended.
     void idle();
+    // A text for the status line (what became of a double-click insertion).
+    void status(const QString& text);
 
 private:
     cad::CadJob* startJob();
@@ -87,4 +92,5 @@ private:
     std::unique_ptr<InsertionSettingsDialog> m_dialog;
     QSet<cad::CadJob*> m_jobs;
     cad::CadJob* m_insertion = nullptr;
+    QSet<cad::CadJob*> m_hostWaits;  // insertions waiting for a host's answer
 };

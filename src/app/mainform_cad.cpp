@@ -26,6 +26,11 @@ void MainWindow::connectCadHandlers()
     for (QAction* item : {autoCadItem, bricsCadItem, ijCadItem})
         connect(item, &QAction::triggered, this, [this, item] { cadInsertion->chooseTarget(item->text()); });
     connect(cadInsertion, &CadInsertion::targetCaptionChanged, targetCadItem, &QAction::setText);
+    // What became of a double-click insertion.
+    connect(cadInsertion, &CadInsertion::status, statusLine, [this](const QString& text) {
+        statusLine->setText(text);
+        statusLine->setCursorPosition(0);
+    });
     connect(loadLispItem, &QAction::triggered, cadInsertion, &CadInsertion::loadAddOn);
     connect(cadInsertion, &CadInsertion::loadCaptionChanged, loadLispItem, &QAction::setText);
     // The settings dialog stays above the main window while it is open.

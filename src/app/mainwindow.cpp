@@ -320,6 +320,7 @@ void MainWindow::connectHandlers()
     connect(heightMinusItem, &QAction::triggered, this, [this] { resizeClientBy(QSize(0, -1)); });
     connectConversionHandlers();
     connectCadHandlers();
+    connectGridDrag();
 }
 
 // Wheel turns anywhere in the window page the grid when over it; a right

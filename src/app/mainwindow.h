@@ -151,6 +151,8 @@ public:
     void onListDropDown(platform::DropDownComboBox* combo);
     void onSlotHovered(int slot);
     void onSlotDoubleClicked(int slot);
+    // A thumbnail dragged out of the grid: its drawing goes as a file.
+    void onSlotDragged(int slot);
     void onPreviewModeChosen(bool clip);
     void onEditDescriptions();
     void onAbout();
@@ -200,6 +202,7 @@ private:
     void connectHandlers();
     void connectBrowser();
     void connectCadHandlers();
+    void connectGridDrag();
     void watchEventsOf(QWidget* widget);
     void setTopmost(bool on);
     void shiftOpenedList();

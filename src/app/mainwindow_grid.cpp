@@ -5,9 +5,14 @@
 
 #include "app/searchcontroller.h"
 #include "library/paging.h"
+#include "platform/dragout.h"
 
 #include <QCursor>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPixmap>
 #include <QSignalBlocker>
+#include <QUrl>
 
 void MainWindow::showPage()
 {
@@ -213,4 +218,27 @@ void MainWindow::onPreviewModeChosen(bool clip)
                                   : QStringLiteral("プレビューイメージ=そのまま"));
     m_browser.setClip(clip);
     m_browser.refresh();
+}
+
+// A press and a move on a slot drags its drawing out of the window; the
+// slot's clicks, double-click and pointing stay as they are.
+void MainWindow::connectGridDrag()
+{
+    for (int i = 0; i < kSlotCount; ++i) {
+        auto* watcher = new platform::DragWatcher(slotImages[i]);
+        connect(watcher, &platform::DragWatcher::dragStarted, this, [this, i] { onSlotDragged(i); });
+    }
+}
+
+// The drawing goes as a file (text/uri-list) with the slot's picture; an
+// empty slot or a drawing whose file is gone drags nothing.
+void MainWindow::onSlotDragged(int slot)
+{
+    const QString path = slotDrawingPath(slot);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    stopRepeat();
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(path)});
+    platform::startDrag(slotImages[slot], std::move(data), QPixmap::fromImage(slotImages[slot]->picture()));
 }

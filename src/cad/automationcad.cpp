@@ -111,14 +111,17 @@ struct CommandWait : std::enable_shared_from_this<CommandWait> {
 struct Insertion : std::enable_shared_from_this<Insertion> {
     CadJob& job;
     QString path;
-    std::function<void()> done;
+    Then<bool> finish;
+    bool connected = false;  // the automation CAD was found and connected to
     CadApplication app;
     CadWindow main;
     CadDocument doc;
     CadModelSpace modelSpace;
     int count0 = 0;
 
-    Insertion(CadJob& j, const QString& p, std::function<void()> d) : job(j), path(p), done(std::move(d)) {}
+    Insertion(CadJob& j, const QString& p, Then<bool> f) : job(j), path(p), finish(std::move(f)) {}
+
+    void done() { finish(connected); }
 
     void begin()
     {
@@ -126,6 +129,7 @@ struct Insertion : std::enable_shared_from_this<Insertion> {
         ConnectNanoCad(job, true, [self](const std::optional<CadApplication>& app) {
             if (!app)
                 return self->done();
+            self->connected = true;
             self->app = *app;
             self->app.MainWindow(self->job, [self](const CadWindow& main) {
                 self->main = main;
@@ -283,7 +287,7 @@ void WaitCadCommand(CadJob& job, const CadDocument& Doc, bool CheckCount, quint3
     wait->begin();
 }
 
-void InsertDrawing(CadJob& job, const QString& path, std::function<void()> then)
+void InsertDrawing(CadJob& job, const QString& path, Then<bool> then)
 {
     std::make_shared<Insertion>(job, path, std::move(then))->begin();
 }

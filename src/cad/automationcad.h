@@ -37,7 +37,9 @@ void WaitCadCommand(CadJob& job, const CadDocument& Doc, bool CheckCount, quint3
 // place; once placed, the add-on command "kestrel_blockcut" follows. A
 // minimised CAD is restored and brought to the front first, and the
 // command running there is cancelled with Escape when the CAD is in front.
-// then runs when the sequence ends, whatever became of it.
-void InsertDrawing(CadJob& job, const QString& path, std::function<void()> then);
+// then runs when the sequence ends, whatever became of it, with true when
+// the automation CAD was found (ConnectNanoCad succeeded) and false when
+// there was none to insert into.
+void InsertDrawing(CadJob& job, const QString& path, Then<bool> then);
 
 } // namespace cad

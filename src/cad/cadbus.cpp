@@ -1,6 +1,7 @@
 #include "cadbus.h"
 
 #include "cad/cadprotocol.h"
+#include "cad/protocolcontract.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -111,7 +112,13 @@ void CadJob::call(const QString& service, const QString& path, const QString& in
                   Then<const Reply&> then, int timeoutMs)
 {
     QDBusConnection connection = QDBusConnection::sessionBus();
-    if (!connection.isConnected() || service.isEmpty()) {
+    // A call the protocol's descriptions do not have would reach no host
+    // that implements them: it fails here, loudly.
+    const bool described = contractAllows(interface, method, args, replySignature);
+    if (!described)
+        qWarning("CAD host protocol: %s.%s(%s) -> (%s) is not in the protocol", qPrintable(interface),
+                 qPrintable(method), qPrintable(argumentSignature(args)), qPrintable(replySignature));
+    if (!described || !connection.isConnected() || service.isEmpty()) {
         // Answered on the event loop as any other call, never inside the caller.
         QTimer::singleShot(0, this, [then] { then(std::nullopt); });
         return;
@@ -153,7 +160,7 @@ void hostServices(CadJob& job, Then<QStringList> then)
         }
         QStringList candidates;
         for (const QString& name : reply->at(0).toStringList())
-            if (name.startsWith(protocol::servicePrefix()))
+            if (protocol::isHostName(name))
                 candidates.append(name);
         candidates.sort();
         // Only hosts of this user are spoken to.

@@ -8,9 +8,34 @@ namespace cad::protocol {
 // Every host owns one well-known name that begins with this prefix.
 inline QString servicePrefix() { return QStringLiteral("org.tessaline.CadHost."); }
 
+// True for a host's name: the prefix and one name element of letters,
+// digits and underscores that does not start with a digit.
+inline bool isHostName(const QString& name)
+{
+    if (!name.startsWith(servicePrefix()) || name.size() > 255)
+        return false;
+    const QStringView element = QStringView(name).mid(servicePrefix().size());
+    if (element.isEmpty() || element.front().isDigit())
+        return false;
+    for (QChar c : element)
+        if (!(c == u'_' || (c.unicode() < 128 && c.isLetterOrNumber())))
+            return false;
+    return true;
+}
+
 // The windows of a host.
 inline QString hostPath() { return QStringLiteral("/org/tessaline/CadHost"); }
 inline QString hostInterface() { return QStringLiteral("org.tessaline.CadHost1"); }
+
+// The native insertion of a host that offers it, on the host's object.
+inline QString insertInterface() { return QStringLiteral("org.tessaline.CadHost.Insert1"); }
+inline QString insertMethod() { return QStringLiteral("InsertDrawing"); }
+// The outcomes InsertDrawing answers.
+inline QString outcomePlaced() { return QStringLiteral("placed"); }
+inline QString outcomeCancelled() { return QStringLiteral("cancelled"); }
+inline QString outcomeFailed() { return QStringLiteral("failed"); }
+// The reason a host answers to an InsertDrawing while another one waits.
+inline QString reasonBusy() { return QStringLiteral("busy"); }
 
 // The automation objects of a host that has them.
 inline QString applicationPath() { return QStringLiteral("/org/tessaline/CadHost/Application"); }

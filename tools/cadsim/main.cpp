@@ -2,9 +2,10 @@
 // automation CAD ("nanoCAD 5"), as AutoCAD, BricsCAD or IJCAD, logs every
 // call it receives as one JSON line, and shows the calls in a small window.
 //
-//   cadsim --host nanocad|autocad|bricscad|ijcad|ijcad-intelli [--log FILE]
+//   cadsim --host nanocad|autocad|bricscad|ijcad|ijcad-intelli|native [--log FILE]
 //          [--placement hold|place|cancel|between] [--minimised] [--fault slow|garbage|vanish]
-//          [--delay MS]
+//          [--delay MS] [--insertion hold|placed|cancelled|failed] [--insert-reason TEXT]
+//          [--insert-delay MS] [--offer-insert]
 #include "simhost.h"
 #include "simobjects.h"
 #include "simwindow.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("A stand-in CAD host on the D-Bus session bus."));
     parser.addHelpOption();
     const QCommandLineOption hostOption(QStringLiteral("host"),
-                                       QStringLiteral("nanocad, autocad, bricscad, ijcad or ijcad-intelli"),
+                                       QStringLiteral("nanocad, autocad, bricscad, ijcad, ijcad-intelli or native"),
                                        QStringLiteral("kind"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("JSON-lines log of every call"),
                                        QStringLiteral("file"));
@@ -39,13 +40,27 @@ int main(int argc, char** argv)
     const QCommandLineOption delayOption(QStringLiteral("delay"),
                                          QStringLiteral("answer every call after this many milliseconds"),
                                          QStringLiteral("ms"), QStringLiteral("0"));
-    parser.addOptions({hostOption, logOption, placementOption, minimisedOption, faultOption, delayOption});
+    const QCommandLineOption insertionOption(
+        QStringLiteral("insertion"),
+        QStringLiteral("how a native insertion is answered: hold (the Place or Cancel button), placed, "
+                       "cancelled or failed"),
+        QStringLiteral("answer"), QStringLiteral("placed"));
+    const QCommandLineOption reasonOption(QStringLiteral("insert-reason"),
+                                          QStringLiteral("the reason of a failed native insertion"),
+                                          QStringLiteral("text"));
+    const QCommandLineOption insertDelayOption(QStringLiteral("insert-delay"),
+                                               QStringLiteral("answer a native insertion after this many ms"),
+                                               QStringLiteral("ms"), QStringLiteral("300"));
+    const QCommandLineOption offerInsertOption(QStringLiteral("offer-insert"),
+                                               QStringLiteral("offer the native insertion on any host"));
+    parser.addOptions({hostOption, logOption, placementOption, minimisedOption, faultOption, delayOption,
+                       insertionOption, reasonOption, insertDelayOption, offerInsertOption});
     parser.process(app);
 
     QTextStream err(stderr);
     const QString kind = parser.value(hostOption);
     if (!SimHost::knownHost(kind)) {
-        err << "cadsim: --host must be nanocad, autocad, bricscad, ijcad or ijcad-intelli\n";
+        err << "cadsim: --host must be nanocad, autocad, bricscad, ijcad, ijcad-intelli or native\n";
         return 2;
     }
     const QString placement = parser.value(placementOption);
@@ -62,7 +77,19 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    const QString insertion = parser.value(insertionOption);
+    const int insertDelayMs = parser.value(insertDelayOption).toInt(&delayOk);
+    if (!QStringList{"hold", "placed", "cancelled", "failed"}.contains(insertion) || !delayOk
+        || insertDelayMs < 0 || insertDelayMs > 600000) {
+        err << "cadsim: unknown --insertion or --insert-delay out of 0 to 600000\n";
+        return 2;
+    }
+
     SimHost host(kind, parser.value(logOption));
+    host.insertion = simInsertionNamed(insertion);
+    host.insertReason = parser.value(reasonOption);
+    host.insertDelayMs = insertDelayMs;
+    host.insertOffered = parser.isSet(offerInsertOption);
     host.placement = simPlacementNamed(placement);
     host.fault = fault == QLatin1String("slow")      ? SimFault::Slow
                : fault == QLatin1String("garbage") ? SimFault::Garbage

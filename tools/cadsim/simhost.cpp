@@ -18,9 +18,17 @@ SimPlacement simPlacementNamed(const QString& name)
                                              : SimPlacement::Hold;
 }
 
+SimInsertion simInsertionNamed(const QString& name)
+{
+    return name == QLatin1String("placed")    ? SimInsertion::Placed
+         : name == QLatin1String("cancelled") ? SimInsertion::Cancelled
+         : name == QLatin1String("failed")    ? SimInsertion::Failed
+                                              : SimInsertion::Hold;
+}
+
 bool SimHost::knownHost(const QString& host)
 {
-    static const QStringList hosts{"nanocad", "autocad", "bricscad", "ijcad", "ijcad-intelli"};
+    static const QStringList hosts{"nanocad", "autocad", "bricscad", "ijcad", "ijcad-intelli", "native"};
     return hosts.contains(host);
 }
 
@@ -38,6 +46,8 @@ SimHost::SimHost(const QString& host, const QString& logPath, QObject* parent)
     } else if (host == QLatin1String("autocad")) {
         addWindow(1, QStringLiteral("AutoCAD"), QStringLiteral("AcadSplash"), 0, 0, 2);
         addWindow(2, QStringLiteral("AutoCAD 2024 - [Drawing1.dwg]"), frame, 0, 0, 0);
+    } else if (host == QLatin1String("native")) {
+        addWindow(1, QStringLiteral("cadsim - [Drawing1.dxf]"), QStringLiteral("CadSimMainWindow"), 0, 0, 0);
     } else if (host == QLatin1String("bricscad")) {
         addWindow(1, QStringLiteral("BricsCAD V23 - [Drawing1.dwg]"), QStringLiteral("BricscadMainWindow"), 0,
                   0, 0);
@@ -119,8 +129,51 @@ void SimHost::askedForEscape()
     place();
 }
 
+bool SimHost::beginInsertion(const QDBusConnection& connection, const QDBusMessage& call, const QString& path)
+{
+    if (insertionPending())
+        return false;
+    m_insertConnection = connection;
+    m_insertCall = call;
+    m_insertPath = path;
+    emit changed();
+    if (insertion != SimInsertion::Hold) {
+        const int waiting = ++m_insertGeneration;
+        QTimer::singleShot(insertDelayMs, this, [this, waiting] {
+            if (m_insertGeneration == waiting)
+                answerInsertion(insertion, insertReason);
+        });
+    }
+    return true;
+}
+
+void SimHost::answerInsertion(SimInsertion outcome, const QString& reason)
+{
+    if (!insertionPending())
+        return;
+    QString answer = QStringLiteral("failed");
+    QString why = reason;
+    if (outcome == SimInsertion::Placed && !QFile::exists(m_insertPath)) {
+        why = QStringLiteral("cannot read ") + m_insertPath;
+    } else if (outcome == SimInsertion::Placed) {
+        answer = QStringLiteral("placed");
+        why.clear();
+        ++count;
+    } else if (outcome == SimInsertion::Cancelled) {
+        answer = QStringLiteral("cancelled");
+    } else if (why.isEmpty()) {
+        why = QStringLiteral("cannot insert");
+    }
+    m_insertConnection.send(m_insertCall.createReply({answer, why}));
+    m_insertCall = QDBusMessage();
+    ++m_insertGeneration;
+    log(QStringLiteral("Answered"), {answer, why});
+}
+
 void SimHost::place()
 {
+    if (insertionPending())
+        return answerInsertion(SimInsertion::Placed);
     if (!placing)
         return;
     placing = false;
@@ -130,6 +183,8 @@ void SimHost::place()
 
 void SimHost::cancelPlacement()
 {
+    if (insertionPending())
+        return answerInsertion(SimInsertion::Cancelled);
     if (!placing)
         return;
     placing = false;

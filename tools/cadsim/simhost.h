@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QList>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -19,6 +21,12 @@ enum class SimPlacement { Hold, Place, Cancel, Between };
 // unknown name).
 SimPlacement simPlacementNamed(const QString& name);
 
+// How the host answers a native insertion (InsertDrawing): held until Place,
+// Cancel or Fail of the control object (or the window's buttons), or
+// answered by itself after the insertion delay.
+enum class SimInsertion { Hold, Placed, Cancelled, Failed };
+SimInsertion simInsertionNamed(const QString& name);
+
 struct SimWindow {
     quint32 id = 0;
     QString title;
@@ -31,12 +39,15 @@ struct SimWindow {
 class SimHost : public QObject {
     Q_OBJECT
 public:
-    // host: nanocad, autocad, bricscad, ijcad or ijcad-intelli.
+    // host: nanocad, autocad, bricscad, ijcad, ijcad-intelli or native (a
+    // CAD of its own that offers only the native insertion).
     static bool knownHost(const QString& host);
     SimHost(const QString& host, const QString& logPath, QObject* parent = nullptr);
 
     const QString& host() const { return m_host; }
     bool hasAutomation() const { return m_host == QLatin1String("nanocad"); }
+    // Whether the host object offers org.tessaline.CadHost.Insert1.
+    bool offersInsert() const { return m_host == QLatin1String("native") || insertOffered; }
     const QList<SimWindow>& windows() const { return m_windows; }
     const SimWindow* window(quint32 id) const;
     QList<uint> topLevelWindows() const;
@@ -55,6 +66,17 @@ public:
     SimPlacement placement = SimPlacement::Hold;
     SimFault fault = SimFault::None;
     int delayMs = 0;  // every call is answered this long after it came
+    bool insertOffered = false;  // Insert1 on a host of another kind too
+    SimInsertion insertion = SimInsertion::Placed;
+    QString insertReason;        // the reason of a failed insertion
+    int insertDelayMs = 300;     // an answer by itself comes this long after the call
+
+    // A native insertion: answered later, by itself or by the control object.
+    // False (and nothing is kept) while another one waits.
+    bool beginInsertion(const QDBusConnection& connection, const QDBusMessage& call, const QString& path);
+    bool insertionPending() const { return m_insertCall.type() == QDBusMessage::MethodCallMessage; }
+    // Answers the waiting insertion (nothing when none waits).
+    void answerInsertion(SimInsertion outcome, const QString& reason = QString());
 
     // Records a call: one JSON line in the log file and the window.
     void log(const QString& call, const QJsonArray& args);
@@ -79,5 +101,9 @@ private:
 
     QString m_host;
     QFile m_log;
+    QDBusConnection m_insertConnection{QString()};
+    QDBusMessage m_insertCall;
+    QString m_insertPath;
+    int m_insertGeneration = 0;  // which insertion an answer by itself is for
     QList<SimWindow> m_windows;
 };

@@ -1,6 +1,7 @@
 #include "simobjects.h"
 
 #include "cad/cadprotocol.h"
+#include "insertadaptor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -131,6 +132,21 @@ bool SimWindows::KeyState(const QString& key)
     return key == p::escapeKey() && m_host->escapeHeld;
 }
 
+QString SimWindows::InsertDrawing(const QByteArray& path, QString& reason)
+{
+    if (misbehave(true))
+        return {};
+    const QString file = QFile::decodeName(path);
+    m_host->log(QStringLiteral("InsertDrawing"), {file});
+    if (m_host->insertionPending()) {
+        reason = p::reasonBusy();
+        return p::outcomeFailed();
+    }
+    setDelayedReply(true);
+    m_host->beginInsertion(connection(), message(), file);
+    return {};
+}
+
 QDBusObjectPath SimApplication::ActiveDocument()
 {
     if (misbehave(false))
@@ -233,6 +249,7 @@ void SimControl::SetPlacement(const QString& mode)
 
 void SimControl::Place() { m_host->place(); }
 void SimControl::Cancel() { m_host->cancelPlacement(); }
+void SimControl::Fail(const QString& reason) { m_host->answerInsertion(SimInsertion::Failed, reason); }
 
 void SimControl::SetMinimised(bool on)
 {
@@ -254,7 +271,10 @@ QString registerSimHost(SimHost* host)
     if (!bus.isConnected())
         return {};
     const auto exported = QDBusConnection::ExportAllSlots;
-    bool ok = bus.registerObject(p::hostPath(), new SimWindows(host), exported)
+    auto* windows = new SimWindows(host);
+    if (host->offersInsert())
+        new InsertAdaptor(windows);
+    bool ok = bus.registerObject(p::hostPath(), windows, exported | QDBusConnection::ExportAdaptors)
         && bus.registerObject(QStringLiteral("/org/tessaline/CadSim"), new SimControl(host), exported);
     if (host->hasAutomation())
         ok = ok && bus.registerObject(p::applicationPath(), new SimApplication(host), exported)

@@ -32,6 +32,10 @@ class SimWindows : public SimObject {
     Q_CLASSINFO("D-Bus Interface", "org.tessaline.CadHost1")
 public:
     using SimObject::SimObject;
+    // org.tessaline.CadHost.Insert1, called through its adaptor (generated
+    // from docs/dbus): answers late, or at once "failed"/"busy" while another
+    // insertion waits.
+    QString InsertDrawing(const QByteArray& path, QString& reason);
 public slots:
     QList<uint> TopLevelWindows();
     QVariantMap WindowInfo(uint window);
@@ -99,6 +103,8 @@ public slots:
     void SetPlacement(const QString& mode);
     void Place();
     void Cancel();
+    // Answers a waiting native insertion "failed" with the reason.
+    void Fail(const QString& reason);
     void SetMinimised(bool on);
     void SetEnabled(bool on);
     void SetActivatable(bool on);

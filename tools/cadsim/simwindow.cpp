@@ -44,7 +44,8 @@ void SimMonitor::showState()
 {
     m_state->setText(QStringLiteral("objects in model space: %1   %2%3")
                          .arg(m_host->count)
-                         .arg(m_host->placing ? QStringLiteral("waiting for the paste to be placed")
-                                              : QStringLiteral("idle"))
+                         .arg(m_host->insertionPending() ? QStringLiteral("waiting for the drawing to be placed")
+                              : m_host->placing          ? QStringLiteral("waiting for the paste to be placed")
+                                                         : QStringLiteral("idle"))
                          .arg(m_host->minimised ? QStringLiteral("   (minimised)") : QString()));
 }
