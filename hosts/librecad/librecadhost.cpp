@@ -2,6 +2,7 @@
 
 #include "document_interface.h"
 #include "hostbus.h"
+#include "readcheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -212,11 +213,9 @@ void LibreCadHost::insertInto(Document_Interface* doc)
 {
     const QPointer<QMdiSubWindow> target = activeDrawingWindow();
     const QString fileName = QFileInfo(m_file).fileName();
-    // The whole drawing becomes one block definition (DWG and DXF as
-    // LibreCAD reads them).
-    const QString block = doc->addBlockfromFromdisk(m_file);
-    if (block.isEmpty())
-        return finishInsert(QStringLiteral("failed"), QStringLiteral("LibreCAD could not read %1").arg(fileName));
+    // Refused before the user is asked for a point.
+    if (const QString why = readCheck(m_file); !why.isEmpty())
+        return finishInsert(QStringLiteral("failed"), QStringLiteral("%1: %2").arg(why, fileName));
 
     if (QMainWindow* main = mainWindow()) {
         main->raise();
@@ -225,11 +224,19 @@ void LibreCadHost::insertInto(Document_Interface* doc)
     QPointF point;
     // LibreCAD's own point picking: it keeps LibreCAD's events flowing until
     // the user clicks, presses Escape or right-clicks.
-    const bool picked = doc->getPoint(&point, QStringLiteral("Place %1: click the insertion point").arg(block));
+    const bool picked = doc->getPoint(&point, QStringLiteral("Place %1: click the insertion point").arg(fileName));
     if (!target || target != activeDrawingWindow())
         return finishInsert(QStringLiteral("failed"), QStringLiteral("the drawing was closed in LibreCAD"));
     if (!picked)
         return finishInsert(QStringLiteral("cancelled"), QStringLiteral("cancelled in LibreCAD"));
+
+    // Loaded only once placed, so that a cancelled insertion leaves the
+    // drawing as it was: the whole file becomes one block definition (DWG
+    // and DXF as LibreCAD reads them; LibreCAD adds the file's layers and
+    // blocks to the drawing).
+    const QString block = doc->addBlockfromFromdisk(m_file);
+    if (block.isEmpty())
+        return finishInsert(QStringLiteral("failed"), QStringLiteral("LibreCAD could not read %1").arg(fileName));
     doc->addInsert(block, point, QPointF(1.0, 1.0), 0.0);
     doc->updateView();
     finishInsert(QStringLiteral("placed"), QString());
