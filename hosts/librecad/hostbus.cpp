@@ -33,6 +33,7 @@ const char hostXml[] = R"(  <interface name="org.tessaline.CadHost1">
 const char testXml[] = R"(  <interface name="org.tessaline.LibreCadTest1">
     <method name="DrawingArea"><arg direction="out" type="i"/><arg direction="out" type="i"/><arg direction="out" type="i"/><arg direction="out" type="i"/></method>
     <method name="Drawing"><arg direction="out" type="s"/></method>
+    <method name="Placing"><arg direction="out" type="b"/></method>
   </interface>
 )";
 
@@ -164,6 +165,8 @@ void HostBusObject::dispatchTest(const QDBusMessage& m, const QDBusConnection& b
             return void(bus.send(m.createErrorReply(hostbus::failedError(), QStringLiteral("no drawing"))));
         const QRect r(area->mapToGlobal(QPoint(0, 0)), area->size());
         bus.send(m.createReply({r.x(), r.y(), r.width(), r.height()}));
+    } else if (is(m, hostbus::testInterface(), "Placing", "")) {
+        bus.send(m.createReply(m_host->placing()));
     } else if (is(m, hostbus::testInterface(), "Drawing", "")) {
         m_host->describeDrawing(m, bus);
     } else {

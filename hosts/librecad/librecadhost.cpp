@@ -224,7 +224,9 @@ void LibreCadHost::insertInto(Document_Interface* doc)
     QPointF point;
     // LibreCAD's own point picking: it keeps LibreCAD's events flowing until
     // the user clicks, presses Escape or right-clicks.
+    m_placing = true;
     const bool picked = doc->getPoint(&point, QStringLiteral("Place %1: click the insertion point").arg(fileName));
+    m_placing = false;
     if (!target || target != activeDrawingWindow())
         return finishInsert(QStringLiteral("failed"), QStringLiteral("the drawing was closed in LibreCAD"));
     if (!picked)

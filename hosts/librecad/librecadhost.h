@@ -47,6 +47,8 @@ public:
     void insertDrawing(const QDBusMessage& call, const QDBusConnection& bus, const QString& file);
     // The test read-back: the drawing's blocks and inserts as JSON.
     void describeDrawing(const QDBusMessage& call, const QDBusConnection& bus);
+    // True while an insertion waits for the user's click.
+    bool placing() const { return m_placing; }
 
 private:
     enum class Job { None, Insert, Describe };
@@ -66,4 +68,5 @@ private:
     QDBusConnection m_bus{QString()};
     QString m_file;
     bool m_busy = false;  // inside execComm doing a job
+    bool m_placing = false;
 };
