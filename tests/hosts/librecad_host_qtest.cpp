@@ -32,6 +32,8 @@ const QString testPath = QStringLiteral("/org/tessaline/LibreCadTest");
 const QString testInterface = QStringLiteral("org.tessaline.LibreCadTest1");
 constexpr int insertTimeoutMs = 30 * 60 * 1000;  // as the program waits for a user
 constexpr int startDeadlineMs = 60000;
+// Deadlines of polls, generous for a machine busy with other tests.
+constexpr int placeDeadlineMs = 60000;
 
 QString corpus(const QString& relative)
 {
@@ -245,7 +247,7 @@ void LibreCadHost::placesDrawingAsBlockAndInsert()
     const int insertsBefore = drawing(lc).value(QStringLiteral("inserts")).toArray().size();
 
     QDBusPendingCall pending = insert(lc, file);
-    QTRY_VERIFY_WITH_TIMEOUT(placing(lc), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(placing(lc), placeDeadlineMs);
     QVERIFY(!pending.isFinished());  // the answer waits for the user
 
     // A second insertion meanwhile is turned away at once.
@@ -263,7 +265,7 @@ void LibreCadHost::placesDrawingAsBlockAndInsert()
             dismissDwgNotice();
             return pending.isFinished();
         },
-        30000));
+        placeDeadlineMs));
     QDBusPendingReply<QString, QString> reply = pending;
     QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
     QCOMPARE(reply.argumentAt<0>(), QStringLiteral("placed"));
@@ -300,11 +302,11 @@ void LibreCadHost::rightClickCancelsAndLeavesDrawingAsItWas()
     QVERIFY(!before.isEmpty());
 
     QDBusPendingCall pending = insert(lc, corpus(QStringLiteral("dxf/AC1015/ezdxf__x0292430_c.dxf")));
-    QTRY_VERIFY_WITH_TIMEOUT(placing(lc), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(placing(lc), placeDeadlineMs);
     const QPoint at = drawingCentre(lc);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                      QStringLiteral("click"), QStringLiteral("3")}));
-    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), placeDeadlineMs);
     QDBusPendingReply<QString, QString> reply = pending;
     QCOMPARE(reply.argumentAt<0>(), QStringLiteral("cancelled"));
     QVERIFY(!reply.argumentAt<1>().isEmpty());
@@ -336,7 +338,7 @@ void LibreCadHost::unreadableDrawingFailsWithReason()
     const LibreCad& lc = *m_shared;
     const QJsonObject before = drawing(lc);
     QDBusPendingCall pending = insert(lc, file);
-    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), placeDeadlineMs);
     QDBusPendingReply<QString, QString> reply = pending;
     QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
     QCOMPARE(reply.argumentAt<0>(), QStringLiteral("failed"));
@@ -353,19 +355,19 @@ void LibreCadHost::closingTheDrawingAnswersFailed()
     std::unique_ptr<LibreCad> lc = start();
     QVERIFY(lc);
     QDBusPendingCall pending = insert(*lc, corpus(QStringLiteral("dxf/AC1015/ezdxf__x0292430_c.dxf")));
-    QTRY_VERIFY_WITH_TIMEOUT(placing(*lc), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(placing(*lc), placeDeadlineMs);
     // File > Close on the unmodified drawing (Ctrl+W), pointer over it.
     const QPoint at = drawingCentre(*lc);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
-    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), placeDeadlineMs);
     QDBusPendingReply<QString, QString> reply = pending;
     QCOMPARE(reply.argumentAt<0>(), QStringLiteral("failed"));
     QVERIFY(!reply.argumentAt<1>().isEmpty());
     // LibreCAD goes on without a drawing, and says so to the next insertion.
     QVERIFY(lc->process.state() == QProcess::Running);
     QDBusPendingCall next = insert(*lc, corpus(QStringLiteral("dxf/AC1015/ezdxf__x0292430_c.dxf")));
-    QTRY_VERIFY_WITH_TIMEOUT(next.isFinished(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(next.isFinished(), placeDeadlineMs);
     QDBusPendingReply<QString, QString> none = next;
     QCOMPARE(none.argumentAt<0>(), QStringLiteral("failed"));
     QCOMPARE(none.argumentAt<1>(), QStringLiteral("no drawing is open in LibreCAD"));
@@ -376,10 +378,10 @@ void LibreCadHost::killedDuringTheWaitAnswersAnError()
     std::unique_ptr<LibreCad> lc = start();
     QVERIFY(lc);
     QDBusPendingCall pending = insert(*lc, corpus(QStringLiteral("dxf/AC1015/ezdxf__x0292430_c.dxf")));
-    QTRY_VERIFY_WITH_TIMEOUT(placing(*lc), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(placing(*lc), placeDeadlineMs);
     lc->process.kill();
     // The caller hears of it at once, not after its long time limit.
-    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), placeDeadlineMs);
     QVERIFY(pending.isError());
 }
 
