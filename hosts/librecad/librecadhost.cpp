@@ -11,6 +11,7 @@
 #include <QDBusMetaType>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
@@ -209,6 +210,20 @@ void LibreCadHost::execComm(Document_Interface* doc, QWidget*, QString cmd)
     m_busy = false;
 }
 
+bool LibreCadHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_placing && event->type() == QEvent::Close && watched == m_target.data()) {
+        event->ignore();
+        m_closeWanted = true;
+        // Escape in the main window ends LibreCAD's running action: the
+        // point picking returns.
+        if (QMainWindow* main = mainWindow())
+            QCoreApplication::postEvent(main, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void LibreCadHost::insertInto(Document_Interface* doc)
 {
     const QPointer<QMdiSubWindow> target = activeDrawingWindow();
@@ -221,12 +236,25 @@ void LibreCadHost::insertInto(Document_Interface* doc)
         main->raise();
         main->activateWindow();
     }
+    // LibreCAD deletes a drawing window once it is closed, and its point
+    // picking goes on using it: a close while the user places only cancels
+    // the placing (the drawing stays open; closing it again closes it).
+    m_target = target;
+    m_closeWanted = false;
+    target->installEventFilter(this);
     QPointF point;
     // LibreCAD's own point picking: it keeps LibreCAD's events flowing until
     // the user clicks, presses Escape or right-clicks.
     m_placing = true;
     const bool picked = doc->getPoint(&point, QStringLiteral("Place %1: click the insertion point").arg(fileName));
     m_placing = false;
+    if (target)
+        target->removeEventFilter(this);
+    if (m_closeWanted) {
+        m_closeWanted = false;
+        return finishInsert(QStringLiteral("cancelled"),
+                            QStringLiteral("cancelled in LibreCAD: the drawing was being closed"));
+    }
     if (!target || target != activeDrawingWindow())
         return finishInsert(QStringLiteral("failed"), QStringLiteral("the drawing was closed in LibreCAD"));
     if (!picked)

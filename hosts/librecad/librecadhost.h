@@ -33,6 +33,7 @@ public:
     QString name() const override;
     PluginCapabilities getCapabilities() const override;
     void execComm(Document_Interface* doc, QWidget* parent, QString cmd) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // LibreCAD's main window; null before it is built and after it is gone.
     QMainWindow* mainWindow() const;
@@ -69,4 +70,7 @@ private:
     QString m_file;
     bool m_busy = false;  // inside execComm doing a job
     bool m_placing = false;
+    // The drawing being placed into, and whether the user closed it meanwhile.
+    QPointer<QMdiSubWindow> m_target;
+    bool m_closeWanted = false;
 };

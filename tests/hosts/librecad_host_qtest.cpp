@@ -69,7 +69,8 @@ private slots:
     void rightClickCancelsAndLeavesDrawingAsItWas();
     void unreadableDrawingFailsWithReason_data();
     void unreadableDrawingFailsWithReason();
-    void closingTheDrawingAnswersFailed();
+    void closingTheDrawingCancelsThePlacing();
+    void noDrawingOpenAnswersFailed();
     void killedDuringTheWaitAnswersAnError();
 
 private:
@@ -82,6 +83,7 @@ private:
     QPoint drawingCentre(const LibreCad& lc);
     static bool xdotool(const QStringList& args);
     static void dismissDwgNotice();
+    void closeDrawing(const LibreCad& lc);
 
     QString m_librecad;
     QString m_plugin = QStringLiteral(TESSALINE_LIBRECAD_PLUGIN);
@@ -348,7 +350,7 @@ void LibreCadHost::unreadableDrawingFailsWithReason()
     QCOMPARE(drawing(lc), before);
 }
 
-void LibreCadHost::closingTheDrawingAnswersFailed()
+void LibreCadHost::closingTheDrawingCancelsThePlacing()
 {
     // From here on one LibreCAD at a time, so that keys reach the one meant.
     m_shared.reset();
@@ -356,21 +358,45 @@ void LibreCadHost::closingTheDrawingAnswersFailed()
     QVERIFY(lc);
     QDBusPendingCall pending = insert(*lc, corpus(QStringLiteral("dxf/AC1015/ezdxf__x0292430_c.dxf")));
     QTRY_VERIFY_WITH_TIMEOUT(placing(*lc), placeDeadlineMs);
-    // File > Close on the unmodified drawing (Ctrl+W), pointer over it.
-    const QPoint at = drawingCentre(*lc);
-    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
+    closeDrawing(*lc);
     QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), placeDeadlineMs);
     QDBusPendingReply<QString, QString> reply = pending;
-    QCOMPARE(reply.argumentAt<0>(), QStringLiteral("failed"));
-    QVERIFY(!reply.argumentAt<1>().isEmpty());
-    // LibreCAD goes on without a drawing, and says so to the next insertion.
+    QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
+    QCOMPARE(reply.argumentAt<0>(), QStringLiteral("cancelled"));
+    QCOMPARE(reply.argumentAt<1>(), QStringLiteral("cancelled in LibreCAD: the drawing was being closed"));
+    // LibreCAD goes on with the drawing open and nothing added to it (its
+    // point picking would use the closed drawing's deleted window: the close
+    // is held back and only ends the placing).
     QVERIFY(lc->process.state() == QProcess::Running);
-    QDBusPendingCall next = insert(*lc, corpus(QStringLiteral("dxf/AC1015/ezdxf__x0292430_c.dxf")));
-    QTRY_VERIFY_WITH_TIMEOUT(next.isFinished(), placeDeadlineMs);
-    QDBusPendingReply<QString, QString> none = next;
-    QCOMPARE(none.argumentAt<0>(), QStringLiteral("failed"));
-    QCOMPARE(none.argumentAt<1>(), QStringLiteral("no drawing is open in LibreCAD"));
+    QVERIFY(!drawingCentre(*lc).isNull());
+    QVERIFY(drawing(*lc).value(QStringLiteral("inserts")).toArray().isEmpty());
+    // Closed again, it closes.
+    closeDrawing(*lc);
+    QTRY_VERIFY_WITH_TIMEOUT(drawingCentre(*lc).isNull(), placeDeadlineMs);
+    QVERIFY(lc->process.state() == QProcess::Running);
+}
+
+void LibreCadHost::noDrawingOpenAnswersFailed()
+{
+    std::unique_ptr<LibreCad> lc = start();
+    QVERIFY(lc);
+    closeDrawing(*lc);
+    QTRY_VERIFY_WITH_TIMEOUT(drawingCentre(*lc).isNull(), placeDeadlineMs);
+    QDBusPendingCall pending = insert(*lc, corpus(QStringLiteral("dxf/AC1015/ezdxf__x0292430_c.dxf")));
+    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), placeDeadlineMs);
+    QDBusPendingReply<QString, QString> reply = pending;
+    QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
+    QCOMPARE(reply.argumentAt<0>(), QStringLiteral("failed"));
+    QCOMPARE(reply.argumentAt<1>(), QStringLiteral("no drawing is open in LibreCAD"));
+    QVERIFY(lc->process.state() == QProcess::Running);
+}
+
+// File > Close on the unmodified drawing (Ctrl+W), pointer over it.
+void LibreCadHost::closeDrawing(const LibreCad& lc)
+{
+    const QPoint at = drawingCentre(lc);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
 }
 
 void LibreCadHost::killedDuringTheWaitAnswersAnError()
