@@ -71,6 +71,7 @@ private slots:
     void unreadableDrawingFailsWithReason();
     void closingTheDrawingCancelsThePlacing();
     void noDrawingOpenAnswersFailed();
+    void quittingDuringTheWaitAnswersFailed();
     void killedDuringTheWaitAnswersAnError();
 
 private:
@@ -389,6 +390,23 @@ void LibreCadHost::noDrawingOpenAnswersFailed()
     QCOMPARE(reply.argumentAt<0>(), QStringLiteral("failed"));
     QCOMPARE(reply.argumentAt<1>(), QStringLiteral("no drawing is open in LibreCAD"));
     QVERIFY(lc->process.state() == QProcess::Running);
+}
+
+void LibreCadHost::quittingDuringTheWaitAnswersFailed()
+{
+    std::unique_ptr<LibreCad> lc = start();
+    QVERIFY(lc);
+    QDBusPendingCall pending = insert(*lc, corpus(QStringLiteral("dxf/AC1015/ezdxf__x0292430_c.dxf")));
+    QTRY_VERIFY_WITH_TIMEOUT(placing(*lc), placeDeadlineMs);
+    // File > Quit (Ctrl+Q), pointer over the drawing.
+    const QPoint at = drawingCentre(*lc);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+    QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), placeDeadlineMs);
+    QDBusPendingReply<QString, QString> reply = pending;
+    QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
+    QCOMPARE(reply.argumentAt<0>(), QStringLiteral("failed"));
+    QCOMPARE(reply.argumentAt<1>(), QStringLiteral("the drawing was closed in LibreCAD"));
 }
 
 // File > Close on the unmodified drawing (Ctrl+W), pointer over it.
