@@ -228,6 +228,8 @@ void LibreCadHost::insertInto(Document_Interface* doc)
 {
     const QPointer<QMdiSubWindow> target = activeDrawingWindow();
     const QString fileName = QFileInfo(m_file).fileName();
+    if (!target)
+        return finishInsert(QStringLiteral("failed"), QStringLiteral("no drawing is open in LibreCAD"));
     // Refused before the user is asked for a point.
     if (const QString why = readCheck(m_file); !why.isEmpty())
         return finishInsert(QStringLiteral("failed"), QStringLiteral("%1: %2").arg(why, fileName));
