@@ -1,8 +1,8 @@
 #include "folderscan.h"
 
+#include "platform/filenames.h"
+
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <algorithm>
 
 bool isDrawingName(const QString& name, const QString& ext)
@@ -10,37 +10,23 @@ bool isDrawingName(const QString& name, const QString& ext)
     return !ext.isEmpty() && name.endsWith(ext, Qt::CaseInsensitive);
 }
 
-namespace {
-
-QDirIterator drawingIterator(const QString& folder, const QString& ext)
-{
-    return QDirIterator(folder, {QStringLiteral("*") + ext},
-                        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-} // namespace
+// Folders are read by the bytes of their names (platform/filenames.h), so
+// that a name that is not UTF-8 is listed like any other.
 
 QStringList listDrawings(const QString& folder, const QString& ext)
 {
     QStringList names;
-    QDir dir(folder);
-    dir.setNameFilters({QStringLiteral("*") + ext});
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    dir.setSorting(QDir::Unsorted);
-    for (const QString& name : dir.entryList())
-        if (isDrawingName(name, ext))
-            names.append(name);
+    for (const platform::DirEntry& entry : platform::listDirectory(folder))
+        if (!entry.isDir && isDrawingName(entry.name, ext))
+            names.append(entry.name);
     return names;
 }
 
 bool holdsDrawing(const QString& folder, const QString& ext)
 {
-    QDirIterator it = drawingIterator(folder, ext);
-    while (it.hasNext()) {
-        it.next();
-        if (isDrawingName(it.fileName(), ext))
+    for (const platform::DirEntry& entry : platform::listDirectory(folder))
+        if (!entry.isDir && isDrawingName(entry.name, ext))
             return true;
-    }
     return false;
 }
 
@@ -49,16 +35,15 @@ QStringList listFoldersBelow(const QString& top, const std::function<bool()>& on
     QStringList folders;
     // Depth first: a folder, then everything below it, then its next sibling.
     std::function<bool(const QString&)> walk = [&](const QString& folder) {
-        QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            if (info.isSymLink())
+        const QString base = withTrailingSlash(folder);
+        for (const platform::DirEntry& entry : platform::listDirectory(folder)) {
+            if (!entry.isDir || entry.isSymLink)
                 continue;
-            folders.append(info.filePath());
+            const QString path = base + entry.name;
+            folders.append(path);
             if (onFolder && !onFolder())
                 return false;
-            if (!walk(info.filePath()))
+            if (!walk(path))
                 return false;
         }
         return true;

@@ -6,6 +6,8 @@
 #include "support/converters.h"
 #include "support/drawingtree.h"
 #include "support/paths.h"
+#include "support/bytenames.h"
+#include "platform/filenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -274,4 +277,58 @@ TEST_F(ConverterRun, BundledConverterTakesANameAsOneFile)
     EXPECT_EQ(result.outcome, ConverterOutcome::Finished) << result.reason().toStdString();
     EXPECT_EQ(QDir(output()).entryList(QDir::Files), QStringList{"v?.dxf"});
     EXPECT_EQ(testconverters::processesLeft(dir.path()), QList<qint64>());
+}
+
+// Names that are not UTF-8 (a drawing unpacked from a Windows archive in code
+// page 932, a folder of such a name): the converter converts exactly that
+// file, the DXF bears the drawing's own bytes, and no other file of the output
+// folder is touched.
+TEST_F(ConverterRun, NamesThatAreNotUtf8AreConvertedByTheirBytes)
+{
+    struct Case {
+        const char* label;
+        QByteArray drawingName;
+        QByteArray outputName;
+        QByteArray dxfName;
+    };
+    const Case cases[] = {
+        {"cp932 drawing", bytenames::kCp932DrawingName, "out", "\x83\x65\x83\x58\x83\x67.dxf"},
+        {"stray byte", "Valve\xff.dwg", "out", "Valve\xff.dxf"},
+        {"cp932 output folder", "plain.dwg", "\x8f\x6f\x97\xcd", "plain.dxf"},
+    };
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    const QByteArray instructions = "dxf " + QFile::encodeName(in("line.dxf")) + "\n";
+    // A file of the readable name that the converter must leave alone.
+    ASSERT_TRUE(writeFixtureFile(output() + QStringLiteral("/テスト.dxf"), "keep me"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray drawingBytes = base + "in/" + c.drawingName;
+        const QByteArray outputBytes = base + c.outputName;
+        ASSERT_TRUE(bytenames::writeFile(drawingBytes, instructions));
+        ::mkdir(outputBytes.constData(), 0755);
+        library::ConverterRequest r = request(platform::fileNameFromBytes(drawingBytes));
+        r.outputFolder = platform::fileNameFromBytes(outputBytes);
+        const QString expected = platform::fileNameFromBytes(outputBytes + '/' + c.dxfName);
+
+        library::ConverterJob job;
+        const ConverterResult result = run(job, r);
+        EXPECT_EQ(result.outcome, ConverterOutcome::Finished) << result.reason().toStdString();
+        EXPECT_EQ(result.dxf, expected);
+        QFile dxf;
+        ASSERT_TRUE(platform::openForRead(dxf, expected));
+        EXPECT_EQ(dxf.readAll(), kLineDxf);
+        dxf.close();
+
+        ASSERT_TRUE(platform::removeFile(expected));
+        const ConverterResult waited = library::runConverter(r);
+        EXPECT_EQ(waited.dxf, expected);
+        EXPECT_TRUE(platform::isFile(expected));
+        platform::removeFile(expected);
+    }
+    EXPECT_EQ(readFixtureFile(output() + QStringLiteral("/テスト.dxf")), "keep me");
+    // The private folders the drawings were handed over through are gone.
+    EXPECT_TRUE(QDir(QDir::tempPath())
+                    .entryList({QStringLiteral("tessaline-convert-*")}, QDir::AllEntries)
+                    .isEmpty());
+    bytenames::removeTree(dir.path());
 }

@@ -1,0 +1,119 @@
+// Drawings whose file names are not UTF-8 (code page 932 names unpacked from
+// Windows archives, stray bytes) are listed, walked and pictured like any
+// other, by the bytes of their names.
+#include "library/folderscan.h"
+#include "library/librarybrowser.h"
+#include "library/thumbfit.h"
+#include "library/treedrawings.h"
+#include "platform/filenames.h"
+#include "support/bytenames.h"
+#include "support/drawingtree.h"
+#include "support/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+// A DWG of the corpus with a BMP preview.
+QString previewDrawing() { return testpaths::corpusDir() + QStringLiteral("/dwg/AC1015/libredwg__sample_2000.dwg"); }
+
+// Nine UTF-8 names, a code page 932 name and a name with a stray byte:
+// eleven drawings in folder (as bytes), and a folder of a code page 932 name
+// holding one more.
+struct ByteNamedLibrary {
+    QTemporaryDir dir;
+    QList<QByteArray> names;
+
+    ByteNamedLibrary()
+    {
+        const QByteArray base = QFile::encodeName(dir.path()) + '/';
+        for (const QString& name : makeDrawings(dir.path(), 8, QStringLiteral("d")))
+            names.append(name.toUtf8());
+        names.append(QStringLiteral("図面.DWG").toUtf8());
+        names.append(bytenames::kCp932DrawingName);
+        names.append("stray\xff.dwg");
+        bytenames::copyFile(previewDrawing(), base + bytenames::kCp932DrawingName);
+        bytenames::writeFile(base + "stray\xff.dwg", {});
+        writeFixtureFile(dir.filePath(QStringLiteral("図面.DWG")));
+        writeFixtureFile(dir.filePath(QStringLiteral("notes.txt")));
+        ::mkdir((base + "\x90\x7d\x96\xca").constData(), 0755);  // 図面 in code page 932
+        bytenames::writeFile(base + "\x90\x7d\x96\xca/" + bytenames::kCp932DrawingName, {});
+    }
+    ~ByteNamedLibrary() { bytenames::removeTree(dir.path()); }
+    QString path(const QByteArray& name) const
+    {
+        return platform::fileNameFromBytes(QFile::encodeName(dir.path()) + '/' + name);
+    }
+};
+
+QList<QByteArray> sortedBytes(const QStringList& names)
+{
+    QList<QByteArray> bytes;
+    for (const QString& name : names)
+        bytes.append(platform::fileNameToBytes(name));
+    std::sort(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+} // namespace
+
+TEST(ByteNames, EveryDrawingOfAFolderIsListed)
+{
+    ByteNamedLibrary library;
+    QList<QByteArray> expected = library.names;
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 11);
+    EXPECT_EQ(sortedBytes(listDrawings(library.dir.path(), QStringLiteral(".dwg"))), expected);
+
+    const QStringList folders = listFoldersBelow(library.dir.path());
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(platform::fileNameToBytes(folders[0]),
+              QFile::encodeName(library.dir.path()) + "/\x90\x7d\x96\xca");
+    EXPECT_TRUE(holdsDrawing(folders[0], QStringLiteral(".dwg")));
+
+    QList<QByteArray> tree;
+    for (const QByteArray& name : library.names)
+        tree.append(platform::fileNameToBytes(library.path(name)));
+    tree.append(platform::fileNameToBytes(library.path("\x90\x7d\x96\xca/" + bytenames::kCp932DrawingName)));
+    std::sort(tree.begin(), tree.end());
+    EXPECT_EQ(sortedBytes(treeDrawings(library.dir.path())), tree);
+}
+
+TEST(ByteNames, TheBrowserListsThemAndTheirPicturesAreRead)
+{
+    ByteNamedLibrary library;
+    library::LibraryBrowser browser;
+    browser.setTopFolders({library.dir.path()});
+    browser.chooseTopFolder(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.scanning(); }, 10000));
+    EXPECT_EQ(browser.folders().size(), 2);
+    EXPECT_EQ(browser.drawings().size(), 11);
+    const int at = int(browser.drawings().indexOf(platform::fileNameFromBytes(bytenames::kCp932DrawingName)));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(platform::displayFileName(browser.drawings()[at], "CP932"), QStringLiteral("テスト.dwg"));
+    const QString path = browser.drawingPath(at);
+    EXPECT_EQ(platform::fileNameToBytes(path),
+              QFile::encodeName(library.dir.path()) + '/' + bytenames::kCp932DrawingName);
+
+    // The drawing's own preview, read through its name of bytes, as from the corpus file.
+    QImage viaBytes(64, 64, QImage::Format_RGB32), direct(64, 64, QImage::Format_RGB32);
+    EXPECT_EQ(app::fillSlotPicture(path, viaBytes, true), app::SlotPicture::Preview);
+    EXPECT_EQ(app::fillSlotPicture(previewDrawing(), direct, true), app::SlotPicture::Preview);
+    EXPECT_EQ(viaBytes, direct);
+    // A picture beside a drawing of such a name is found by the same bytes.
+    const QByteArray bmp = QFile::encodeName(library.dir.path()) + "/stray\xff.bmp";
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QFile::remove(library.dir.filePath(QStringLiteral("white.bmp")));
+    ASSERT_TRUE(picture.save(library.dir.filePath(QStringLiteral("white.bmp")), "BMP"));
+    ASSERT_TRUE(bytenames::copyFile(library.dir.filePath(QStringLiteral("white.bmp")), bmp));
+    QImage slot(16, 16, QImage::Format_RGB32);
+    EXPECT_EQ(app::fillSlotPicture(library.path("stray\xff.dwg"), slot, false), app::SlotPicture::Bmp);
+}
