@@ -1,5 +1,6 @@
 #include "library/hintfile.h"
 
+#include "platform/filenames.h"
 #include "platform/textfile.h"
 
 #include <QFileInfo>
@@ -115,8 +116,10 @@ QString asciiUpper(QStringView text)
 
 QString drawingKey(const QString& fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return asciiUpper(dot < 0 ? QStringView(fileName) : QStringView(fileName).left(dot));
+    // A name that is not UTF-8 is described by the name the user reads.
+    const QString name = platform::displayFileName(fileName);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return asciiUpper(dot < 0 ? QStringView(name) : QStringView(name).left(dot));
 }
 
 std::optional<QString> findDescription(const QStringList& lines, const QString& key)
@@ -143,7 +146,8 @@ QString quoteHintField(const QString& text)
 
 QString newHintLine(const QString& fileName)
 {
-    return quoteHintField(drawingKey(fileName)) + kComma + quoteHintField(fileName);
+    return quoteHintField(drawingKey(fileName)) + kComma
+           + quoteHintField(platform::displayFileName(fileName));
 }
 
 bool updateHintLines(QStringList& lines, const QStringList& drawings)

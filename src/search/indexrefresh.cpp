@@ -1,11 +1,11 @@
 #include "search/indexrefresh.h"
+#include "platform/filenames.h"
 
 #include "search/indexpaths.h"
 #include "search/normalize.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <optional>
@@ -43,16 +43,16 @@ void Refresher::loadFolders()
 QStringList Refresher::visit(const QString& path, qint64 parentId, qint64& id)
 {
     id = 0;
-    const QFileInfo info(path);
+    const platform::FileStatus info = platform::fileStatus(path);
     const auto known = m_folders.constFind(path);
     const bool isKnown = known != m_folders.cend();
-    if (!info.isDir() || (parentId != 0 && info.isSymLink())) {
+    if (!info.isDir || (parentId != 0 && info.isSymLink)) {
         if (isKnown)
             dropTree(path);
         return {};
     }
     ++m_stats.folders;
-    const qint64 mtime = info.lastModified().toMSecsSinceEpoch();
+    const qint64 mtime = info.modified.toMSecsSinceEpoch();
     FolderRow row = isKnown ? known.value() : FolderRow{0, parentId, kUnsure, kAbsent, kAbsent};
     if (!isKnown) {
         sql::Statement insert = m_db.prepare(
@@ -99,17 +99,15 @@ QStringList Refresher::listFolder(const QString& path, const FolderRow& row,
     ++m_stats.foldersListed;
     QHash<QString, FileStamp> onDisk;
     QStringList below;
-    QDirIterator it(path, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System
-                              | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo entry = it.fileInfo();
-        if (entry.isDir()) {
-            if (!entry.isSymLink())
-                below.append(path == u'/' ? u'/' + entry.fileName() : path + u'/' + entry.fileName());
-        } else if (entry.fileName().endsWith(m_options.drawingExtension, Qt::CaseInsensitive)) {
-            onDisk.insert(entry.fileName(),
-                          FileStamp{entry.size(), entry.lastModified().toMSecsSinceEpoch()});
+    // By the bytes of the names, so that a name that is not UTF-8 is indexed too.
+    const QString base = path == u'/' ? path : path + u'/';
+    for (const platform::DirEntry& entry : platform::listDirectory(path)) {
+        if (entry.isDir) {
+            if (!entry.isSymLink)
+                below.append(base + entry.name);
+        } else if (entry.name.endsWith(m_options.drawingExtension, Qt::CaseInsensitive)) {
+            const platform::FileStatus file = platform::fileStatus(base + entry.name);
+            onDisk.insert(entry.name, FileStamp{file.size, file.modified.toMSecsSinceEpoch()});
         }
     }
 
@@ -191,7 +189,7 @@ void Refresher::describeFolder(const QString& path, FolderRow& row,
             insert.bind(5, *text).bind(7, normalizeForSearch(*text));
         else
             insert.bindNull(5).bind(7, QString());
-        insert.bind(6, normalizeForSearch(stemOf(name))).run();
+        insert.bind(6, normalizeForSearch(stemOf(platform::displayFileName(name)))).run();
         ++m_stats.added;
     }
 

@@ -2,9 +2,12 @@
 // Windows archives, stray bytes) are listed, walked and pictured like any
 // other, by the bytes of their names.
 #include "library/folderscan.h"
+#include "library/hintfile.h"
+#include "library/librarysearch.h"
 #include "library/librarybrowser.h"
 #include "library/thumbfit.h"
 #include "library/treedrawings.h"
+#include "platform/codepage.h"
 #include "platform/filenames.h"
 #include "support/bytenames.h"
 #include "support/drawingtree.h"
@@ -116,4 +119,56 @@ TEST(ByteNames, TheBrowserListsThemAndTheirPicturesAreRead)
     ASSERT_TRUE(bytenames::copyFile(library.dir.filePath(QStringLiteral("white.bmp")), bmp));
     QImage slot(16, 16, QImage::Format_RGB32);
     EXPECT_EQ(app::fillSlotPicture(library.path("stray\xff.dwg"), slot, false), app::SlotPicture::Bmp);
+}
+
+// The index keeps such a drawing under its exact bytes, finds it by the name
+// the user reads, and its description comes from the folder's description
+// file, which names it in the ANSI code page as Windows programs write it.
+TEST(ByteNames, IndexedDescribedAndFoundByTheNameShown)
+{
+    ByteNamedLibrary library;
+    const QByteArray key = platform::encodeText(platform::displayFileName(platform::fileNameFromBytes("\x83\x65\x83\x58\x83\x67")),
+                                                platform::ansiCodePageName());
+    ASSERT_TRUE(bytenames::writeFile(QFile::encodeName(library.dir.path()) + "/KestrelHint.txt",
+                                     key + ",\x83\x75\x83\x8b\x83\x67 M10\r\n"));  // ボルト M10
+    search::LibraryIndex index(app::libraryIndexOptions());
+    ASSERT_TRUE(index.open(library.dir.filePath(QStringLiteral("index.sqlite"))));
+    const search::RefreshStats stats = index.refresh({library.dir.path()}, true);
+    EXPECT_EQ(stats.drawings, 12);
+
+    const QString shown = platform::displayFileName(platform::fileNameFromBytes(bytenames::kCp932DrawingName));
+    const std::vector<search::Match> found = index.find(shown.left(3), {library.dir.path()});
+    ASSERT_EQ(found.size(), 2u);  // the one in the top folder and the one in the folder 図面
+    for (const search::Match& m : found) {
+        EXPECT_EQ(platform::fileNameToBytes(m.name), bytenames::kCp932DrawingName);
+        EXPECT_TRUE(platform::isFile(m.path()));
+    }
+    const auto top = std::find_if(found.begin(), found.end(),
+                                  [&](const search::Match& m) { return m.folder == library.dir.path(); });
+    ASSERT_NE(top, found.end());
+    EXPECT_TRUE(top->described);
+    EXPECT_EQ(top->description,
+              platform::decodeBytes("\x83\x75\x83\x8b\x83\x67 M10", platform::ansiCodePageName()));
+
+    const std::vector<search::Match> stray = index.find(QStringLiteral("stray"), {library.dir.path()});
+    ASSERT_EQ(stray.size(), 1u);
+    EXPECT_EQ(platform::fileNameToBytes(stray[0].path()),
+              QFile::encodeName(library.dir.path()) + "/stray\xff.dwg");
+}
+
+// A new description file names such a drawing by the name the user reads,
+// and the lookup of the status line finds it under that name.
+TEST(ByteNames, DescriptionLinesUseTheNameShown)
+{
+    const QString name = platform::fileNameFromBytes(bytenames::kCp932DrawingName);
+    const QString shown = platform::displayFileName(name);
+    EXPECT_FALSE(platform::hasEscapedBytes(shown));
+    QStringList lines;
+    EXPECT_TRUE(app::updateHintLines(lines, {name, QStringLiteral("a b.dwg")}));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], app::drawingKey(shown) + u',' + shown);
+    EXPECT_EQ(app::drawingKey(name), app::drawingKey(shown));
+    EXPECT_FALSE(app::updateHintLines(lines, {name, QStringLiteral("a b.dwg")}));  // named already
+    lines[0] = app::drawingKey(shown) + QStringLiteral(",説明");
+    EXPECT_EQ(app::findDescription(lines, app::drawingKey(name)), QStringLiteral("説明"));
 }
