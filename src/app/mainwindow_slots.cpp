@@ -7,6 +7,7 @@
 #include "library/hintfile.h"
 #include "platform/dialogs.h"
 #include "platform/editor.h"
+#include "platform/filenames.h"
 #include "platform/textfile.h"
 
 #include <QFileInfo>
@@ -51,9 +52,9 @@ void MainWindow::showDescription(int index)
                 statusLine->setText(*text);
         }
     }
-    const QFileInfo file(folder + drawing);
-    if (!described && file.exists())
-        statusLine->setText(app::statusTimeStamp(file.lastModified()) + drawing);
+    const platform::FileStatus file = platform::fileStatus(folder + drawing);
+    if (!described && file.exists)
+        statusLine->setText(app::statusTimeStamp(file.modified) + platform::displayFileName(drawing));
 }
 
 void MainWindow::onEditDescriptions()

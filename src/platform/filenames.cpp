@@ -2,11 +2,16 @@
 
 #include "platform/codepage.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,9 +140,46 @@ QString displayFileName(const QString& name)
     return displayFileName(name, ansiCodePageName());
 }
 
+QStringList displayFileNames(const QStringList& names)
+{
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QString& name : names)
+        shown.append(displayFileName(name));
+    return shown;
+}
+
 QString portableFileName(const QString& name)
 {
     return displayFileName(name);
+}
+
+QString textPathOf(const QString& path)
+{
+    if (!hasEscapedBytes(path))
+        return path;
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    const QByteArray target = fileNameToBytes(QDir::isAbsolutePath(path) ? path
+                                                                         : QDir::current().absoluteFilePath(path));
+    const QString folder = runtime + QStringLiteral("/tessaline-names/")
+        + QString::fromLatin1(QCryptographicHash::hash(target, QCryptographicHash::Sha256).toHex().left(24));
+    QString name = portableFileName(QFileInfo(path).fileName());
+    if (name.isEmpty())
+        name = QStringLiteral("drawing");
+    const QString link = folder + u'/' + name;
+    if (!QDir().mkpath(folder))
+        return {};
+    QFile::setPermissions(runtime + QStringLiteral("/tessaline-names"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray linkBytes = fileNameToBytes(link);
+    char current[4096];
+    const ssize_t n = ::readlink(linkBytes.constData(), current, sizeof current);
+    if (n >= 0 && QByteArrayView(current, n) == target)
+        return link;
+    ::unlink(linkBytes.constData());
+    return ::symlink(target.constData(), linkBytes.constData()) == 0 ? link : QString();
 }
 
 FileStatus fileStatus(const QString& path)
@@ -227,6 +269,32 @@ bool openForRead(QFile& file, const QString& path)
         return false;
     }
     return true;
+}
+
+bool writeFileWhole(const QString& path, const QByteArray& data)
+{
+    const QByteArray target = fileNameToBytes(path);
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool ok = ::close(fd) == 0 && done == data.size()
+                    && ::rename(temporary.constData(), target.constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
+    return ok;
 }
 
 bool removeFile(const QString& path)

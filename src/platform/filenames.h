@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QFile;
 
@@ -33,6 +34,8 @@ bool hasEscapedBytes(const QString& name);
 // decode, else as UTF-8 with U+FFFD for each byte that does not.
 QString displayFileName(const QString& name);
 QString displayFileName(const QString& name, const QByteArray& encoding);
+// displayFileName() of each name.
+QStringList displayFileNames(const QStringList& names);
 
 // ---- the file system by the bytes of a name -----------------------------------
 
@@ -62,6 +65,10 @@ QList<DirEntry> listDirectory(const QString& folder);
 // file owns the descriptor. False when it cannot be opened.
 bool openForRead(QFile& file, const QString& path);
 
+// Writes data as the file at path through a temporary file beside it that is
+// renamed over it, so that the file is written whole or not at all.
+bool writeFileWhole(const QString& path, const QByteArray& data);
+
 // Removes the file at path; false when nothing was removed.
 bool removeFile(const QString& path);
 // Renames from over to; false (errno set) when it fails.
@@ -73,5 +80,13 @@ bool makeSymLink(const QString& target, const QString& link);
 // can carry: the display name of name when it holds escaped bytes (with
 // "/" and NUL never in it), else name itself.
 QString portableFileName(const QString& name);
+
+// A path that text can carry to another program (a command typed into a CAD,
+// a D-Bus string) and that leads to exactly the file at path: path itself
+// when it is UTF-8; else a symbolic link to it whose name is the file's
+// display name, in a private folder of the user's runtime folder (one folder
+// per file, kept for later insertions of the same file). Empty when no link
+// can be made.
+QString textPathOf(const QString& path);
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "dxf/render.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "viewer/progressbar.h"
 
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ public:
 
 void ViewerWindow::loadAndShow(const QString& dxfName)
 {
-    const QString fileName = QFileInfo(dxfName).fileName();
+    const QString fileName = platform::displayFileName(QFileInfo(dxfName).fileName());
     platform::setPlainWindowTitle(this, fileName);
     m_crosshair.shown = false;
     m_wheel.reset();

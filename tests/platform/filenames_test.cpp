@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -128,5 +129,37 @@ TEST(FileNames, ListsTestsOpensAndRemovesByBytes)
     EXPECT_FALSE(platform::fileExists(cp932));
     EXPECT_FALSE(platform::fileExists(link));  // it leads nowhere now
     EXPECT_FALSE(platform::removeFile(cp932));
+    bytenames::removeTree(dir.path());
+}
+
+// What a command text carries for a file whose name is not UTF-8: a link of
+// a UTF-8 name, its display name, that leads to exactly that file.
+TEST(FileNames, TextPathsLeadToTheSameFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    ASSERT_TRUE(bytenames::writeFile(base + kCp932Name, "one"));
+    ASSERT_TRUE(bytenames::writeFile(base + "a\xff.dwg", "two"));
+    const QString plain = dir.path() + QStringLiteral("/plain.dwg");
+    EXPECT_EQ(platform::textPathOf(plain), plain);
+
+    const QString cp932 = fileNameFromBytes(base + kCp932Name);
+    const QString text = platform::textPathOf(cp932);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.toUtf8() == fileNameToBytes(text)) << "UTF-8 all through";
+    EXPECT_EQ(QFileInfo(text).fileName(),
+              platform::displayFileName(QFileInfo(cp932).fileName()));
+    QFile viaText(text);
+    ASSERT_TRUE(viaText.open(QIODevice::ReadOnly));
+    EXPECT_EQ(viaText.readAll(), "one");
+    EXPECT_EQ(platform::textPathOf(cp932), text);  // the same link again
+
+    const QString other = platform::textPathOf(fileNameFromBytes(base + "a\xff.dwg"));
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_NE(QFileInfo(other).path(), QFileInfo(text).path());
+    QFile viaOther(other);
+    ASSERT_TRUE(viaOther.open(QIODevice::ReadOnly));
+    EXPECT_EQ(viaOther.readAll(), "two");
     bytenames::removeTree(dir.path());
 }
