@@ -75,7 +75,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
         m_image->setPicture(QImage());
         platform::dialogs().information(
             this, QStringLiteral("情報xx"),
-            dxfName + QStringLiteral("\n") + QStringLiteral(" 読み込みエラーです"));
+            platform::displayFileName(dxfName) + QStringLiteral("\n") + QStringLiteral(" 読み込みエラーです"));
     }
     // Nothing to show: the picture and the layer list must not speak of a
     // drawing read before. (Out of memory was reported by the loading.)
