@@ -3,6 +3,7 @@
 // others, shown by the name the user reads, described, and viewed: the view
 // command converts exactly that file and the viewer opens what came of it.
 #include "platform/filenames.h"
+#include "app/conversioncommands.h"
 #include "platform/folders.h"
 #include "support/bytenames.h"
 #include "support/converters.h"
@@ -10,6 +11,7 @@
 #include "viewer/viewerwindow.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -158,6 +160,28 @@ private slots:
                  qPrintable(viewer.windowTitle()));
         QCOMPARE(viewer.store().DrawLines.size(), size_t(3));
         platform::removeFile(handed.value(0));
+    }
+
+    // The folder's thumbnails are made for them too, as BMP files of the
+    // drawings' own bytes beside them.
+    void folderPicturesAreMadeBesideThem()
+    {
+        ByteNamedLibrary lib;
+        auto form = lib.open();
+        lib.dialogs.answer(true);
+        QAction* command = form->findChild<QAction*>("folderBitmapsItem");
+        QVERIFY(command);
+        command->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->conversions()->isRunning(), 60000);
+        QCOMPARE(lib.dialogs.records().size(), 1);  // the question only: nothing failed
+        QCOMPARE(lib.runs().size(), 11);
+        const QByteArray base = QFile::encodeName(lib.dir.path()) + '/';
+        for (const QByteArray& name : {QByteArray("\x83\x65\x83\x58\x83\x67.bmp"), QByteArray("stray\xff.bmp")}) {
+            QFile file;
+            QVERIFY2(platform::openForRead(file, platform::fileNameFromBytes(base + name)), name.constData());
+            QImageReader reader(&file, "BMP");
+            QCOMPARE(reader.size(), QSize(256, 220));
+        }
     }
 };
 
