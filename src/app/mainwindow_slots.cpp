@@ -10,7 +10,6 @@
 #include "platform/filenames.h"
 #include "platform/textfile.h"
 
-#include <QFileInfo>
 
 void MainWindow::onSlotHovered(int slot)
 {
@@ -41,7 +40,7 @@ void MainWindow::showDescription(int index)
     const QString drawing = m_browser.drawings().at(index);
     bool described = false;
     const QString hintFile = app::hintFilePath(folder);
-    if (QFileInfo::exists(hintFile)) {
+    if (platform::fileExists(hintFile)) {
         platform::TextContent content;
         if (!platform::readTextFile(hintFile, content)) {
             platform::dialogs().error(this, appinfo::applicationTitle(),

@@ -3,7 +3,6 @@
 #include "platform/filenames.h"
 #include "platform/textfile.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -181,7 +180,7 @@ bool updateHintLines(QStringList& lines, const QStringList& drawings)
 HintFileOutcome makeOrUpdateHintFile(const QString& path, const QStringList& drawings,
                                      const std::function<bool()>& confirmNew)
 {
-    if (QFileInfo::exists(path)) {
+    if (platform::fileExists(path)) {
         platform::TextContent content;
         if (!platform::readTextFile(path, content))
             return HintFileOutcome::ReadFailed;

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 
 #include <optional>
 
@@ -148,10 +147,11 @@ void Refresher::describeFolder(const QString& path, FolderRow& row,
                                const QHash<QString, FileStamp>& added)
 {
     const bool describes = !m_options.hintFileName.isEmpty() && m_options.describe;
-    const QFileInfo hint(QDir(path).filePath(describes ? m_options.hintFileName : QString()));
-    const bool exists = describes && hint.isFile();
-    const qint64 size = exists ? hint.size() : kAbsent;
-    const qint64 mtime = exists ? hint.lastModified().toMSecsSinceEpoch() : kAbsent;
+    const QString hintPath = QDir(path).filePath(describes ? m_options.hintFileName : QString());
+    const platform::FileStatus hint = platform::fileStatus(hintPath);
+    const bool exists = describes && hint.isFile;
+    const qint64 size = exists ? hint.size : kAbsent;
+    const qint64 mtime = exists ? hint.modified.toMSecsSinceEpoch() : kAbsent;
     const bool changed = row.hintMtime == kUnsure || row.hintSize != size || row.hintMtime != mtime;
 
     // The rows of the folder's drawings already indexed, when the file changed.
@@ -172,7 +172,7 @@ void Refresher::describeFolder(const QString& path, FolderRow& row,
     if (exists && (changed || !newNames.isEmpty()) && !(names.isEmpty() && newNames.isEmpty())) {
         ++m_stats.hintFilesRead;
         const QStringList all = names + newNames;
-        const std::vector<std::optional<QString>> texts = m_options.describe(hint.filePath(), all);
+        const std::vector<std::optional<QString>> texts = m_options.describe(hintPath, all);
         for (qsizetype i = 0; i < all.size() && size_t(i) < texts.size(); ++i)
             if (texts[size_t(i)])
                 described.insert(all[i], *texts[size_t(i)]);

@@ -9,6 +9,7 @@
 #include "library/treedrawings.h"
 #include "platform/codepage.h"
 #include "platform/filenames.h"
+#include "platform/textfile.h"
 #include "support/bytenames.h"
 #include "support/drawingtree.h"
 #include "support/paths.h"
@@ -131,6 +132,12 @@ TEST(ByteNames, IndexedDescribedAndFoundByTheNameShown)
                                                 platform::ansiCodePageName());
     ASSERT_TRUE(bytenames::writeFile(QFile::encodeName(library.dir.path()) + "/KestrelHint.txt",
                                      key + ",\x83\x75\x83\x8b\x83\x67 M10\r\n"));  // ボルト M10
+    // The folder 図面 (in code page 932) describes its drawing too, and the
+    // program writes a description file there by the folder's bytes.
+    const QString sub = library.path("\x90\x7d\x96\xca");
+    ASSERT_TRUE(platform::writeTextFile(app::hintFilePath(sub), {platform::displayFileName(platform::fileNameFromBytes("\x83\x65\x83\x58\x83\x67"))
+                                         + QStringLiteral(",中の図面")},
+                                        platform::TextEncoding::Utf8Bom, QStringLiteral("\r\n")));
     search::LibraryIndex index(app::libraryIndexOptions());
     ASSERT_TRUE(index.open(library.dir.filePath(QStringLiteral("index.sqlite"))));
     const search::RefreshStats stats = index.refresh({library.dir.path()}, true);
@@ -149,6 +156,10 @@ TEST(ByteNames, IndexedDescribedAndFoundByTheNameShown)
     EXPECT_TRUE(top->described);
     EXPECT_EQ(top->description,
               platform::decodeBytes("\x83\x75\x83\x8b\x83\x67 M10", platform::ansiCodePageName()));
+    const auto inSub = std::find_if(found.begin(), found.end(),
+                                    [&](const search::Match& m) { return m.folder == sub; });
+    ASSERT_NE(inSub, found.end());
+    EXPECT_EQ(inSub->description, QStringLiteral("中の図面"));
 
     const std::vector<search::Match> stray = index.find(QStringLiteral("stray"), {library.dir.path()});
     ASSERT_EQ(stray.size(), 1u);
