@@ -332,3 +332,27 @@ TEST_F(ConverterRun, NamesThatAreNotUtf8AreConvertedByTheirBytes)
                     .isEmpty());
     bytenames::removeTree(dir.path());
 }
+
+// The bundled converter converts a corpus drawing copied under a code page 932
+// name, through the same hand-over.
+TEST(BundledConverter, ConvertsADrawingOfACp932Name)
+{
+    if (!QFileInfo(testconverters::bundled()).isExecutable())
+        GTEST_SKIP() << "the bundled converter is not built";
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    ASSERT_TRUE(bytenames::copyFile(testpaths::corpusDir() + "/dwg/AC1015/libredwg__sample_2000.dwg",
+                                    base + bytenames::kCp932DrawingName));
+    library::ConverterRequest r;
+    r.program = testconverters::bundled();
+    r.drawing = platform::fileNameFromBytes(base + bytenames::kCp932DrawingName);
+    r.outputFolder = dir.path();
+    const ConverterResult result = library::runConverter(r);
+    ASSERT_EQ(platform::fileNameToBytes(result.dxf), base + "\x83\x65\x83\x58\x83\x67.dxf")
+        << result.reason().toStdString();
+    QFile dxf;
+    ASSERT_TRUE(platform::openForRead(dxf, result.dxf));
+    EXPECT_TRUE(dxf.readAll().contains("ENTITIES"));
+    dxf.close();
+    bytenames::removeTree(dir.path());
+}
