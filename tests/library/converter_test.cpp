@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -354,5 +357,46 @@ TEST(BundledConverter, ConvertsADrawingOfACp932Name)
     ASSERT_TRUE(platform::openForRead(dxf, result.dxf));
     EXPECT_TRUE(dxf.readAll().contains("ENTITIES"));
     dxf.close();
+    bytenames::removeTree(dir.path());
+}
+
+// A request to the serving converter carries a name that is not UTF-8 as
+// the base64 of its bytes, which the bundled converter takes byte for byte.
+TEST(BundledConverter, ServingRequestsCarryTheBytesOfAName)
+{
+    const struct {
+        QString path;
+        const char* field;
+        QString value;
+    } cases[] = {
+        {QStringLiteral("/lib/図面.dwg"), "input", QStringLiteral("/lib/図面.dwg")},
+        {platform::fileNameFromBytes("/lib/" + bytenames::kCp932DrawingName), "input_bytes",
+         QString::fromLatin1(("/lib/" + bytenames::kCp932DrawingName).toBase64())},
+    };
+    for (const auto& c : cases) {
+        QJsonObject request;
+        library::setServeRequestPath(request, QStringLiteral("input"), c.path);
+        EXPECT_EQ(request.keys(), QStringList{c.field});
+        EXPECT_EQ(request.value(c.field).toString(), c.value);
+    }
+
+    if (!QFileInfo(testconverters::bundled()).isExecutable())
+        GTEST_SKIP() << "the bundled converter is not built";
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    ASSERT_TRUE(bytenames::copyFile(testpaths::corpusDir() + "/dwg/AC1015/libredwg__sample_2000.dwg",
+                                    base + bytenames::kCp932DrawingName));
+    QJsonObject request{{"id", 1}};
+    library::setServeRequestPath(request, "input", platform::fileNameFromBytes(base + bytenames::kCp932DrawingName));
+    library::setServeRequestPath(request, "output", platform::fileNameFromBytes(base + "\x83\x65.dxf"));
+    QProcess serving;
+    serving.start(testconverters::bundled(), {QStringLiteral("--serve")});
+    ASSERT_TRUE(serving.waitForStarted());
+    serving.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    serving.closeWriteChannel();
+    ASSERT_TRUE(serving.waitForFinished(60000));
+    const QJsonObject answer = QJsonDocument::fromJson(serving.readAllStandardOutput().trimmed()).object();
+    EXPECT_TRUE(answer.value("ok").toBool()) << answer.value("reason").toString().toStdString();
+    EXPECT_TRUE(platform::isFile(platform::fileNameFromBytes(base + "\x83\x65.dxf")));
     bytenames::removeTree(dir.path());
 }
