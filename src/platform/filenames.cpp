@@ -25,6 +25,14 @@ constexpr char16_t kEscapeBase = 0xDC00;  // byte b (0x80..0xFF) is held as U+DC
 
 bool isEscape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
+// True when name[i] holds an escaped byte: a low surrogate of the escape
+// range that is not the second half of a surrogate pair (U+10080, for one,
+// is the pair D800 DC80).
+bool escapedAt(const QString& name, qsizetype i)
+{
+    return isEscape(name[i].unicode()) && !(i > 0 && name[i - 1].isHighSurrogate());
+}
+
 // The length of the valid UTF-8 sequence at bytes[i] (1 to 4), or 0 when the
 // bytes there are not one (overlong forms, surrogates and code points beyond
 // U+10FFFF are not).
@@ -83,18 +91,21 @@ QString displayPart(const QString& part, const QByteArray& encoding)
 QString fileNameFromBytes(QByteArrayView bytes)
 {
     QString name;
-    name.reserve(bytes.size());
+    qsizetype runStart = 0;  // the valid UTF-8 since the last byte escaped
     qsizetype i = 0;
     while (i < bytes.size()) {
         const int length = utf8SequenceAt(bytes, i);
-        if (length == 0) {
-            name.append(QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[i]))));
-            ++i;
-        } else {
-            name.append(QString::fromUtf8(bytes.sliced(i, length)));
+        if (length > 0) {
             i += length;
+            continue;
         }
+        name.append(QString::fromUtf8(bytes.sliced(runStart, i - runStart)));
+        name.append(QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[i]))));
+        runStart = ++i;
     }
+    if (runStart == 0)
+        return QString::fromUtf8(bytes);
+    name.append(QString::fromUtf8(bytes.sliced(runStart)));
     return name;
 }
 
@@ -107,7 +118,7 @@ QByteArray fileNameToBytes(const QString& name)
     qsizetype runStart = 0;  // the text since the last escaped byte
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
-        if (!isEscape(c))
+        if (!escapedAt(name, i))
             continue;
         bytes.append(QStringView(name).sliced(runStart, i - runStart).toUtf8());
         bytes.append(char(c - kEscapeBase));
@@ -119,8 +130,8 @@ QByteArray fileNameToBytes(const QString& name)
 
 bool hasEscapedBytes(const QString& name)
 {
-    for (const QChar c : name)
-        if (isEscape(c.unicode()))
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (escapedAt(name, i))
             return true;
     return false;
 }

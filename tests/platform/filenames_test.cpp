@@ -41,6 +41,8 @@ TEST(FileNames, MixedAndValidNames)
         {"ascii", "Valve 1.dwg", false},
         {"utf8 japanese", "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.dwg", false},
         {"utf8 four bytes", "\xf0\x9f\x98\x80.dwg", false},
+        {"pair ending in the escape range (U+10080)", "\xf0\x90\x82\x80.dwg", false},
+        {"U+10080 then a stray byte", "\xf0\x90\x82\x80\x80", true},
         {"cp932", kCp932Name, true},
         {"utf8 then stray byte", "\xe5\x9b\xb3\xff.dwg", true},
         {"cut sequence", "\xe5\x9b.dwg", true},
