@@ -306,7 +306,8 @@ void ConversionCommands::onBatchConverted(const library::ConverterResult& result
         const QString converted = library::convertedDxfPath(drawing, platform::conversionFolder());
         platform::removeFile(converted);
         const QString reason = result.reason();
-        fail(drawing, reason.isEmpty() ? converted + QLatin1Char(' ') + library::kFileMissing : reason);
+        fail(drawing, reason.isEmpty() ? platform::displayFileName(converted) + QLatin1Char(' ') + library::kFileMissing
+                                       : reason);
         ++m_index;
         nextDrawing();
         return;
