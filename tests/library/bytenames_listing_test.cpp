@@ -183,3 +183,12 @@ TEST(ByteNames, DescriptionLinesUseTheNameShown)
     lines[0] = app::drawingKey(shown) + QStringLiteral(",説明");
     EXPECT_EQ(app::findDescription(lines, app::drawingKey(name)), QStringLiteral("説明"));
 }
+
+// The fuzz target's kept inputs: names that once broke the mapping.
+#include "../../fuzz/fuzz_filenames.cpp"
+#include "support/fuzzreplay.h"
+
+TEST(FileNames, KeptFuzzInputsRoundTrip)
+{
+    EXPECT_GE(fuzzreplay::replay(QStringLiteral("fuzz_filenames"), LLVMFuzzerTestOneInput), 3);
+}
