@@ -9,6 +9,7 @@
 #include "cad/automationcad.h"
 #include "cad/nativeinsertion.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "platform/folders.h"
 
 #include <QFileInfo>
@@ -69,7 +70,7 @@ void CadInsertion::inform(const QString& text)
 
 void CadInsertion::insert(const QString& drawingPath)
 {
-    if (drawingPath.isEmpty() || !QFileInfo::exists(drawingPath))
+    if (drawingPath.isEmpty() || !platform::fileExists(drawingPath))
         return;
     // A paste still waiting in the automation CAD is cancelled by the new
     // insertion; a host's answer still to come is awaited.
@@ -101,12 +102,17 @@ void CadInsertion::insertByCommand(CommandItem item, const QString& drawingPath)
         : item == CommandItem::Function2                    ? m_settings.funcName2
                                                             : QString();
     const cad::CommandTarget* target = cad::commandTargetOf(m_targetCaption);
-    if (drawingPath.isEmpty() || !QFileInfo::exists(drawingPath) || !target)
+    if (drawingPath.isEmpty() || !platform::fileExists(drawingPath) || !target)
         return;
 
-    const auto command = cad::insertItemCommand(int(item), function, drawingPath);
+    // A command is text: a name that is not UTF-8 goes as a link of its
+    // display name to the same file, quoted or refused as any other path.
+    const QString commandPath = platform::textPathOf(drawingPath);
+    const auto command = commandPath.isEmpty()
+        ? std::nullopt
+        : cad::insertItemCommand(int(item), function, commandPath);
     if (!command) {
-        inform(cad::unsafePathMessage(drawingPath));
+        inform(cad::unsafePathMessage(platform::displayFileName(drawingPath)));
         return;
     }
     const QString text = *command + QLatin1Char('\r');

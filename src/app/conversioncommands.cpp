@@ -7,6 +7,7 @@
 #include "dxf/store.h"
 #include "platform/dialogs.h"
 #include "platform/editor.h"
+#include "platform/filenames.h"
 #include "platform/folders.h"
 #include "platform/reportsink.h"
 
@@ -65,7 +66,7 @@ QStringList drawingsWithoutPicture(const QStringList& paths, const std::atomic_b
     for (const QString& path : paths) {
         if (stop)
             break;
-        if (isDrawingName(path, kDwgExtension) && QFileInfo(path).isFile() && !drawingShowsPicture(path))
+        if (isDrawingName(path, kDwgExtension) && platform::isFile(path) && !drawingShowsPicture(path))
             found.append(path);
     }
     return found;
@@ -154,7 +155,7 @@ void ConversionCommands::viewSelected()
     if (isRunning())
         return;
     const QString selected = m_seam.selectedDrawing ? m_seam.selectedDrawing() : QString();
-    if (isDxfDrawing(selected) && QFileInfo(selected).isFile()) {
+    if (isDxfDrawing(selected) && platform::isFile(selected)) {
         // A DXF drawing needs no converter: the viewer opens it as it is.
         if (m_seam.viewDxf)
             m_seam.viewDxf(selected);
@@ -167,14 +168,15 @@ void ConversionCommands::viewSelected()
         return;
     }
     m_drawing = selected;
-    if (!QFileInfo(m_drawing).isFile()) {
+    if (!platform::isFile(m_drawing)) {
         platform::dialogs().information(m_seam.window, appinfo::applicationTitle(),
-                                        m_drawing + QLatin1Char('\n') + library::kFileMissing);
+                                        platform::displayFileName(m_drawing) + QLatin1Char('\n')
+                                            + library::kFileMissing);
         return;
     }
     // Converted afresh each time: an earlier DXF of the same name may come
     // from another folder's drawing or from an earlier state of this one.
-    QFile::remove(library::convertedDxfPath(m_drawing, platform::conversionFolder()));
+    platform::removeFile(library::convertedDxfPath(m_drawing, platform::conversionFolder()));
     setRunning(Mode::View);
     setStatus(QStringLiteral("DWG->DXF 変換中... "));
     setHourglass(true);
@@ -192,12 +194,13 @@ void ConversionCommands::onViewConverted(const library::ConverterResult& result)
             m_seam.viewDxf(result.dxf);
     } else if (const QString reason = result.reason(); !reason.isEmpty()) {
         platform::dialogs().information(m_seam.window, appinfo::applicationTitle(),
-                                        m_drawing + QLatin1Char('\n') + kNotConverted + QLatin1Char('\n') + reason);
+                                        platform::displayFileName(m_drawing) + QLatin1Char('\n') + kNotConverted
+                                            + QLatin1Char('\n') + reason);
     } else {
         platform::dialogs().information(
             m_seam.window, appinfo::applicationTitle(),
-            library::convertedDxfPath(m_drawing, platform::conversionFolder()) + QLatin1Char('\n')
-                + library::kFileMissing);
+            platform::displayFileName(library::convertedDxfPath(m_drawing, platform::conversionFolder()))
+                + QLatin1Char('\n') + library::kFileMissing);
     }
     setStatus(QString());
     emit finished();
@@ -284,7 +287,7 @@ void ConversionCommands::onListed(const QStringList& drawings)
 void ConversionCommands::nextDrawing()
 {
     const int n = int(m_drawings.size());
-    while (m_index < n && !QFileInfo(m_drawings[m_index]).isFile())
+    while (m_index < n && !platform::isFile(m_drawings[m_index]))
         ++m_index;
     if (m_cancelRequested || m_index >= n) {
         endBatch();
@@ -294,7 +297,7 @@ void ConversionCommands::nextDrawing()
     setStatus(m_scope == Scope::Folder
                   ? QStringLiteral("%1/%2 DWG->DXF->BMP 変換中... ").arg(m_index + 1).arg(n)
                   : QStringLiteral("%1 / %2 DWG->DXF->BMP 変換中... ").arg(m_index + 1).arg(n));
-    QFile::remove(library::convertedDxfPath(drawing, platform::conversionFolder()));
+    platform::removeFile(library::convertedDxfPath(drawing, platform::conversionFolder()));
     m_job->start(request(drawing));
 }
 
@@ -310,9 +313,10 @@ void ConversionCommands::onBatchConverted(const library::ConverterResult& result
     }
     if (result.dxf.isEmpty()) {
         const QString converted = library::convertedDxfPath(drawing, platform::conversionFolder());
-        QFile::remove(converted);
+        platform::removeFile(converted);
         const QString reason = result.reason();
-        fail(drawing, reason.isEmpty() ? converted + QLatin1Char(' ') + library::kFileMissing : reason);
+        fail(drawing, reason.isEmpty() ? platform::displayFileName(converted) + QLatin1Char(' ') + library::kFileMissing
+                                       : reason);
         ++m_index;
         nextDrawing();
         return;
@@ -339,7 +343,7 @@ void ConversionCommands::onBatchConverted(const library::ConverterResult& result
                 rendered.reason = lines.isEmpty() ? QStringLiteral("DXF を読み込めません．")
                                                   : lines.join(QLatin1Char(' '));
             }
-            QFile::remove(dxf);
+            platform::removeFile(dxf);
             return rendered;
         },
         [this, generation](const Rendered& rendered) {
@@ -367,7 +371,7 @@ void ConversionCommands::fail(const QString& drawing, const QString& reason)
 {
     QString line = reason;
     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
-    m_failures.append(drawing + QLatin1Char('\t') + line);
+    m_failures.append(platform::displayFileName(drawing) + QLatin1Char('\t') + line);
 }
 
 void ConversionCommands::cancel()

@@ -7,6 +7,7 @@
 #include "app/dropdown.h"
 #include "app/searchcontroller.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,12 +59,12 @@ void MainWindow::showTopFolders()
 
 void MainWindow::showFolders()
 {
-    setItems(folderList, m_browser.folders(), m_browser.currentFolder());
+    setItems(folderList, platform::displayFileNames(m_browser.folders()), m_browser.currentFolder());
 }
 
 void MainWindow::showDrawings()
 {
-    setItems(drawingList, m_browser.drawings(), m_browser.currentDrawing());
+    setItems(drawingList, platform::displayFileNames(m_browser.drawings()), m_browser.currentDrawing());
     setKeySlot(-1);  // a new list: no slot framed, no wheel steps carried over
     m_wheelSteps = 0;
 }
@@ -94,7 +95,7 @@ QString MainWindow::currentDrawingFile() const
 QString MainWindow::currentDrawingPath() const
 {
     const QString path = m_browser.currentDrawingPath();
-    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+    return !path.isEmpty() && platform::fileExists(path) ? path : QString();
 }
 
 QString MainWindow::slotDrawingPath(int slot) const

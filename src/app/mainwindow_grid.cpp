@@ -6,6 +6,7 @@
 #include "app/searchcontroller.h"
 #include "library/paging.h"
 #include "platform/dragout.h"
+#include "platform/filenames.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ void MainWindow::showPage()
     pageLabel->setText(::pageLabel(m_browser.pageTop(), m_browser.pageCount()));
     for (int i = 0; i < kSlotCount; ++i) {
         const int index = m_browser.drawingOfSlot(i);
-        slotImages[i]->setHint(index >= 0 ? m_browser.drawings().at(index) : QString());
+        slotImages[i]->setHint(index >= 0 ? platform::displayFileName(m_browser.drawings().at(index)) : QString());
         slotImages[i]->fill(Qt::black);
     }
     // The frame stays on its slot while it holds a drawing.

@@ -8,9 +8,9 @@
 #include "library/hintfile.h"
 #include "platform/dialogs.h"
 #include "platform/editor.h"
+#include "platform/filenames.h"
 #include "platform/textfile.h"
 
-#include <QFileInfo>
 
 void MainWindow::onSlotHovered(int slot)
 {
@@ -41,7 +41,7 @@ void MainWindow::showDescription(int index)
     const QString drawing = m_browser.drawings().at(index);
     bool described = false;
     const QString hintFile = app::hintFilePath(folder);
-    if (QFileInfo::exists(hintFile)) {
+    if (platform::fileExists(hintFile)) {
         platform::TextContent content;
         if (!platform::readTextFile(hintFile, content)) {
             platform::dialogs().error(this, appinfo::applicationTitle(),
@@ -52,9 +52,9 @@ void MainWindow::showDescription(int index)
                 statusLine->setText(*text);
         }
     }
-    const QFileInfo file(folder + drawing);
-    if (!described && file.exists())
-        statusLine->setText(app::statusTimeStamp(file.lastModified()) + drawing);
+    const platform::FileStatus file = platform::fileStatus(folder + drawing);
+    if (!described && file.exists)
+        statusLine->setText(app::statusTimeStamp(file.modified) + platform::displayFileName(drawing));
 }
 
 void MainWindow::onEditDescriptions()

@@ -4,6 +4,7 @@
 #include "library/hintfile.h"
 #include "library/librarysearch.h"
 #include "search/searchservice.h"
+#include "platform/filenames.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -100,7 +101,7 @@ bool SearchController::showHint(int index)
     const search::Match& m = browser.matches()[index];
     QString text = m.described && !m.description.isEmpty()
                        ? m.description
-                       : app::statusTimeStamp(m.modified.toLocalTime()) + m.name;
+                       : app::statusTimeStamp(m.modified.toLocalTime()) + platform::displayFileName(m.name);
     QString folder = m.folder;
     for (const QString& top : browser.topFolders()) {
         const QString clean = QDir::cleanPath(top);
@@ -109,7 +110,7 @@ bool SearchController::showHint(int index)
             break;
         }
     }
-    m_window.statusLine->setText(text + QStringLiteral("  [") + folder + u']');
+    m_window.statusLine->setText(text + QStringLiteral("  [") + platform::displayFileName(folder) + u']');
     m_window.statusLine->setCursorPosition(0);  // the description's start, the folder after it
     return true;
 }

@@ -1,6 +1,7 @@
 #include "automationcad.h"
 
 #include "cad/cadprotocol.h"
+#include "platform/filenames.h"
 
 #include <QElapsedTimer>
 #include <memory>
@@ -187,7 +188,10 @@ struct Insertion : std::enable_shared_from_this<Insertion> {
                     if (!count0)
                         return self->done();
                     self->count0 = *count0;
-                    self->modelSpace.InsertBlock(self->job, {0.0, 0.0, 0.0}, self->path, 1.0, 1.0, 1.0, 0.0,
+                    // A name that is not UTF-8 reaches the CAD as a link of
+                    // its display name to the same file (a D-Bus string is UTF-8).
+                    self->modelSpace.InsertBlock(self->job, {0.0, 0.0, 0.0}, platform::textPathOf(self->path),
+                                                 1.0, 1.0, 1.0, 0.0,
                                                  [self](bool inserted) {
                                                      if (!inserted)
                                                          return self->done();

@@ -2,6 +2,7 @@
 
 #include "cad/cadprotocol.h"
 #include "cad/protocolcontract.h"
+#include "platform/filenames.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -130,7 +131,7 @@ void insertDrawingNatively(CadJob& job, const QString& service, const QString& p
     using Kind = NativeInsertOutcome::Kind;
     QDBusConnection connection = QDBusConnection::sessionBus();
     // A Linux file name is bytes: the path goes as the bytes of its name.
-    const QVariantList args{QFile::encodeName(path)};
+    const QVariantList args{platform::fileNameToBytes(path)};
     if (!connection.isConnected() || service.isEmpty()
         || !contractAllows(protocol::insertInterface(), protocol::insertMethod(), args, QStringLiteral("ss"))) {
         QTimer::singleShot(0, &job, [then] { then({Kind::Failed, QStringLiteral("CAD が応答しません")}); });

@@ -1,4 +1,5 @@
 #include "dxf/linescanner.h"
+#include "platform/filenames.h"
 
 #include <QFile>
 
@@ -14,7 +15,7 @@ LineScanner::~LineScanner()
 
 bool LineScanner::open(const QString& path)
 {
-    file_ = std::fopen(QFile::encodeName(path).constData(), "rb");
+    file_ = std::fopen(platform::fileNameToBytes(path).constData(), "rb");
     if (!file_)
         return false;
     if (std::fseek(file_, 0, SEEK_END) == 0) {

@@ -1,4 +1,5 @@
 #include "dxf/loaddrawing.h"
+#include "platform/filenames.h"
 
 #include "dxf/loading.h"
 #include "dxf/probes.h"
@@ -21,7 +22,7 @@ LoadOutcome loadDrawing(DxfStore& store, const QString& path, platform::ReportSi
 {
     try {
         QString signature;
-        if (QFileInfo(path).isFile() && ReadFileSignature(path, signature)
+        if (platform::isFile(path) && ReadFileSignature(path, signature)
             && SignatureRefused(signature))
             return LoadOutcome::Binary;
         QElapsedTimer timer;

@@ -1,4 +1,5 @@
 #include "dxf/loading.h"
+#include "platform/filenames.h"
 
 #include "dxf/expand.h"
 #include "dxf/extents.h"
@@ -57,7 +58,7 @@ void consume(std::vector<T>& source, Step step)
 bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
                  platform::ReportSink* Reports, QString& ResultText, QElapsedTimer* ReadTimer)
 {
-    if (!QFileInfo(Path).isFile() || !hasDxfExtension(Path))
+    if (!platform::isFile(Path) || !hasDxfExtension(Path))
         return false;
     QString signature;
     if (ReadFileSignature(Path, signature) && SignatureRefused(signature))
@@ -77,7 +78,7 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
 void ReportOutOfMemory(platform::ReportSink* Reports, const QString& Path)
 {
     platform::reportTo(Reports, {QStringLiteral("DxfReport"),
-                                 QFileInfo(Path).fileName() + u'\n'
+                                 platform::displayFileName(QFileInfo(Path).fileName()) + u'\n'
                                      + QStringLiteral("メモリが足りないため図面を読み込めません．")});
 }
 

@@ -1,4 +1,5 @@
 #include "dxf/probes.h"
+#include "platform/filenames.h"
 
 #include "dxf/linescanner.h"
 #include "dxf/numbers.h"
@@ -16,10 +17,10 @@ namespace dxf {
 bool ReadFileSignature(const QString& path, QString& signature)
 {
     signature.clear();
-    if (!QFileInfo::exists(path))
+    if (!platform::fileExists(path))
         return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openForRead(file, path))
         return false;
     char bytes[7] = {};
     const qint64 got = file.read(bytes, sizeof bytes);

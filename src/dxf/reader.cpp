@@ -1,4 +1,5 @@
 #include "dxf/reader.h"
+#include "platform/filenames.h"
 
 #include "dxf/layers.h"
 #include "dxf/linescanner.h"
@@ -982,13 +983,13 @@ void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar,
     acadVer.clear();
     s.clear();
     ReaderPass pass(s, encoding);
-    const QFileInfo info(path);
-    if (info.exists()) {
+    if (platform::fileExists(path)) {
         LineScanner lines;
         if (!lines.open(path)) {
             reportFailure(reports, resultText, "busy", QStringLiteral("DXFファイルは使用中です．"));
         } else {
-            readPairs(pass, lines, progressBar, info.fileName(), reports, resultText);
+            readPairs(pass, lines, progressBar, platform::displayFileName(QFileInfo(path).fileName()),
+                      reports, resultText);
             if (resultText.isEmpty() && lines.failed())
                 reportFailure(reports, resultText, "error",
                               QStringLiteral("DXFファイル読み込み失敗．"));

@@ -1,5 +1,6 @@
 #include "converter.h"
 
+#include "platform/filenames.h"
 #include "platform/folders.h"
 #include "platform/inifile.h"
 
@@ -25,6 +26,15 @@ QString convertedDxfPath(const QString& dwgPath, const QString& outputFolder)
 bool converterShown(bool showWanted, const QString& dwgPath, const QString& outputFolder)
 {
     return showWanted || QDir(QFileInfo(dwgPath).absolutePath()).isRoot() || QDir(outputFolder).isRoot();
+}
+
+void setServeRequestPath(QJsonObject& request, const QString& field, const QString& path)
+{
+    if (platform::hasEscapedBytes(path))
+        request.insert(field + QStringLiteral("_bytes"),
+                       QString::fromLatin1(platform::fileNameToBytes(path).toBase64()));
+    else
+        request.insert(field, path);
 }
 
 QString bundledConverterPath()

@@ -8,6 +8,7 @@
 //   input folder, output folder, "ACAD2000", "DXF", "0" (no recursion),
 //   "0" (no audit), the drawing's file name (exactly this one file).
 // The converter writes <output folder>/<drawing's base name>.dxf.
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,12 @@ QString convertedDxfPath(const QString& dwgPath, const QString& outputFolder);
 // hidden means a Qt-based converter gets the offscreen platform (no window)
 // and its standard output is discarded.
 bool converterShown(bool showWanted, const QString& dwgPath, const QString& outputFolder);
+
+// Sets the path field of a request to the serving converter
+// ("tessaline-dwg2dxf --serve", field "input" or "output"): the path as text
+// when it is UTF-8, else field + "_bytes" with the base64 of its bytes, so
+// that a name that is not UTF-8 is passed on byte for byte.
+void setServeRequestPath(QJsonObject& request, const QString& field, const QString& path);
 
 // The bundled converter beside the executable; empty when it is not there.
 QString bundledConverterPath();

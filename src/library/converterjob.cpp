@@ -1,9 +1,16 @@
 #include "converterjob.h"
 
+#include "platform/filenames.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -16,10 +23,86 @@ constexpr qsizetype kErrorTail = 4096;
 // The error line shown to the user is cut to this many characters.
 constexpr qsizetype kErrorLineLength = 400;
 
-void prepare(QProcess& process, const ConverterRequest& request)
+// Copies the file at from to the path to through a temporary file beside it
+// renamed over it, so that to is written whole or not at all.
+bool copyWhole(const QString& from, const QString& to)
+{
+    QFile source;
+    if (!platform::openForRead(source, from))
+        return false;
+    QByteArray temporary = platform::fileNameToBytes(to) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0644);
+    QFile target;
+    bool ok = target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    while (ok && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
+        ok = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+    }
+    ok = ok && target.flush();
+    if (target.isOpen())
+        target.close();
+    else
+        ::close(fd);
+    ok = ok && ::rename(temporary.constData(), platform::fileNameToBytes(to).constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
+    return ok;
+}
+
+} // namespace
+
+// A drawing whose path is not UTF-8 cannot be named on the converter's
+// command line (QProcess passes arguments as UTF-8). It is handed over as a
+// link with a UTF-8 name (its name as the user reads it) in a private
+// temporary folder, and the converter writes into that folder too; the DXF
+// is then moved to the name of the drawing's own bytes. So the converter
+// reads exactly the user's file and never writes over another file of the
+// output folder that happens to bear the readable name.
+struct ConverterStaging {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/tessaline-convert-XXXXXX")};
+    QString drawing;  // the link the converter is given
+    QString output;   // the folder it writes into
+
+    static bool needed(const ConverterRequest& request)
+    {
+        return platform::hasEscapedBytes(request.drawing)
+               || platform::hasEscapedBytes(request.outputFolder);
+    }
+
+    bool prepare(const ConverterRequest& request)
+    {
+        if (!dir.isValid() || !QDir(dir.path()).mkdir(QStringLiteral("in")))
+            return false;
+        QString name = platform::portableFileName(QFileInfo(request.drawing).fileName());
+        if (name.isEmpty() || name.startsWith(u'.'))
+            name.prepend(QStringLiteral("drawing"));
+        drawing = dir.path() + QStringLiteral("/in/") + name;
+        output = dir.path();
+        return platform::makeSymLink(QFileInfo(request.drawing).absoluteFilePath(), drawing);
+    }
+
+    // Moves the converter's DXF to where the request expects it.
+    void deliver(const ConverterRequest& request) const
+    {
+        const QString written = convertedDxfPath(drawing, output);
+        if (!platform::isFile(written))
+            return;
+        const QString expected = convertedDxfPath(request.drawing, request.outputFolder);
+        if (!platform::renameFile(written, expected))
+            copyWhole(written, expected);
+    }
+};
+
+namespace {
+
+void prepare(QProcess& process, const ConverterRequest& request, const ConverterStaging* staging)
 {
     process.setProgram(request.program);
-    process.setArguments(converterArguments(request.drawing, request.outputFolder));
+    process.setArguments(staging ? converterArguments(staging->drawing, staging->output)
+                                 : converterArguments(request.drawing, request.outputFolder));
     // A group of its own, so that ending the converter ends what it started.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     if (request.shown) {
@@ -69,7 +152,7 @@ ConverterResult resultOf(const ConverterRequest& request, ConverterOutcome outco
     result.timeLimitMs = request.timeLimitMs;
     result.errorLine = lastLine(errors);
     const QString dxf = convertedDxfPath(request.drawing, request.outputFolder);
-    if (outcome == ConverterOutcome::Finished && QFileInfo(dxf).isFile())
+    if (outcome == ConverterOutcome::Finished && platform::isFile(dxf))
         result.dxf = dxf;
     return result;
 }
@@ -128,6 +211,7 @@ void ConverterJob::abandon()
     }
     delete m_process;
     m_process = nullptr;
+    m_staging.reset();
 }
 
 void ConverterJob::start(const ConverterRequest& request)
@@ -144,8 +228,17 @@ void ConverterJob::start(const ConverterRequest& request)
     m_group = 0;
     m_ending = ConverterOutcome::Finished;
     m_running = true;
+    m_staging.reset();
+    if (ConverterStaging::needed(request)) {
+        m_staging = std::make_unique<ConverterStaging>();
+        if (!m_staging->prepare(request)) {
+            m_staging.reset();
+            report(resultOf(request, ConverterOutcome::FailedToStart, -1, false, {}));
+            return;
+        }
+    }
     m_process = new QProcess;
-    prepare(*m_process, request);
+    prepare(*m_process, request, m_staging.get());
     connect(m_process, &QProcess::finished, this, &ConverterJob::onFinished);
     connect(m_process, &QProcess::errorOccurred, this, &ConverterJob::onError);
     connect(m_process, &QProcess::readyReadStandardError, this, &ConverterJob::readErrors);
@@ -180,6 +273,9 @@ void ConverterJob::onFinished(int exitCode, QProcess::ExitStatus status)
         return;
     readErrors();
     endGroup(m_group); // whatever the converter left running
+    if (m_staging && m_ending == ConverterOutcome::Finished)
+        m_staging->deliver(m_request);
+    m_staging.reset();
     report(resultOf(m_request, m_ending, exitCode, status == QProcess::CrashExit, m_errors));
 }
 
@@ -187,6 +283,7 @@ void ConverterJob::onError(QProcess::ProcessError error)
 {
     if (!m_running || error != QProcess::FailedToStart)
         return;
+    m_staging.reset();
     report(resultOf(m_request, ConverterOutcome::FailedToStart, -1, false, {}));
 }
 
@@ -207,8 +304,14 @@ void ConverterJob::report(ConverterResult result)
 
 ConverterResult runConverter(const ConverterRequest& request)
 {
+    std::unique_ptr<ConverterStaging> staging;
+    if (ConverterStaging::needed(request)) {
+        staging = std::make_unique<ConverterStaging>();
+        if (!staging->prepare(request))
+            return resultOf(request, ConverterOutcome::FailedToStart, -1, false, {});
+    }
     QProcess process;
-    prepare(process, request);
+    prepare(process, request, staging.get());
     process.start();
     if (!process.waitForStarted(-1))
         return resultOf(request, ConverterOutcome::FailedToStart, -1, false, {});
@@ -222,6 +325,8 @@ ConverterResult runConverter(const ConverterRequest& request)
     endGroup(group);
     QByteArray errors;
     keepTail(errors, process.readAllStandardError());
+    if (staging && outcome == ConverterOutcome::Finished)
+        staging->deliver(request);
     return resultOf(request, outcome, process.exitCode(), process.exitStatus() == QProcess::CrashExit,
                     errors);
 }

@@ -11,7 +11,11 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
 namespace library {
+
+struct ConverterStaging;
 
 struct ConverterRequest {
     QString program;       // the converter
@@ -72,6 +76,9 @@ private:
     void report(ConverterResult result);
 
     QProcess* m_process = nullptr;
+    // The private folder through which a drawing whose path is not UTF-8 is
+    // handed to the converter, while it runs.
+    std::unique_ptr<ConverterStaging> m_staging;
     QTimer m_limit;
     ConverterRequest m_request;
     qint64 m_group = 0;

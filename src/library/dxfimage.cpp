@@ -2,7 +2,9 @@
 
 #include "dxf/render.h"
 #include "platform/canvas.h"
+#include "platform/filenames.h"
 
+#include <QBuffer>
 #include <QSaveFile>
 
 namespace app {
@@ -77,6 +79,12 @@ bool saveBitmap8(const QImage& bitmap, const QString& fileName)
     const QImage image = bitmap.format() == QImage::Format_Indexed8 && bitmap.colorCount() > 16
         ? bitmap
         : toGrayBitmap8(bitmap);
+    if (platform::hasEscapedBytes(fileName)) {  // a name that is not UTF-8: by its bytes
+        QByteArray data;
+        QBuffer buffer(&data);
+        return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "BMP")
+               && platform::writeFileWhole(fileName, data);
+    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -1,8 +1,8 @@
 #include "folderscan.h"
 
+#include "platform/filenames.h"
+
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <algorithm>
 
 QStringList drawingExtensions(bool withDxf)
@@ -26,18 +26,8 @@ bool isDxfDrawing(const QString& name)
     return isDrawingName(name, kDxfExtension);
 }
 
-namespace {
-
-QStringList nameFilters(const QStringList& exts)
-{
-    QStringList filters;
-    for (const QString& ext : exts)
-        if (!ext.isEmpty())
-            filters.append(QStringLiteral("*") + ext);
-    return filters;
-}
-
-} // namespace
+// Folders are read by the bytes of their names (platform/filenames.h), so
+// that a name that is not UTF-8 is listed like any other.
 
 QStringList listDrawings(const QString& folder, const QString& ext)
 {
@@ -47,16 +37,9 @@ QStringList listDrawings(const QString& folder, const QString& ext)
 QStringList listDrawings(const QString& folder, const QStringList& exts)
 {
     QStringList names;
-    const QStringList filters = nameFilters(exts);
-    if (filters.isEmpty())
-        return names;
-    QDir dir(folder);
-    dir.setNameFilters(filters);
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    dir.setSorting(QDir::Unsorted);
-    for (const QString& name : dir.entryList())
-        if (isDrawingName(name, exts))
-            names.append(name);
+    for (const platform::DirEntry& entry : platform::listDirectory(folder))
+        if (!entry.isDir && isDrawingName(entry.name, exts))
+            names.append(entry.name);
     return names;
 }
 
@@ -67,15 +50,9 @@ bool holdsDrawing(const QString& folder, const QString& ext)
 
 bool holdsDrawing(const QString& folder, const QStringList& exts)
 {
-    const QStringList filters = nameFilters(exts);
-    if (filters.isEmpty())
-        return false;
-    QDirIterator it(folder, filters, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        if (isDrawingName(it.fileName(), exts))
+    for (const platform::DirEntry& entry : platform::listDirectory(folder))
+        if (!entry.isDir && isDrawingName(entry.name, exts))
             return true;
-    }
     return false;
 }
 
@@ -84,16 +61,15 @@ QStringList listFoldersBelow(const QString& top, const std::function<bool()>& on
     QStringList folders;
     // Depth first: a folder, then everything below it, then its next sibling.
     std::function<bool(const QString&)> walk = [&](const QString& folder) {
-        QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            if (info.isSymLink())
+        const QString base = withTrailingSlash(folder);
+        for (const platform::DirEntry& entry : platform::listDirectory(folder)) {
+            if (!entry.isDir || entry.isSymLink)
                 continue;
-            folders.append(info.filePath());
+            const QString path = base + entry.name;
+            folders.append(path);
             if (onFolder && !onFolder())
                 return false;
-            if (!walk(info.filePath()))
+            if (!walk(path))
                 return false;
         }
         return true;

@@ -1,8 +1,8 @@
 #include "library/hintfile.h"
 
+#include "platform/filenames.h"
 #include "platform/textfile.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -115,8 +115,10 @@ QString asciiUpper(QStringView text)
 
 QString drawingKey(const QString& fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return asciiUpper(dot < 0 ? QStringView(fileName) : QStringView(fileName).left(dot));
+    // A name that is not UTF-8 is described by the name the user reads.
+    const QString name = platform::displayFileName(fileName);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return asciiUpper(dot < 0 ? QStringView(name) : QStringView(name).left(dot));
 }
 
 std::optional<QString> findDescription(const QStringList& lines, const QString& key)
@@ -143,7 +145,8 @@ QString quoteHintField(const QString& text)
 
 QString newHintLine(const QString& fileName)
 {
-    return quoteHintField(drawingKey(fileName)) + kComma + quoteHintField(fileName);
+    return quoteHintField(drawingKey(fileName)) + kComma
+           + quoteHintField(platform::displayFileName(fileName));
 }
 
 bool updateHintLines(QStringList& lines, const QStringList& drawings)
@@ -177,7 +180,7 @@ bool updateHintLines(QStringList& lines, const QStringList& drawings)
 HintFileOutcome makeOrUpdateHintFile(const QString& path, const QStringList& drawings,
                                      const std::function<bool()>& confirmNew)
 {
-    if (QFileInfo::exists(path)) {
+    if (platform::fileExists(path)) {
         platform::TextContent content;
         if (!platform::readTextFile(path, content))
             return HintFileOutcome::ReadFailed;

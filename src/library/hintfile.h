@@ -31,7 +31,8 @@ QStringList splitHintLine(QStringView line);
 QString asciiUpper(QStringView text);
 
 // The key of a drawing file name: the name without its extension, ASCII
-// upper case.
+// upper case; for a name that is not UTF-8, of its display name
+// (platform::displayFileName).
 QString drawingKey(const QString& fileName);
 
 // The description of the drawing with key among lines: the second field of
@@ -46,8 +47,8 @@ std::optional<QString> findDescription(const QStringList& lines, const QString& 
 // at blanks.
 QString quoteHintField(const QString& text);
 
-// The line the program writes for a drawing: key, ",", file name, each
-// quoted when it needs to be.
+// The line the program writes for a drawing: key, ",", file name (its
+// display name), each quoted when it needs to be.
 QString newHintLine(const QString& fileName);
 
 // Brings lines up to date with the drawings (file names) of a folder: lines

@@ -3,8 +3,8 @@
 #include "library/folderscan.h"
 #include "library/paging.h"
 #include "library/thumbfit.h"
+#include "platform/filenames.h"
 
-#include <QFileInfo>
 #include <QPromise>
 #include <memory>
 
@@ -143,7 +143,7 @@ void LibraryBrowser::chooseTopFolder(int index)
     if (m_currentTop < 0)
         return;
     const QString top = withTrailingSlash(m_topFolders[m_currentTop]);
-    if (!QFileInfo(top).isDir()) {
+    if (!platform::isDir(top)) {
         emit topFolderMissing(top);
         return;
     }
@@ -282,7 +282,7 @@ void LibraryBrowser::listFolder()
     const QString sub = m_currentFolder >= 0 ? m_folders[m_currentFolder] : QString();
     m_folderPath = joinFolder(topFolder(), sub);
     m_drawings.clear();
-    if (m_currentTop >= 0 && QFileInfo(m_folderPath).isDir()) {
+    if (m_currentTop >= 0 && platform::isDir(m_folderPath)) {
         m_drawings = listDrawings(m_folderPath, m_extensions);
         sortNames(m_drawings);
     }

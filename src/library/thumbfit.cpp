@@ -1,4 +1,5 @@
 #include "library/thumbfit.h"
+#include "platform/filenames.h"
 
 #include "dxf/store.h"
 #include "library/dxfimage.h"
@@ -54,8 +55,8 @@ bool pictureFileToSlot(const QString& fileName, const char* format, QImage& slot
                        QRgb backColor, bool clip)
 {
     clearSlot(slot, backColor);
-    QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openForRead(file, fileName))
         return false;
     QImage picture;
     if (!preview::decodeImage(file, format, picture, preview::kMaxPicturePixels))
@@ -218,7 +219,7 @@ void drawNoPreviewCross(QImage& slot)
 bool dwgPreviewToImage(const QString& fileName, QImage& slot, QRgb backColor, bool clip)
 {
     clearSlot(slot, backColor);
-    if (!QFileInfo::exists(fileName))
+    if (!platform::fileExists(fileName))
         return false;
     QImage picture;
     if (!preview::LoadDwgThumbnail(fileName, picture)) {
@@ -252,7 +253,7 @@ QSize dxfRenderSize(QSize slot)
 bool dxfDrawingToImage(const QString& fileName, QImage& slot, QRgb backColor, bool clip)
 {
     clearSlot(slot, backColor);
-    if (!QFileInfo(fileName).isFile())
+    if (!platform::isFile(fileName))
         return false;
     dxf::DxfStore store;
     platform::CollectingReportSink reports;
@@ -282,10 +283,10 @@ SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip)
     if (!dxfDrawing && dwgPreviewToImage(path, slot, kBlack, clip))
         return SlotPicture::Preview;
     const QString bmp = withSuffix(path, QStringLiteral(".bmp"));
-    if (QFileInfo::exists(bmp))
+    if (platform::fileExists(bmp))
         return bmpFileToImage(bmp, slot, kBlack, clip) ? SlotPicture::Bmp : SlotPicture::None;
     const QString png = withSuffix(path, QStringLiteral(".png"));
-    if (QFileInfo::exists(png))
+    if (platform::fileExists(png))
         return pngFileToImage(png, slot, kBlack, clip) ? SlotPicture::Png : SlotPicture::None;
     if (dxfDrawing && dxfDrawingToImage(path, slot, kBlack, clip))
         return SlotPicture::Rendered;

@@ -1,6 +1,7 @@
 #include "textfile.h"
 
 #include "codepage.h"
+#include "filenames.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -132,8 +133,8 @@ QStringList splitLines(const QString& text, QString* firstLineBreak)
 
 bool readTextFile(const QString& path, TextContent& content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForRead(file, path))
         return false;
     if (file.size() > kMaxTextFileBytes)
         return false;
@@ -164,6 +165,8 @@ bool writeTextFile(const QString& path, const QStringList& lines, TextEncoding e
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    if (hasEscapedBytes(path))  // a folder or name that is not UTF-8: by its bytes
+        return writeFileWhole(path, bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

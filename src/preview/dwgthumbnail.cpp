@@ -1,4 +1,5 @@
 #include "preview/dwgthumbnail.h"
+#include "platform/filenames.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -170,8 +171,8 @@ bool LoadDwgThumbnail(QIODevice& file, QImage& bitmap)
 
 bool LoadDwgThumbnail(const QString& fileName, QImage& bitmap)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::openForRead(file, fileName))
         return false;
     return LoadDwgThumbnail(file, bitmap);
 }

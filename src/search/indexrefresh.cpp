@@ -1,12 +1,11 @@
 #include "search/indexrefresh.h"
+#include "platform/filenames.h"
 
 #include "search/indexpaths.h"
 #include "search/normalize.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -44,16 +43,16 @@ void Refresher::loadFolders()
 QStringList Refresher::visit(const QString& path, qint64 parentId, qint64& id)
 {
     id = 0;
-    const QFileInfo info(path);
+    const platform::FileStatus info = platform::fileStatus(path);
     const auto known = m_folders.constFind(path);
     const bool isKnown = known != m_folders.cend();
-    if (!info.isDir() || (parentId != 0 && info.isSymLink())) {
+    if (!info.isDir || (parentId != 0 && info.isSymLink)) {
         if (isKnown)
             dropTree(path);
         return {};
     }
     ++m_stats.folders;
-    const qint64 mtime = info.lastModified().toMSecsSinceEpoch();
+    const qint64 mtime = info.modified.toMSecsSinceEpoch();
     FolderRow row = isKnown ? known.value() : FolderRow{0, parentId, kUnsure, kAbsent, kAbsent};
     if (!isKnown) {
         sql::Statement insert = m_db.prepare(
@@ -100,20 +99,18 @@ QStringList Refresher::listFolder(const QString& path, const FolderRow& row,
     ++m_stats.foldersListed;
     QHash<QString, FileStamp> onDisk;
     QStringList below;
-    QDirIterator it(path, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System
-                              | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo entry = it.fileInfo();
-        if (entry.isDir()) {
-            if (!entry.isSymLink())
-                below.append(path == u'/' ? u'/' + entry.fileName() : path + u'/' + entry.fileName());
+    // By the bytes of the names, so that a name that is not UTF-8 is indexed too.
+    const QString base = path == u'/' ? path : path + u'/';
+    for (const platform::DirEntry& entry : platform::listDirectory(path)) {
+        if (entry.isDir) {
+            if (!entry.isSymLink)
+                below.append(base + entry.name);
         } else if (std::any_of(m_options.drawingExtensions.cbegin(), m_options.drawingExtensions.cend(),
                                [&](const QString& ext) {
-                                   return !ext.isEmpty() && entry.fileName().endsWith(ext, Qt::CaseInsensitive);
+                                   return !ext.isEmpty() && entry.name.endsWith(ext, Qt::CaseInsensitive);
                                })) {
-            onDisk.insert(entry.fileName(),
-                          FileStamp{entry.size(), entry.lastModified().toMSecsSinceEpoch()});
+            const platform::FileStatus file = platform::fileStatus(base + entry.name);
+            onDisk.insert(entry.name, FileStamp{file.size, file.modified.toMSecsSinceEpoch()});
         }
     }
 
@@ -154,10 +151,11 @@ void Refresher::describeFolder(const QString& path, FolderRow& row,
                                const QHash<QString, FileStamp>& added)
 {
     const bool describes = !m_options.hintFileName.isEmpty() && m_options.describe;
-    const QFileInfo hint(QDir(path).filePath(describes ? m_options.hintFileName : QString()));
-    const bool exists = describes && hint.isFile();
-    const qint64 size = exists ? hint.size() : kAbsent;
-    const qint64 mtime = exists ? hint.lastModified().toMSecsSinceEpoch() : kAbsent;
+    const QString hintPath = QDir(path).filePath(describes ? m_options.hintFileName : QString());
+    const platform::FileStatus hint = platform::fileStatus(hintPath);
+    const bool exists = describes && hint.isFile;
+    const qint64 size = exists ? hint.size : kAbsent;
+    const qint64 mtime = exists ? hint.modified.toMSecsSinceEpoch() : kAbsent;
     const bool changed = row.hintMtime == kUnsure || row.hintSize != size || row.hintMtime != mtime;
 
     // The rows of the folder's drawings already indexed, when the file changed.
@@ -178,7 +176,7 @@ void Refresher::describeFolder(const QString& path, FolderRow& row,
     if (exists && (changed || !newNames.isEmpty()) && !(names.isEmpty() && newNames.isEmpty())) {
         ++m_stats.hintFilesRead;
         const QStringList all = names + newNames;
-        const std::vector<std::optional<QString>> texts = m_options.describe(hint.filePath(), all);
+        const std::vector<std::optional<QString>> texts = m_options.describe(hintPath, all);
         for (qsizetype i = 0; i < all.size() && size_t(i) < texts.size(); ++i)
             if (texts[size_t(i)])
                 described.insert(all[i], *texts[size_t(i)]);
@@ -195,7 +193,7 @@ void Refresher::describeFolder(const QString& path, FolderRow& row,
             insert.bind(5, *text).bind(7, normalizeForSearch(*text));
         else
             insert.bindNull(5).bind(7, QString());
-        insert.bind(6, normalizeForSearch(stemOf(name))).run();
+        insert.bind(6, normalizeForSearch(stemOf(platform::displayFileName(name)))).run();
         ++m_stats.added;
     }
 

@@ -1,4 +1,5 @@
 #include "search/sqlitedb.h"
+#include "platform/filenames.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -81,7 +82,9 @@ Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(othe
 
 Statement& Statement::bind(int index, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    // Texts are stored as UTF-8, and a file name that is not UTF-8 as its own
+    // bytes, so that it reads back as exactly that name.
+    const QByteArray utf8 = platform::fileNameToBytes(text);
     const int rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()),
                                      SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
@@ -134,7 +137,7 @@ qint64 Statement::integer(int column) const { return sqlite3_column_int64(m_stmt
 QString Statement::text(int column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column));
+    return platform::fileNameFromBytes(QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, column)));
 }
 
 bool Statement::isNull(int column) const

@@ -7,6 +7,7 @@
 #include "dxf/render.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "viewer/progressbar.h"
 
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ public:
 
 void ViewerWindow::loadAndShow(const QString& dxfName)
 {
-    const QString fileName = QFileInfo(dxfName).fileName();
+    const QString fileName = platform::displayFileName(QFileInfo(dxfName).fileName());
     platform::setPlainWindowTitle(this, fileName);
     m_crosshair.shown = false;
     m_wheel.reset();
@@ -74,7 +75,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
         m_image->setPicture(QImage());
         platform::dialogs().information(
             this, QStringLiteral("情報xx"),
-            dxfName + QStringLiteral("\n") + QStringLiteral(" 読み込みエラーです"));
+            platform::displayFileName(dxfName) + QStringLiteral("\n") + QStringLiteral(" 読み込みエラーです"));
     }
     // Nothing to show: the picture and the layer list must not speak of a
     // drawing read before. (Out of memory was reported by the loading.)

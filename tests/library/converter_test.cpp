@@ -6,15 +6,21 @@
 #include "support/converters.h"
 #include "support/drawingtree.h"
 #include "support/paths.h"
+#include "support/bytenames.h"
+#include "platform/filenames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -274,4 +280,123 @@ TEST_F(ConverterRun, BundledConverterTakesANameAsOneFile)
     EXPECT_EQ(result.outcome, ConverterOutcome::Finished) << result.reason().toStdString();
     EXPECT_EQ(QDir(output()).entryList(QDir::Files), QStringList{"v?.dxf"});
     EXPECT_EQ(testconverters::processesLeft(dir.path()), QList<qint64>());
+}
+
+// Names that are not UTF-8 (a drawing unpacked from a Windows archive in code
+// page 932, a folder of such a name): the converter converts exactly that
+// file, the DXF bears the drawing's own bytes, and no other file of the output
+// folder is touched.
+TEST_F(ConverterRun, NamesThatAreNotUtf8AreConvertedByTheirBytes)
+{
+    struct Case {
+        const char* label;
+        QByteArray drawingName;
+        QByteArray outputName;
+        QByteArray dxfName;
+    };
+    const Case cases[] = {
+        {"cp932 drawing", bytenames::kCp932DrawingName, "out", "\x83\x65\x83\x58\x83\x67.dxf"},
+        {"stray byte", "Valve\xff.dwg", "out", "Valve\xff.dxf"},
+        {"cp932 output folder", "plain.dwg", "\x8f\x6f\x97\xcd", "plain.dxf"},
+    };
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    const QByteArray instructions = "dxf " + QFile::encodeName(in("line.dxf")) + "\n";
+    // A file of the readable name that the converter must leave alone.
+    ASSERT_TRUE(writeFixtureFile(output() + QStringLiteral("/テスト.dxf"), "keep me"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray drawingBytes = base + "in/" + c.drawingName;
+        const QByteArray outputBytes = base + c.outputName;
+        ASSERT_TRUE(bytenames::writeFile(drawingBytes, instructions));
+        ::mkdir(outputBytes.constData(), 0755);
+        library::ConverterRequest r = request(platform::fileNameFromBytes(drawingBytes));
+        r.outputFolder = platform::fileNameFromBytes(outputBytes);
+        const QString expected = platform::fileNameFromBytes(outputBytes + '/' + c.dxfName);
+
+        library::ConverterJob job;
+        const ConverterResult result = run(job, r);
+        EXPECT_EQ(result.outcome, ConverterOutcome::Finished) << result.reason().toStdString();
+        EXPECT_EQ(result.dxf, expected);
+        QFile dxf;
+        ASSERT_TRUE(platform::openForRead(dxf, expected));
+        EXPECT_EQ(dxf.readAll(), kLineDxf);
+        dxf.close();
+
+        ASSERT_TRUE(platform::removeFile(expected));
+        const ConverterResult waited = library::runConverter(r);
+        EXPECT_EQ(waited.dxf, expected);
+        EXPECT_TRUE(platform::isFile(expected));
+        platform::removeFile(expected);
+    }
+    EXPECT_EQ(readFixtureFile(output() + QStringLiteral("/テスト.dxf")), "keep me");
+    // The private folders the drawings were handed over through are gone.
+    EXPECT_TRUE(QDir(QDir::tempPath())
+                    .entryList({QStringLiteral("tessaline-convert-*")}, QDir::AllEntries)
+                    .isEmpty());
+    bytenames::removeTree(dir.path());
+}
+
+// The bundled converter converts a corpus drawing copied under a code page 932
+// name, through the same hand-over.
+TEST(BundledConverter, ConvertsADrawingOfACp932Name)
+{
+    if (!QFileInfo(testconverters::bundled()).isExecutable())
+        GTEST_SKIP() << "the bundled converter is not built";
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    ASSERT_TRUE(bytenames::copyFile(testpaths::corpusDir() + "/dwg/AC1015/libredwg__sample_2000.dwg",
+                                    base + bytenames::kCp932DrawingName));
+    library::ConverterRequest r;
+    r.program = testconverters::bundled();
+    r.drawing = platform::fileNameFromBytes(base + bytenames::kCp932DrawingName);
+    r.outputFolder = dir.path();
+    const ConverterResult result = library::runConverter(r);
+    ASSERT_EQ(platform::fileNameToBytes(result.dxf), base + "\x83\x65\x83\x58\x83\x67.dxf")
+        << result.reason().toStdString();
+    QFile dxf;
+    ASSERT_TRUE(platform::openForRead(dxf, result.dxf));
+    EXPECT_TRUE(dxf.readAll().contains("ENTITIES"));
+    dxf.close();
+    bytenames::removeTree(dir.path());
+}
+
+// A request to the serving converter carries a name that is not UTF-8 as
+// the base64 of its bytes, which the bundled converter takes byte for byte.
+TEST(BundledConverter, ServingRequestsCarryTheBytesOfAName)
+{
+    const struct {
+        QString path;
+        const char* field;
+        QString value;
+    } cases[] = {
+        {QStringLiteral("/lib/図面.dwg"), "input", QStringLiteral("/lib/図面.dwg")},
+        {platform::fileNameFromBytes("/lib/" + bytenames::kCp932DrawingName), "input_bytes",
+         QString::fromLatin1(("/lib/" + bytenames::kCp932DrawingName).toBase64())},
+    };
+    for (const auto& c : cases) {
+        QJsonObject request;
+        library::setServeRequestPath(request, QStringLiteral("input"), c.path);
+        EXPECT_EQ(request.keys(), QStringList{c.field});
+        EXPECT_EQ(request.value(c.field).toString(), c.value);
+    }
+
+    if (!QFileInfo(testconverters::bundled()).isExecutable())
+        GTEST_SKIP() << "the bundled converter is not built";
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    ASSERT_TRUE(bytenames::copyFile(testpaths::corpusDir() + "/dwg/AC1015/libredwg__sample_2000.dwg",
+                                    base + bytenames::kCp932DrawingName));
+    QJsonObject request{{"id", 1}};
+    library::setServeRequestPath(request, "input", platform::fileNameFromBytes(base + bytenames::kCp932DrawingName));
+    library::setServeRequestPath(request, "output", platform::fileNameFromBytes(base + "\x83\x65.dxf"));
+    QProcess serving;
+    serving.start(testconverters::bundled(), {QStringLiteral("--serve")});
+    ASSERT_TRUE(serving.waitForStarted());
+    serving.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    serving.closeWriteChannel();
+    ASSERT_TRUE(serving.waitForFinished(60000));
+    const QJsonObject answer = QJsonDocument::fromJson(serving.readAllStandardOutput().trimmed()).object();
+    EXPECT_TRUE(answer.value("ok").toBool()) << answer.value("reason").toString().toStdString();
+    EXPECT_TRUE(platform::isFile(platform::fileNameFromBytes(base + "\x83\x65.dxf")));
+    bytenames::removeTree(dir.path());
 }
