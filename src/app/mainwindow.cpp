@@ -188,6 +188,10 @@ void MainWindow::buildPopupMenu()
                                  QStringLiteral("プレビューイメージ=拡大"), previewModeItem);
     previewFitItem = addItem(previewModeMenu, QStringLiteral("previewFitItem"), QStringLiteral("拡大"));
     previewAsIsItem = addItem(previewModeMenu, QStringLiteral("previewAsIsItem"), QStringLiteral("そのまま"));
+    backgroundPicturesItem = addItem(popupMenu, QStringLiteral("backgroundPicturesItem"),
+                                     QStringLiteral("バックグラウンドで図を作成"));
+    backgroundPicturesItem->setCheckable(true);
+    backgroundPicturesItem->setChecked(true);
     addSeparator(popupMenu);
     registerConverterItem = addItem(popupMenu, QStringLiteral("registerConverterItem"),
                                     QStringLiteral("ODAFileConverter.exe を登録 ..."));
@@ -307,6 +311,9 @@ void MainWindow::connectHandlers()
 
     connect(previewFitItem, &QAction::triggered, this, [this] { onPreviewModeChosen(true); });
     connect(previewAsIsItem, &QAction::triggered, this, [this] { onPreviewModeChosen(false); });
+    connect(backgroundPicturesItem, &QAction::toggled, this, &MainWindow::onBackgroundPicturesToggled);
+    connect(&m_browser, &library::LibraryBrowser::backgroundStatusChanged, this,
+            &MainWindow::showBackgroundStatus);
     connect(editDescriptionsItem, &QAction::triggered, this, &MainWindow::onEditDescriptions);
     connect(aboutItem, &QAction::triggered, this, &MainWindow::onAbout);
     connect(widthPlusItem, &QAction::triggered, this, [this] { resizeClientBy(QSize(1, 0)); });

@@ -214,3 +214,18 @@ void MainWindow::onPreviewModeChosen(bool clip)
     m_browser.setClip(clip);
     m_browser.refresh();
 }
+
+void MainWindow::onBackgroundPicturesToggled(bool on)
+{
+    m_browser.setBackgroundPicturesOn(on);
+}
+
+// The count replaces only an empty status line or the count shown before, and
+// goes when it was the last thing shown.
+void MainWindow::showBackgroundStatus(const QString& text)
+{
+    const QString shown = statusLine->text();
+    if (shown.isEmpty() || shown == m_backgroundStatus)
+        statusLine->setText(text);
+    m_backgroundStatus = text;
+}

@@ -41,6 +41,8 @@ void MainWindow::readSettings()
     showConverterItem->setChecked(s.dispFlag);
     cadInsertion->settings().lspName = s.lspName;
     m_browser.setClip(s.clip);
+    backgroundPicturesItem->setChecked(s.backgroundPictures);
+    m_browser.setBackgroundPicturesOn(s.backgroundPictures);
     loadLispItem->setText(QStringLiteral("■ロード ") + fileNamePart(s.lspName));
     previewModeItem->setText(s.clip ? QStringLiteral("プレビューイメージ=拡大")
                                     : QStringLiteral("プレビューイメージ=そのまま"));
@@ -108,6 +110,7 @@ bool MainWindow::writeSettings()
     s.dispFlag = showConverterItem->isChecked();
     s.lspName = cadInsertion->settings().lspName;
     s.clip = m_browser.clip();
+    s.backgroundPictures = backgroundPicturesItem->isChecked();
     writeKestrelSettings(ini, s);
     return ini.save();
 }

@@ -1,5 +1,6 @@
 #include "library/thumbfit.h"
 
+#include "library/thumbnailcache.h"
 #include "preview/dwgthumbnail.h"
 
 #include <QFile>
@@ -249,6 +250,16 @@ SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip)
     const QString png = withSuffix(path, QStringLiteral(".png"));
     if (QFileInfo::exists(png))
         return pngFileToImage(png, slot, kBlack, clip) ? SlotPicture::Png : SlotPicture::None;
+    using Cache = library::ThumbnailCache;
+    const QImage cached = Cache().lookup(
+        path, std::max(slot.width(), slot.height()) > Cache::sideOf(Cache::Flavour::Normal)
+                  ? Cache::Flavour::Large
+                  : Cache::Flavour::Normal);
+    if (!cached.isNull()) {
+        clearSlot(slot, kBlack);
+        fitPictureIntoSlot(cached, slot, clip);
+        return SlotPicture::Cached;
+    }
     return SlotPicture::None;
 }
 

@@ -67,11 +67,12 @@ bool bmpFileToImage(const QString& fileName, QImage& slot, QRgb backColor, bool 
 bool pngFileToImage(const QString& fileName, QImage& slot, QRgb backColor, bool clip);
 
 // Which source filled a slot.
-enum class SlotPicture { None, Preview, Bmp, Png };
+enum class SlotPicture { None, Preview, Bmp, Png, Cached };
 
 // The picture of the drawing at path in slot (a black background): the
-// embedded preview, else path's .bmp, else its .png. An empty path leaves the
-// slot black.
+// embedded preview, else path's .bmp, else its .png, else its picture in the
+// desktop's thumbnail cache (library::ThumbnailCache). An empty path leaves
+// the slot black.
 SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip);
 
 // text shortened from the left with "..." to fit width pixels in metrics.
