@@ -118,9 +118,8 @@ void BackgroundPictures::clear()
     ++m_generation;
     *m_live = m_generation;
     m_checking = false;
+    // The drawing in the converter (its one request) is finished.
     m_queue.clear();
-    if (m_service)
-        m_service->clearQueue();
     setWanted({});
 }
 
