@@ -3,6 +3,7 @@
 // the desktop's thumbnail cache, nothing is written beside it, the status line
 // counts the pictures still being made, a page left behind never paints into
 // the page shown, and the check item turns it off and is kept.
+#include "app/conversioncommands.h"
 #include "library/backgroundpictures.h"
 #include "library/thumbfit.h"
 #include "support/converters.h"
@@ -90,6 +91,7 @@ private slots:
     void aDrawingWithoutPreviewGetsItsPictureAndNothingIsWrittenBesideIt();
     void aPageLeftBehindNeverPaintsIntoThePageShown();
     void theCheckItemTurnsItOffAndIsKept();
+    void theFolderCommandConvertsInOneConverterKeptRunning();
 };
 
 void MainFormBackground::aDrawingWithoutPreviewGetsItsPictureAndNothingIsWrittenBesideIt()
@@ -219,6 +221,37 @@ void MainFormBackground::theCheckItemTurnsItOffAndIsKept()
         form->close();
     }
     QCOMPARE(storedSetting("Image", "Background"), QStringLiteral("0"));
+}
+
+// The folder command with the bundled converter: every drawing without a
+// picture through one serving converter, its bitmap beside it, a drawing the
+// converter cannot read (cut short) in the list of failures with a reason.
+void MainFormBackground::theFolderCommandConvertsInOneConverterKeptRunning()
+{
+    PrivateCache cache;
+    TopFolderLibrary lib;
+    for (const char* name : {"a.dwg", "b.dwg", "c.dwg"})
+        QVERIFY(QFile::copy(corpus(kBareDwg), lib.at(name)));
+    QVERIFY(writeFixtureFile(lib.at("d.dwg"), readFixtureFile(corpus(kBareDwg)).left(2000)));
+    QVERIFY(QFile::copy(corpus(kPreviewDwg), lib.at("e.dwg")));
+    writeSettingsFile("[Image]\nBackground=0\n");
+    writeTopDirs({lib.top()});
+    auto form = openWithBundledConverter();
+    form->conversions()->setBundledConverter(testconverters::bundled());
+    lib.dialogs.answer(true);   // convert the 4 drawings
+    lib.dialogs.answer(false);  // the list of failures is not opened
+    QSignalSpy finished(form->conversions(), &app::ConversionCommands::finished);
+    form->folderBitmapsItem->trigger();
+    QVERIFY(finished.wait(120000));
+    QVERIFY(lib.dialogs.boxes().contains(QStringLiteral("DWG->DXF->BMP 変換|4 ファイルあります。実行しますか？")));
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        QVERIFY2(QFileInfo::exists(lib.at(name)), name);
+    QVERIFY(!QFileInfo::exists(lib.at("d.bmp")));
+    QVERIFY(!QFileInfo::exists(lib.at("e.bmp")));
+    QCOMPARE(form->conversions()->serversStarted(), 1);
+    const QString failures = QString::fromUtf8(readFixtureFile(app::ConversionCommands::failureListPath()));
+    QVERIFY2(failures.startsWith(lib.at("d.dwg") + "\t") && failures.count('\n') == 1, qPrintable(failures));
+    QVERIFY(failures.size() > lib.at("d.dwg").size() + 2);
 }
 
 QTEST_MAIN(MainFormBackground)
