@@ -120,6 +120,7 @@ void BackgroundPictures::clear()
     m_checking = false;
     // The drawing in the converter (its one request) is finished.
     m_queue.clear();
+    m_listed.clear();
     setWanted({});
 }
 
@@ -133,9 +134,23 @@ void BackgroundPictures::setWanted(const QSet<QString>& wanted)
 
 void BackgroundPictures::request(const QStringList& drawings)
 {
+    QSet<QString> listed(drawings.cbegin(), drawings.cend());
+    if (m_enabled && !m_checking && !listed.isEmpty() && listed == m_listed) {
+        // The same drawings checked already (another page of the folder): those
+        // still wanted, in the new order.
+        ++m_generation;
+        *m_live = m_generation;
+        m_queue.clear();
+        for (const QString& drawing : drawings)
+            if (m_wanted.contains(drawing))
+                m_queue.append(drawing);
+        pump();
+        return;
+    }
     clear();
     if (!m_enabled || drawings.isEmpty())
         return;
+    m_listed = std::move(listed);
     const unsigned generation = m_generation;
     m_checking = true;
     m_pool.start([this, drawings, generation, live = m_live] {

@@ -49,7 +49,8 @@ public:
     static ThumbnailCache cache() { return ThumbnailCache(); }
 
     // The drawings to picture, in this order; those that show a picture
-    // already are left out (checked on a worker).
+    // already are left out (checked on a worker). The same drawings in
+    // another order (another page of the same folder) are not checked again.
     void request(const QStringList& drawings);
     // Drops the list.
     void clear();
@@ -97,6 +98,7 @@ private:
     bool m_checking = false;
     QStringList m_queue;           // checked, in order
     QSet<QString> m_wanted;        // of the current list, not yet done
+    QSet<QString> m_listed;        // the drawings of the current list
     QSet<QString> m_inFlight;      // being converted or rendered
     QString m_converting;          // the drawing in the converter
     QString m_convertingTo;        // and the DXF it is converted into
