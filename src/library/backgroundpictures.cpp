@@ -31,6 +31,8 @@ constexpr int kCheckChunk = 30;
 BackgroundPictures::BackgroundPictures(QObject* parent) : QObject(parent)
 {
     m_pool.setMaxThreadCount(kRendersAtOnce);
+    // The page's own pictures and the window come first.
+    m_pool.setThreadPriority(QThread::LowPriority);
 }
 
 BackgroundPictures::~BackgroundPictures()
