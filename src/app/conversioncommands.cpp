@@ -174,12 +174,9 @@ void ConversionCommands::onServed(quint64 id, const library::ConvertAnswer& answ
     library::ConverterResult result;
     result.timeLimitMs = m_timeLimitMs;
     const bool notStarted = answer.reason == QStringLiteral("起動に失敗しました．");
-    result.outcome = notStarted ? library::ConverterOutcome::FailedToStart
-        : answer.limit == QStringLiteral("time") && answer.reason.contains(QStringLiteral("秒以内"))
-        ? library::ConverterOutcome::TimedOut
-        : library::ConverterOutcome::Finished;
+    result.outcome = notStarted ? library::ConverterOutcome::FailedToStart : library::ConverterOutcome::Finished;
     if (!notStarted)
-        result.errorLine = answer.reason;
+        result.errorLine = answer.reason;  // the converter's reason, or the limit it went over
     const QString dxf = QFile::decodeName(answer.output);
     if (answer.ok && QFileInfo(dxf).isFile())
         result.dxf = dxf;
