@@ -173,7 +173,7 @@ void ConversionCommands::onServed(quint64 id, const library::ConvertAnswer& answ
         return;
     library::ConverterResult result;
     result.timeLimitMs = m_timeLimitMs;
-    const bool notStarted = answer.reason == QStringLiteral("起動に失敗しました．");
+    const bool notStarted = answer.notStarted;
     result.outcome = notStarted ? library::ConverterOutcome::FailedToStart : library::ConverterOutcome::Finished;
     if (!notStarted)
         result.errorLine = answer.reason;  // the converter's reason, or the limit it went over

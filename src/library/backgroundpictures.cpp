@@ -272,7 +272,7 @@ void BackgroundPictures::onConverted(quint64 id, const ConvertAnswer& answer)
     } else {
         QFile::remove(m_convertingTo);
         // A converter that could not be started says nothing of the drawing.
-        if (answer.reason != QStringLiteral("起動に失敗しました．"))
+        if (!answer.notStarted)
             cache().storeFailure(drawing);
         done(drawing, false, answer.reason);
     }

@@ -121,7 +121,7 @@ void ConvertService::sendNext()
     m_current = m_queue.takeFirst();
     m_inFlight = true;
     if (!m_process && !startServer()) {
-        fail(QStringLiteral("起動に失敗しました．"));
+        fail(QStringLiteral("起動に失敗しました．"), QString(), true);
         return;
     }
     QJsonObject request;
@@ -230,12 +230,13 @@ void ConvertService::onServerError(QProcess::ProcessError error)
         return;
     endServer();
     if (m_inFlight)
-        fail(QStringLiteral("起動に失敗しました．"));
+        fail(QStringLiteral("起動に失敗しました．"), QString(), true);
 }
 
-void ConvertService::fail(const QString& reason, const QString& limit)
+void ConvertService::fail(const QString& reason, const QString& limit, bool notStarted)
 {
     ConvertAnswer a;
+    a.notStarted = notStarted;
     a.input = m_current.input;
     a.output = m_current.output;
     a.reason = reason;

@@ -24,6 +24,7 @@ struct ConvertAnswer {
     bool ok = false;
     QString reason;     // why not, one line
     QString limit;      // "memory" or "time" when the drawing went over that limit
+    bool notStarted = false;  // the converter could not be started: nothing is known of the drawing
 };
 
 class ConvertService : public QObject {
@@ -77,7 +78,7 @@ private:
     void readAnswers();
     void onServerEnded(int exitCode, QProcess::ExitStatus status);
     void onServerError(QProcess::ProcessError error);
-    void fail(const QString& reason, const QString& limit = QString());
+    void fail(const QString& reason, const QString& limit = QString(), bool notStarted = false);
     void answer(const ConvertAnswer& answer);
 
     QString m_program;

@@ -163,6 +163,7 @@ TEST(ConvertService, AServerThatDiesFailsTheDrawingInItAndIsStartedAgain)
     ASSERT_TRUE(answers.waitFor(2, 10000));
     for (const auto& [id, a] : answers.got) {
         EXPECT_FALSE(a.ok);
+        EXPECT_FALSE(a.notStarted);
         EXPECT_EQ(a.reason, "the converter ended (exit code 3): worker: out of luck");
     }
     EXPECT_EQ(answers.got[1].second.input, "/lib/b.dwg");
@@ -192,8 +193,10 @@ TEST(ConvertService, AServerThatCannotStartFailsEachRequest)
     service.convert("/lib/a.dwg", "/out/a.dxf");
     service.convert("/lib/b.dwg", "/out/b.dxf");
     ASSERT_TRUE(answers.waitFor(2, 10000));
-    for (const auto& [id, a] : answers.got)
+    for (const auto& [id, a] : answers.got) {
+        EXPECT_TRUE(a.notStarted);
         EXPECT_EQ(a.reason, QStringLiteral("起動に失敗しました．"));
+    }
 }
 
 TEST_F(ConvertServiceRun, NoProcessOutlivesTheServiceOrItsIdleLimit)
