@@ -140,6 +140,51 @@ library::ConverterRequest ConversionCommands::request(const QString& drawing) co
     return request;
 }
 
+QString ConversionCommands::converterToUse() const
+{
+    const QString registered = m_seam.registeredConverter ? m_seam.registeredConverter() : QString();
+    if (!registered.isEmpty())
+        return registered;
+    return m_bundled.isEmpty() ? library::bundledConverterPath() : m_bundled;
+}
+
+void ConversionCommands::startConversion(const QString& drawing)
+{
+    const QString registered = m_seam.registeredConverter ? m_seam.registeredConverter() : QString();
+    m_serving = registered.isEmpty();
+    if (!m_serving) {
+        m_job->start(request(drawing));
+        return;
+    }
+    if (m_service && m_service->program() != m_converter) {
+        delete m_service;
+        m_service = nullptr;
+    }
+    if (!m_service) {
+        m_service = new library::ConvertService(m_converter, this);
+        connect(m_service, &library::ConvertService::converted, this, &ConversionCommands::onServed);
+    }
+    m_service->setAnswerLimitMs(m_timeLimitMs);
+    m_served = m_service->convert(drawing, library::convertedDxfPath(drawing, platform::conversionFolder()));
+}
+
+// The serving converter's answer as the result of a run.
+void ConversionCommands::onServed(quint64 id, const library::ConvertAnswer& answer)
+{
+    if (id != m_served || !m_serving)
+        return;
+    library::ConverterResult result;
+    result.timeLimitMs = m_timeLimitMs;
+    const bool notStarted = answer.notStarted;
+    result.outcome = notStarted ? library::ConverterOutcome::FailedToStart : library::ConverterOutcome::Finished;
+    if (!notStarted)
+        result.errorLine = answer.reason;  // the converter's reason, or the limit it went over
+    const QString dxf = QFile::decodeName(answer.output);
+    if (answer.ok && QFileInfo(dxf).isFile())
+        result.dxf = dxf;
+    onConverted(result);
+}
+
 void ConversionCommands::onConverted(const library::ConverterResult& result)
 {
     if (m_mode == Mode::View)
@@ -162,7 +207,7 @@ void ConversionCommands::viewSelected()
         emit finished();
         return;
     }
-    m_converter = library::converterToUse(m_seam.registeredConverter ? m_seam.registeredConverter() : QString());
+    m_converter = converterToUse();
     if (!QFileInfo(m_converter).isFile()) {
         platform::dialogs().information(m_seam.window, appinfo::applicationTitle(), library::kConverterMissing);
         return;
@@ -180,7 +225,7 @@ void ConversionCommands::viewSelected()
     setRunning(Mode::View);
     setStatus(QStringLiteral("DWG->DXF 変換中... "));
     setHourglass(true);
-    m_job->start(request(m_drawing));
+    startConversion(m_drawing);
 }
 
 void ConversionCommands::onViewConverted(const library::ConverterResult& result)
@@ -212,8 +257,7 @@ void ConversionCommands::convertFolder()
 {
     if (isRunning())
         return;
-    const QString converter =
-        library::converterToUse(m_seam.registeredConverter ? m_seam.registeredConverter() : QString());
+    const QString converter = converterToUse();
     const QStringList drawings = m_seam.folderDrawings ? m_seam.folderDrawings() : QStringList();
     if (!QFileInfo(converter).isFile() || drawings.isEmpty()) {
         platform::dialogs().information(m_seam.window, appinfo::applicationTitle(), library::kConverterMissing);
@@ -226,8 +270,7 @@ void ConversionCommands::convertTree()
 {
     if (isRunning())
         return;
-    const QString converter =
-        library::converterToUse(m_seam.registeredConverter ? m_seam.registeredConverter() : QString());
+    const QString converter = converterToUse();
     const QString top = m_seam.topFolder ? m_seam.topFolder() : QString();
     if (!QFileInfo(converter).isFile() || top.isEmpty()) {
         platform::dialogs().information(m_seam.window, appinfo::applicationTitle(), library::kConverterMissing);
@@ -298,7 +341,7 @@ void ConversionCommands::nextDrawing()
                   ? QStringLiteral("%1/%2 DWG->DXF->BMP 変換中... ").arg(m_index + 1).arg(n)
                   : QStringLiteral("%1 / %2 DWG->DXF->BMP 変換中... ").arg(m_index + 1).arg(n));
     platform::removeFile(library::convertedDxfPath(drawing, platform::conversionFolder()));
-    m_job->start(request(drawing));
+    startConversion(drawing);
 }
 
 void ConversionCommands::onBatchConverted(const library::ConverterResult& result)
@@ -428,6 +471,8 @@ void ConversionCommands::abandon()
         *m_stopListing = true;
     m_stopListing.reset();
     m_job->abandon(); // ends the converter's whole process group
+    delete m_service;  // the same for the serving converter, without an answer
+    m_service = nullptr;
     setHourglass(false);
     m_mode = Mode::Idle;
 }

@@ -6,9 +6,14 @@
 // so the window stays usable while a command runs; the Cancel button lets
 // the current drawing complete and stops before the next one.
 //
+// With the bundled converter the drawings go to one converter kept running
+// (library::ConvertService); a registered converter is started once per
+// drawing.
+//
 // The window hands over what the commands need (ConversionSeam) and wires
 // its menu items and Cancel button to the slots below.
 #include "library/converterjob.h"
+#include "library/convertservice.h"
 
 #include <QList>
 #include <QObject>
@@ -55,6 +60,10 @@ public:
     // How long one drawing's converter may run before it is ended.
     void setTimeLimit(int ms) { m_timeLimitMs = ms; }
     int timeLimit() const { return m_timeLimitMs; }
+    // The bundled converter (the one beside the executable when empty).
+    void setBundledConverter(const QString& program) { m_bundled = program; }
+    // How many converter servers the commands started.
+    int serversStarted() const { return m_service ? m_service->serversStarted() : 0; }
     // The list of the drawings of the last batch that failed, and why: one
     // line each, the drawing's path, a tab and the reason.
     static QString failureListPath();
@@ -89,9 +98,19 @@ private:
     void endBatch();
     void reportFailures();
     library::ConverterRequest request(const QString& drawing) const;
+    // The converter to use: the registered one, else the bundled one.
+    QString converterToUse() const;
+    // Starts converting drawing into the conversion folder: through the
+    // serving converter when it is the bundled one, else a job of its own.
+    void startConversion(const QString& drawing);
+    void onServed(quint64 id, const library::ConvertAnswer& answer);
 
     ConversionSeam m_seam;
     library::ConverterJob* m_job = nullptr;
+    library::ConvertService* m_service = nullptr;
+    QString m_bundled;
+    bool m_serving = false;     // the command under way uses m_service
+    quint64 m_served = 0;       // its request
     Mode m_mode = Mode::Idle;
     int m_timeLimitMs = library::kConversionTimeLimitMs;
     unsigned m_generation = 0; // a worker's result for an older command is void

@@ -191,6 +191,10 @@ void MainWindow::buildPopupMenu()
     showDxfItem = addItem(popupMenu, QStringLiteral("showDxfItem"), QStringLiteral("DXF ファイルも表示"));
     showDxfItem->setCheckable(true);
     showDxfItem->setChecked(true);
+    backgroundPicturesItem = addItem(popupMenu, QStringLiteral("backgroundPicturesItem"),
+                                     QStringLiteral("バックグラウンドで図を作成"));
+    backgroundPicturesItem->setCheckable(true);
+    backgroundPicturesItem->setChecked(true);
     addSeparator(popupMenu);
     registerConverterItem = addItem(popupMenu, QStringLiteral("registerConverterItem"),
                                     QStringLiteral("ODAFileConverter.exe を登録 ..."));
@@ -312,6 +316,9 @@ void MainWindow::connectHandlers()
     connect(previewAsIsItem, &QAction::triggered, this, [this] { onPreviewModeChosen(false); });
     // A check item: choosing it inverts its mark, and the drawings listed follow.
     connect(showDxfItem, &QAction::triggered, this, [this](bool on) { m_browser.setShowDxf(on); });
+    connect(backgroundPicturesItem, &QAction::toggled, this, &MainWindow::onBackgroundPicturesToggled);
+    connect(&m_browser, &library::LibraryBrowser::backgroundStatusChanged, this,
+            &MainWindow::showBackgroundStatus);
     connect(editDescriptionsItem, &QAction::triggered, this, &MainWindow::onEditDescriptions);
     connect(aboutItem, &QAction::triggered, this, &MainWindow::onAbout);
     connect(widthPlusItem, &QAction::triggered, this, [this] { resizeClientBy(QSize(1, 0)); });

@@ -91,6 +91,7 @@ public:
     QAction* previewFitItem = nullptr;           // "拡大"
     QAction* previewAsIsItem = nullptr;          // "そのまま"
     QAction* showDxfItem = nullptr;              // check item "DXF ファイルも表示"
+    QAction* backgroundPicturesItem = nullptr;   // check item: pictures made in the background
     QAction* registerConverterItem = nullptr;
     QAction* showConverterItem = nullptr;        // check item
     QAction* viewDrawingItem = nullptr;          // "■ DWG->DXF 変換 -> 表示 ..."
@@ -154,6 +155,8 @@ public:
     // A thumbnail dragged out of the grid: its drawing goes as a file.
     void onSlotDragged(int slot);
     void onPreviewModeChosen(bool clip);
+    // The check item: pictures made in the background on or off.
+    void onBackgroundPicturesToggled(bool on);
     void onEditDescriptions();
     void onAbout();
     // The four window-size items: the client size changes by delta.
@@ -215,6 +218,9 @@ private:
     void showPage();
     void showCurrentDrawing(int index);
     void showSlotPicture(int slot, const QImage& picture);
+    // The count of pictures still made in the background, shown while the
+    // status line shows nothing else.
+    void showBackgroundStatus(const QString& text);
     void flattenSlot(int slot);
     void showDescription(int index);
     void setKeySlot(int slot);
@@ -242,6 +248,7 @@ private:
     bool m_repeatTicked = false;         // the paging timer ticked since the button went down
     int m_wheelSteps = 0;                // wheel steps not yet making a page
     int m_keySlot = -1;
+    QString m_backgroundStatus;          // the count last shown on the status line
     bool m_destroyed = false;            // closed: the settings are saved
     QString m_startTopDir, m_startSubDir;
     TopDirsFile m_topDirsFile;

@@ -243,3 +243,18 @@ void MainWindow::onSlotDragged(int slot)
     data->setUrls({QUrl::fromLocalFile(path)});
     platform::startDrag(slotImages[slot], std::move(data), QPixmap::fromImage(slotImages[slot]->picture()));
 }
+
+void MainWindow::onBackgroundPicturesToggled(bool on)
+{
+    m_browser.setBackgroundPicturesOn(on);
+}
+
+// The count replaces only an empty status line or the count shown before, and
+// goes when it was the last thing shown.
+void MainWindow::showBackgroundStatus(const QString& text)
+{
+    const QString shown = statusLine->text();
+    if (shown.isEmpty() || shown == m_backgroundStatus)
+        statusLine->setText(text);
+    m_backgroundStatus = text;
+}

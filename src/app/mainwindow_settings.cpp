@@ -43,6 +43,8 @@ void MainWindow::readSettings()
     m_browser.setClip(s.clip);
     showDxfItem->setChecked(s.showDxf);
     m_browser.setShowDxf(s.showDxf);
+    backgroundPicturesItem->setChecked(s.backgroundPictures);
+    m_browser.setBackgroundPicturesOn(s.backgroundPictures);
     loadLispItem->setText(QStringLiteral("■ロード ") + fileNamePart(s.lspName));
     previewModeItem->setText(s.clip ? QStringLiteral("プレビューイメージ=拡大")
                                     : QStringLiteral("プレビューイメージ=そのまま"));
@@ -111,6 +113,7 @@ bool MainWindow::writeSettings()
     s.lspName = cadInsertion->settings().lspName;
     s.clip = m_browser.clip();
     s.showDxf = m_browser.showDxf();
+    s.backgroundPictures = backgroundPicturesItem->isChecked();
     writeKestrelSettings(ini, s);
     return ini.save();
 }

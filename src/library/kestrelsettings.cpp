@@ -28,6 +28,7 @@ KestrelSettings readKestrelSettings(const platform::IniFile& ini, QSize designed
     if (s.lspName.isEmpty())
         s.lspName = defaultLspName();
     s.clip = ini.readBool(kImage, QStringLiteral("Clip"), true);
+    s.backgroundPictures = ini.readBool(kImage, QStringLiteral("Background"), true);
     return s;
 }
 
@@ -44,6 +45,7 @@ void writeKestrelSettings(platform::IniFile& ini, const KestrelSettings& s)
     ini.writeBool(kOda, QStringLiteral("dispFlag"), s.dispFlag);
     ini.writeString(kCad, QStringLiteral("lspName"), s.lspName);
     ini.writeBool(kImage, QStringLiteral("Clip"), s.clip);
+    ini.writeBool(kImage, QStringLiteral("Background"), s.backgroundPictures);
 }
 
 QString topDirsFilePath()

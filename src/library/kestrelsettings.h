@@ -19,6 +19,8 @@ struct KestrelSettings {
     bool dispFlag = false;
     QString lspName;
     bool clip = true;
+    // Pictures made in the background for drawings that show none.
+    bool backgroundPictures = true;
 };
 
 // The LISP file offered when none is stored.
@@ -27,7 +29,7 @@ inline QString defaultLspName() { return QStringLiteral("Voltmere.lsp"); }
 // Reads the settings; absent keys take their defaults: the designed size,
 // a window centred on screen (with the size just read), the program folder
 // as topDir, "Voltmere.lsp" also for an empty lspName, Clip on, DXF
-// drawings shown.
+// drawings shown, pictures made in the background.
 KestrelSettings readKestrelSettings(const platform::IniFile& ini, QSize designedSize,
                                     QSize screenSize, const QString& defaultTopDir);
 

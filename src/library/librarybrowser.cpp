@@ -1,5 +1,7 @@
 #include "librarybrowser.h"
 
+#include "library/backgroundpictures.h"
+#include "library/converter.h"
 #include "library/folderscan.h"
 #include "library/paging.h"
 #include "library/thumbfit.h"
@@ -70,10 +72,19 @@ LibraryBrowser::LibraryBrowser(QObject* parent)
       m_extensions(::drawingExtensions(true))
 {
     m_pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+    m_background = new BackgroundPictures(this);
+    connect(m_background, &BackgroundPictures::pictureReady, this, &LibraryBrowser::onBackgroundPicture);
+    connect(m_background, &BackgroundPictures::remainingChanged, this, [this](int remaining) {
+        emit backgroundStatusChanged(remaining > 0 ? QStringLiteral("図を作成中: %1").arg(remaining)
+                                                   : QString());
+    });
 }
 
 LibraryBrowser::~LibraryBrowser()
 {
+    m_background->disconnect(this);
+    delete m_background;
+    m_background = nullptr;
     dropWatcher(m_scanWatcher);
     dropWatcher(m_pageWatcher);
     m_pool.waitForDone();
@@ -119,6 +130,7 @@ void LibraryBrowser::removeTopFolder(int index)
 void LibraryBrowser::clearAll()
 {
     stopPictures();
+    m_background->clear();
     m_folders.clear();
     m_currentFolder = -1;
     m_drawings.clear();
@@ -357,6 +369,7 @@ void LibraryBrowser::setPage(int top, int current)
     emit pageChanged();
     emit currentDrawingChanged(current);
     startPictures();
+    requestBackground();
 }
 
 void LibraryBrowser::setSlotSize(QSize size)
@@ -377,6 +390,7 @@ void LibraryBrowser::setPictureSource(PictureSource source)
 void LibraryBrowser::stopPictures()
 {
     ++m_pageGeneration;
+    m_backgroundShown.fill(false);
     dropWatcher(m_pageWatcher);
 }
 
@@ -395,7 +409,8 @@ void LibraryBrowser::startPictures()
     connect(m_pageWatcher, &QFutureWatcherBase::resultReadyAt, this, [this, generation](int at) {
         if (generation == m_pageGeneration && m_pageWatcher) {
             const SlotImage image = m_pageWatcher->future().resultAt(at);
-            emit slotPictureReady(image.slot, image.picture);
+            if (!m_backgroundShown[image.slot])
+                emit slotPictureReady(image.slot, image.picture);
         }
     });
     connect(m_pageWatcher, &QFutureWatcherBase::finished, this, [this, generation] {
@@ -415,6 +430,61 @@ void LibraryBrowser::startPictures()
         }
         promise->finish();
     });
+}
+
+bool LibraryBrowser::backgroundPicturesOn() const
+{
+    return m_background->enabled();
+}
+
+void LibraryBrowser::setBackgroundPicturesOn(bool on)
+{
+    if (on == m_background->enabled())
+        return;
+    m_background->setEnabled(on);
+    if (on)
+        requestBackground();
+}
+
+// The page's drawings, then those after it, then those before it.
+void LibraryBrowser::requestBackground()
+{
+    if (!m_background->enabled())
+        return;
+    QStringList order;
+    const int count = int(m_drawings.size());
+    for (int i = m_pageTop; i < count; ++i)
+        order.append(drawingPath(i));
+    for (int i = 0; i < std::min(m_pageTop, count); ++i)
+        order.append(drawingPath(i));
+    m_background->setRegisteredConverter(registeredConverterPath());
+    m_background->request(order);
+}
+
+// A picture made in the background is shown when its drawing is on the page
+// shown now; the slot's picture is made again through the picture chain.
+void LibraryBrowser::onBackgroundPicture(const QString& drawing)
+{
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const int index = drawingOfSlot(slot);
+        if (index < 0 || drawingPath(index) != drawing)
+            continue;
+        const unsigned generation = m_pageGeneration;
+        m_pool.start([this, generation, slot, drawing, source = m_pictureSource, size = m_slotSize,
+                      clip = m_clip] {
+            const QImage picture = source(drawing, size, clip);
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, slot, drawing, picture] {
+                    const int now = drawingOfSlot(slot);
+                    if (generation != m_pageGeneration || now < 0 || drawingPath(now) != drawing)
+                        return;
+                    m_backgroundShown[slot] = true;
+                    emit slotPictureReady(slot, picture);
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 void LibraryBrowser::showSearchResults(const QString& query, const QList<search::Match>& matches)

@@ -16,9 +16,12 @@
 #include <QSize>
 #include <QStringList>
 #include <QThreadPool>
+#include <array>
 #include <functional>
 
 namespace library {
+
+class BackgroundPictures;
 
 class LibraryBrowser : public QObject {
     Q_OBJECT
@@ -113,6 +116,13 @@ public:
     void setShowDxf(bool on);
     // The extensions listed now.
     const QStringList& drawingExtensions() const { return m_extensions; }
+    // ---- pictures made in the background ----------------------------------------
+    // For drawings that show no picture, pictures are made in the background
+    // into the desktop's thumbnail cache: the page first, then the rest of the
+    // list; a slot whose picture arrives is made again.
+    BackgroundPictures& background() { return *m_background; }
+    bool backgroundPicturesOn() const;
+    void setBackgroundPicturesOn(bool on);
 
     // ---- search ----------------------------------------------------------------
     bool searchShown() const { return m_searchShown; }
@@ -137,6 +147,9 @@ signals:
     void currentDrawingChanged(int index);
     void slotPictureReady(int slot, const QImage& picture);
     void statusChanged(const QString& text);
+    // How many pictures are still being made in the background
+    // ("図を作成中: n"); empty when none.
+    void backgroundStatusChanged(const QString& text);
     // The chosen top folder does not exist.
     void topFolderMissing(const QString& folder);
     // The walk of a tree ended and its folders are listed.
@@ -163,6 +176,8 @@ private:
     void startPictures();
     void stopPictures();
     void leaveSearch();
+    void requestBackground();
+    void onBackgroundPicture(const QString& drawing);
 
     QStringList m_topFolders;
     int m_currentTop = -1;
@@ -194,6 +209,10 @@ private:
     unsigned m_pageGeneration = 0;
     QFutureWatcher<TreeScan>* m_scanWatcher = nullptr;
     QFutureWatcher<SlotImage>* m_pageWatcher = nullptr;
+    // Slots of the page that show a picture made in the background already
+    // (the page's own job, made earlier, does not paint over them).
+    std::array<bool, kSlotCount> m_backgroundShown{};
+    BackgroundPictures* m_background = nullptr;
     QThreadPool m_pool;
 };
 

@@ -5,6 +5,7 @@
 #include "library/dxfimage.h"
 #include "library/folderscan.h"
 #include "platform/reportsink.h"
+#include "library/thumbnailcache.h"
 #include "preview/dwgthumbnail.h"
 
 #include <QFile>
@@ -273,7 +274,7 @@ bool dxfDrawingToImage(const QString& fileName, QImage& slot, QRgb backColor, bo
     return true;
 }
 
-SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip)
+SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip, bool renderDxf)
 {
     if (path.isEmpty()) {
         clearSlot(slot, kBlack);
@@ -288,7 +289,17 @@ SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip)
     const QString png = withSuffix(path, QStringLiteral(".png"));
     if (platform::fileExists(png))
         return pngFileToImage(png, slot, kBlack, clip) ? SlotPicture::Png : SlotPicture::None;
-    if (dxfDrawing && dxfDrawingToImage(path, slot, kBlack, clip))
+    using Cache = library::ThumbnailCache;
+    const QImage cached = Cache().lookup(
+        path, std::max(slot.width(), slot.height()) > Cache::sideOf(Cache::Flavour::Normal)
+                  ? Cache::Flavour::Large
+                  : Cache::Flavour::Normal);
+    if (!cached.isNull()) {
+        clearSlot(slot, kBlack);
+        fitPictureIntoSlot(cached, slot, clip);
+        return SlotPicture::Cached;
+    }
+    if (dxfDrawing && renderDxf && dxfDrawingToImage(path, slot, kBlack, clip))
         return SlotPicture::Rendered;
     return SlotPicture::None;
 }

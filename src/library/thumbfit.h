@@ -76,13 +76,15 @@ bool dxfDrawingToImage(const QString& fileName, QImage& slot, QRgb backColor, bo
 QSize dxfRenderSize(QSize slot);
 
 // Which source filled a slot.
-enum class SlotPicture { None, Preview, Bmp, Png, Rendered };
+enum class SlotPicture { None, Preview, Bmp, Png, Cached, Rendered };
 
 // The picture of the drawing at path in slot (a black background). A DWG
-// drawing: the embedded preview, else path's .bmp, else its .png. A DXF
-// drawing ("*.dxf", any letter case): path's .bmp, else its .png, else the
-// drawing rendered. An empty path leaves the slot black.
-SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip);
+// drawing: the embedded preview, else path's .bmp, else its .png, else its
+// picture in the desktop's thumbnail cache (library::ThumbnailCache). A DXF
+// drawing ("*.dxf", any letter case): path's .bmp, else its .png, else its
+// picture in the cache, else (with renderDxf) the drawing rendered. An empty
+// path leaves the slot black.
+SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip, bool renderDxf = true);
 
 // text shortened from the left with "..." to fit width pixels in metrics.
 QString shortenPath(const QString& text, const QFontMetrics& metrics, int width);
