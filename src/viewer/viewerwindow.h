@@ -134,6 +134,7 @@ private:
     static void setCrosshairPen(platform::Canvas& canvas);
     void eraseCrosshair();
     void drawBand(platform::Canvas& canvas, QPoint corner);
+    void showPanPreview(QPoint offset);
     void redrawAllLayers();
     // The layer flash: each step inverts the layer's records on the image.
     void startFlash(const QString& layer);
@@ -169,6 +170,8 @@ private:
     Drag m_drag = Drag::None;
     QPoint m_pressAt;
     QPoint m_bandCorner;
+    // The picture a pan drag began on, as the preview moves it.
+    QImage m_panSource;
     // The crosshair as last drawn (in XOR: drawn again, it is gone).
     struct {
         QPoint at;

@@ -280,8 +280,11 @@ private slots:
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, Drawing().circle("0", 0, 0, 40).write(dir, "c.dxf")));
         const QPoint from(200, 150), to(260, 110);
+        const QPoint offset = to - from;
         const dxf::TAcadPoint grabbed = worldAt(*form, from);
+        const QImage before = form->image()->picture().copy();
 
+        hover(*form, from); // a crosshair on the picture the drag begins on
         QTest::mousePress(form->image(), Qt::MiddleButton, Qt::NoModifier, from);
         QTest::mouseMove(form->image(), to);
         const QImage preview = form->image()->picture().copy();
@@ -290,14 +293,35 @@ private slots:
         const dxf::TAcadPoint now = worldAt(*form, to);
         QVERIFY(qAbs(double(now.X - grabbed.X)) < 1e-9);
         QVERIFY(qAbs(double(now.Y - grabbed.Y)) < 1e-9);
-        // The preview differs from the final picture only by the crosshair.
-        const QImage final = form->image()->picture();
-        int differing = 0;
-        for (int y = 0; y < final.height(); ++y)
-            for (int x = 0; x < final.width(); ++x)
-                if (x != to.x() - 1 && y != to.y() - 1 && preview.pixel(x, y) != final.pixel(x, y))
+        // The preview is the picture before the drag, its frame and the
+        // crosshair left out, moved by the drag; the strips it leaves are
+        // black, and the new crosshair is on it.
+        QCOMPARE(preview.size(), before.size());
+        int differing = 0, shown = 0;
+        for (int y = 0; y < preview.height(); ++y) {
+            for (int x = 0; x < preview.width(); ++x) {
+                if (x == to.x() - 1 || y == to.y() - 1)
+                    continue;
+                const QPoint source = QPoint(x, y) - offset;
+                const bool frame =
+                    x == 0 || y == 0 || x == preview.width() - 1 || y == preview.height() - 1;
+                const bool covered = source.x() >= 1 && source.y() >= 1
+                    && source.x() < before.width() - 1 && source.y() < before.height() - 1;
+                const platform::TColor expected = frame ? kAqua
+                    : covered ? platform::fromQRgb(before.pixel(source)) : platform::clBlack;
+                if (platform::fromQRgb(preview.pixel(x, y)) != expected)
                     ++differing;
+                shown += covered && !frame && (before.pixel(source) & 0xFFFFFF) != 0;
+            }
+        }
         QCOMPARE(differing, 0);
+        QVERIFY(shown > 100);
+        QCOMPARE(platform::fromQRgb(preview.pixel(to.x() - 1, 5)), platform::TColor(0x008000));
+        // The release draws the drawing afresh at the new view: as a new
+        // window opened on that view draws it.
+        const QImage final = form->image()->picture().copy();
+        form->redrawView();
+        QCOMPARE(final, form->image()->picture());
         QVERIFY(litPixels(final) > 100);
     }
 
