@@ -71,7 +71,8 @@ int ViewerWindow::invertFlashLayer(bool now)
             drawn = dxf::DrawDxf(m_store, m_flash.layer, view.center, platform::clBlack, view.width,
                                  view.height, kFlashPenWidth, canvas, m_view.imageCenter(),
                                  m_view.imageSize().width(), m_view.imageSize().height(),
-                                 m_view.fitScale(), m_view.colorMode(), false, false);
+                                 m_view.fitScale(), m_view.colorMode(), false, false,
+                                 dxf::DrawThreads::Large);
         },
         now);
     return drawn;
@@ -116,7 +117,7 @@ void ViewerWindow::redrawAllLayers()
         platform::ClearCanvas(canvas, width, height, platform::clBlack);
         dxf::DrawDxf(m_store, QString(), view.center, platform::clBlack, view.width, view.height,
                      1, canvas, m_view.imageCenter(), width, height, m_view.fitScale(),
-                     m_view.colorMode(), false, false);
+                     m_view.colorMode(), false, false, dxf::DrawThreads::Large);
     });
 }
 

@@ -118,7 +118,7 @@ void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool c
     showFramedPicture([&](platform::Canvas& canvas, int width, int height) {
         dxf::DrawDxf(m_store, QString(), center, platform::clBlack, view.width, view.height, 1,
                      canvas, QPoint(width / 2, height / 2), width, height, m_view.fitScale(),
-                     m_view.colorMode(), noCull, coarse);
+                     m_view.colorMode(), noCull, coarse, dxf::DrawThreads::Large);
     });
 }
 
