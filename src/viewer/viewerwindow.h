@@ -170,7 +170,8 @@ private:
     Drag m_drag = Drag::None;
     QPoint m_pressAt;
     QPoint m_bandCorner;
-    // The picture a pan drag began on, as the preview moves it.
+    // The picture a pan preview moves: the one shown when the drag began,
+    // or the one drawn since (each new picture forgets it).
     QImage m_panSource;
     // The crosshair as last drawn (in XOR: drawn again, it is gone).
     struct {

@@ -62,6 +62,7 @@ void ViewerWindow::startFlash(const QString& layer)
 int ViewerWindow::invertFlashLayer(bool now)
 {
     syncImageSize();
+    m_panSource = QImage();
     int drawn = 0;
     const viewer::ViewFields& view = m_view.view();
     paintOnImage(
@@ -110,6 +111,7 @@ void ViewerWindow::redrawAllLayers()
 {
     stopFlash(false);
     syncImageSize();
+    m_panSource = QImage();
     const viewer::ViewFields& view = m_view.view();
     paintOnImage([&](platform::Canvas& canvas) {
         const int width = m_image->width();

@@ -114,6 +114,7 @@ void ViewerWindow::redrawView(bool noCull, bool coarse)
 void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool coarse)
 {
     syncImageSize();
+    m_panSource = QImage(); // a pan under way moves the new picture from now on
     const viewer::ViewFields& view = m_view.view();
     showFramedPicture([&](platform::Canvas& canvas, int width, int height) {
         dxf::DrawDxf(m_store, QString(), center, platform::clBlack, view.width, view.height, 1,
@@ -124,6 +125,7 @@ void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool c
 
 void ViewerWindow::blankImage()
 {
+    m_panSource = QImage();
     showFramedPicture([](platform::Canvas&, int, int) {});
 }
 

@@ -39,6 +39,31 @@ bool blankWithBorder(const QImage& picture)
         && litPixels(picture) == 0;
 }
 
+// Pixels of a pan preview that are not the picture before moved by offset
+// inside a black picture in the aqua frame; the crosshair's lines at the
+// pointer are left out.
+int pixelsNotMoved(const QImage& preview, const QImage& before, QPoint offset, QPoint pointer)
+{
+    if (preview.size() != before.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < preview.height(); ++y) {
+        for (int x = 0; x < preview.width(); ++x) {
+            if (x == pointer.x() - 1 || y == pointer.y() - 1)
+                continue;
+            const QPoint source = QPoint(x, y) - offset;
+            const bool frame =
+                x == 0 || y == 0 || x == preview.width() - 1 || y == preview.height() - 1;
+            const bool covered = source.x() >= 1 && source.y() >= 1
+                && source.x() < before.width() - 1 && source.y() < before.height() - 1;
+            const platform::TColor expected = frame ? kAqua
+                : covered ? platform::fromQRgb(before.pixel(source)) : platform::clBlack;
+            differing += platform::fromQRgb(preview.pixel(x, y)) != expected ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
 void expectSameView(const ViewerWindow& form, const viewer::ViewFields& view)
 {
     QVERIFY(qAbs(double(form.viewState().view().center.X - view.center.X)) < 1e-9);
@@ -296,26 +321,8 @@ private slots:
         // The preview is the picture before the drag, its frame and the
         // crosshair left out, moved by the drag; the strips it leaves are
         // black, and the new crosshair is on it.
-        QCOMPARE(preview.size(), before.size());
-        int differing = 0, shown = 0;
-        for (int y = 0; y < preview.height(); ++y) {
-            for (int x = 0; x < preview.width(); ++x) {
-                if (x == to.x() - 1 || y == to.y() - 1)
-                    continue;
-                const QPoint source = QPoint(x, y) - offset;
-                const bool frame =
-                    x == 0 || y == 0 || x == preview.width() - 1 || y == preview.height() - 1;
-                const bool covered = source.x() >= 1 && source.y() >= 1
-                    && source.x() < before.width() - 1 && source.y() < before.height() - 1;
-                const platform::TColor expected = frame ? kAqua
-                    : covered ? platform::fromQRgb(before.pixel(source)) : platform::clBlack;
-                if (platform::fromQRgb(preview.pixel(x, y)) != expected)
-                    ++differing;
-                shown += covered && !frame && (before.pixel(source) & 0xFFFFFF) != 0;
-            }
-        }
-        QCOMPARE(differing, 0);
-        QVERIFY(shown > 100);
+        QVERIFY(litPixels(before) > 100);
+        QCOMPARE(pixelsNotMoved(preview, before, offset, to), 0);
         QCOMPARE(platform::fromQRgb(preview.pixel(to.x() - 1, 5)), platform::TColor(0x008000));
         // The release draws the drawing afresh at the new view: as a new
         // window opened on that view draws it.
@@ -323,6 +330,30 @@ private slots:
         form->redrawView();
         QCOMPARE(final, form->image()->picture());
         QVERIFY(litPixels(final) > 100);
+    }
+
+    // A wheel step during the drag draws the new view; the moves after it
+    // move that picture, never the one the drag began on.
+    void panPreviewAfterAWheelStepMovesTheNewPicture()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+        const QPoint from(200, 150), to(230, 130), later(250, 170);
+
+        QTest::mousePress(form->image(), Qt::MiddleButton, Qt::NoModifier, from);
+        QTest::mouseMove(form->image(), to);
+        const QImage first = form->image()->picture().copy();
+        QVERIFY(turnWheel(*form, to, false));
+        const QImage zoomed = form->image()->picture().copy();
+        QVERIFY(zoomed != first);
+        QTest::mouseMove(form->image(), later);
+        const QImage preview = form->image()->picture().copy();
+        QTest::mouseRelease(form->image(), Qt::MiddleButton, Qt::NoModifier, later);
+
+        QVERIFY(litPixels(zoomed) > 100);
+        QCOMPARE(pixelsNotMoved(preview, zoomed, later - from, later), 0);
+        QVERIFY(pixelsNotMoved(preview, first, later - to, later) > 0);
     }
 
     void crosshairFollowsThePointerAndLeavesNothingBehind()
