@@ -508,7 +508,10 @@ void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& R
         E = mirroredE;
     }
     const QPoint ps = PolarPixel(rc, S, Radius, PixCenter, Unit);
-    const QPoint pe = PolarPixel(rc, E, Radius, PixCenter, Unit);
+    // A full circle's ends are one point, worked out once.
+    const QPoint pe = std::bit_cast<std::uint64_t>(E) == std::bit_cast<std::uint64_t>(S)
+        ? ps
+        : PolarPixel(rc, E, Radius, PixCenter, Unit);
     if (E < S)
         E += 2 * std::numbers::pi;
     if (ps == pe && std::abs(E - S) > kDotSweep && std::abs(E - S) <= std::numbers::pi) {

@@ -379,9 +379,18 @@ void Canvas::plotLine(QPoint a, QPoint b)
     const qint64 minorStep = minorDelta < 0 ? -1 : 1;
     const qint64 twiceDelta = 2 * std::llabs(minorDelta);
     const qint64 twiceSteps = 2 * steps;
-    const __int128 start = __int128(2) * first * std::llabs(minorDelta) + steps;
-    qint64 quotient = qint64(start / twiceSteps);
-    qint64 remainder = qint64(start % twiceSteps);
+    qint64 quotient = 0;
+    qint64 remainder = 0;
+    if (first < (qint64(1) << 30) && std::llabs(minorDelta) < (qint64(1) << 31)) {
+        // The usual case: the numerator fits in 64 bits.
+        const qint64 start = 2 * first * std::llabs(minorDelta) + steps;
+        quotient = start / twiceSteps;
+        remainder = start % twiceSteps;
+    } else {
+        const __int128 start = __int128(2) * first * std::llabs(minorDelta) + steps;
+        quotient = qint64(start / twiceSteps);
+        remainder = qint64(start % twiceSteps);
+    }
 
     const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
         | ((m_penColor >> 16) & 0xFF);
@@ -468,7 +477,8 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
     const qreal rx = width / 2;
     const qreal ry = height / 2;
     const qreal start = ellipseParameter(cx, cy, rx, ry, x3, y3);
-    qreal span = ellipseParameter(cx, cy, rx, ry, x4, y4) - start;
+    // Equal radials (a full ellipse) give a span of 0, worked out once.
+    qreal span = x4 == x3 && y4 == y3 ? 0 : ellipseParameter(cx, cy, rx, ry, x4, y4) - start;
     if (std::abs(span) < 1e-9)
         span = 360;
     else if (span < 0)
