@@ -230,9 +230,7 @@ constexpr std::size_t kIndexedRecords = 4096;
 // index to pay; builds the index when it is missing or stale.
 bool UseDrawIndex(DxfStore& s, const TAcadPoint& Min, const TAcadPoint& Max)
 {
-    const std::size_t records =
-        s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
-    if (records < kIndexedRecords)
+    if (!UsesDrawIndex(s))
         return false;
     const long double width = s.ExtMax.X - s.ExtMin.X;
     const long double height = s.ExtMax.Y - s.ExtMin.Y;
@@ -247,6 +245,12 @@ bool UseDrawIndex(DxfStore& s, const TAcadPoint& Min, const TAcadPoint& Max)
 }
 
 } // namespace
+
+bool UsesDrawIndex(const DxfStore& s)
+{
+    return s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size()
+        >= kIndexedRecords;
+}
 
 TColor InvertColor(TColor C) { return 0xFFFFFF - (C & 0xFFFFFF); }
 

@@ -43,6 +43,11 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
             QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
             bool NoCull, bool Coarse, DrawThreads Threads);
 
+// Whether zoomed views of the drawing use its draw index (s.drawIndex):
+// drawings large enough for it to pay. The renderer makes the index when a
+// zoomed view first wants it; it can also be made beforehand.
+bool UsesDrawIndex(const DxfStore& s);
+
 // One line between two view-relative points. Rotation in radians.
 void DrawLineItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelStart,
                   double Unit, const TAcadPoint& RelEnd, double XScale, double YScale,

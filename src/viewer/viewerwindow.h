@@ -29,7 +29,10 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 class QWheelEvent;
 
@@ -130,6 +133,12 @@ private:
     bool wheelStep(const QPoint& globalPos, double factor);
     void imageWheel(QWheelEvent* event);
     void fillLayerList();
+    // The draw index of a large drawing, made on a thread of its own after
+    // loading and handed over when ready, so that the first zoomed view
+    // does not wait for it. Stopping ends that thread (it gives up soon).
+    void startIndexBuild();
+    void stopIndexBuild();
+    void takeIndex(quint64 generation, const std::shared_ptr<dxf::DrawIndex>& index);
     void drawCrosshair(platform::Canvas& canvas, QPoint at);
     static void setCrosshairPen(platform::Canvas& canvas);
     void eraseCrosshair();
@@ -181,6 +190,10 @@ private:
     // The record picked by the press under way, and the line picked last.
     viewer::PickResult m_pick;
     dxf::TAcadLineBlk m_lastPickedLine;
+
+    std::thread m_indexThread;
+    std::shared_ptr<std::atomic<bool>> m_indexStop;
+    quint64 m_indexGeneration = 0; // of the index being made; stale ones are dropped
 
     struct {
         QTimer timer;

@@ -49,6 +49,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
     m_crosshair.shown = false;
     m_wheel.reset();
     stopFlash(false);
+    stopIndexBuild(); // the store changes now
     syncImageSize();
 
     QElapsedTimer timer;
@@ -68,6 +69,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
         m_statusLine->setText(
             viewer::LoadStatusText(view.width, view.height, double(timer.elapsed()) / 1000));
         platform::setPlainWindowTitle(this, viewer::ViewerCaption(fileName, view.width, view.height));
+        startIndexBuild();
         return;
     }
     if (outcome == dxf::LoadOutcome::Failed) {
@@ -83,6 +85,52 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
     blankImage();
     if (outcome == dxf::LoadOutcome::Binary)
         m_statusLine->setText(kBinaryStatus);
+}
+
+void ViewerWindow::startIndexBuild()
+{
+    stopIndexBuild();
+    if (!dxf::UsesDrawIndex(m_store) || m_store.drawIndex.matches(m_store))
+        return;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_indexStop = stop;
+    const quint64 generation = m_indexGeneration;
+    const dxf::DxfStore* store = &m_store;
+    // The thread only reads the drawing's records, which stay as they are
+    // until stopIndexBuild() has ended it; drawing meanwhile writes only
+    // arc end angles and the store's own index, which it does not read.
+    m_indexThread = std::thread([this, stop, generation, store] {
+        auto index = std::make_shared<dxf::DrawIndex>();
+        try {
+            if (!index->build(*store, *stop))
+                return;
+        } catch (const std::bad_alloc&) {
+            return; // the renderer makes it when wanted, or reports
+        }
+        QMetaObject::invokeMethod(
+            this, [this, generation, index] { takeIndex(generation, index); }, Qt::QueuedConnection);
+    });
+}
+
+void ViewerWindow::stopIndexBuild()
+{
+    ++m_indexGeneration;
+    if (m_indexStop)
+        m_indexStop->store(true);
+    if (m_indexThread.joinable())
+        m_indexThread.join();
+    m_indexStop.reset();
+}
+
+void ViewerWindow::takeIndex(quint64 generation, const std::shared_ptr<dxf::DrawIndex>& index)
+{
+    if (generation != m_indexGeneration)
+        return; // made for a drawing shown before
+    if (m_indexThread.joinable())
+        m_indexThread.join(); // it has handed the index over: it ends now
+    m_indexStop.reset();
+    if (!m_store.drawIndex.matches(m_store) && index->matches(m_store))
+        m_store.drawIndex = std::move(*index);
 }
 
 void ViewerWindow::fillLayerList()

@@ -2,6 +2,8 @@
 // status, caption, layer list, refusals), the wheel, the rubber-band
 // gestures, the middle-button pan, the crosshair, and the drawing store that
 // the window keeps for itself.
+#include "dxf/loaddrawing.h"
+#include "dxf/render.h"
 #include "library/dxfimage.h"
 #include "library/drawingstore.h"
 #include "drawingfixture.h"
@@ -10,6 +12,7 @@
 #include "viewerfixture.h"
 
 #include <QFile>
+#include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -354,6 +357,49 @@ private slots:
         QVERIFY(litPixels(zoomed) > 100);
         QCOMPARE(pixelsNotMoved(preview, zoomed, later - from, later), 0);
         QVERIFY(pixelsNotMoved(preview, first, later - to, later) > 0);
+    }
+
+    // The draw index of a large drawing is made beside the window after
+    // loading; one made for the drawing shown before never serves the next,
+    // and a zoomed view through the new one draws what the renderer draws
+    // on its own.
+    void drawIndexMadeAfterLoadingServesItsOwnDrawing()
+    {
+        QTemporaryDir dir;
+        Drawing first, second;
+        for (int i = 0; i < 5000; ++i) {
+            first.line("0", i, 0, i, 10, 1 + i % 7);
+            const double a = i * 0.0013;
+            second.line("0", 500 * std::cos(a), 500 * std::sin(a), 20 * std::cos(3 * a),
+                        20 * std::sin(5 * a), 1 + i % 9);
+        }
+        const QString firstPath = first.write(dir, "first.dxf");
+        const QString secondPath = second.write(dir, "second.dxf");
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, firstPath));
+        QTRY_VERIFY(form->store().drawIndex.matches(form->store()));
+
+        form->openDrawing(secondPath);
+        QVERIFY(!form->store().drawIndex.matches(form->store()));
+        QTRY_VERIFY(form->store().drawIndex.matches(form->store()));
+        QVERIFY(turnWheel(*form, QPoint(250, 120), false));
+        QVERIFY(turnWheel(*form, QPoint(250, 120), false));
+
+        dxf::DxfStore alone;
+        QVERIFY(dxf::loadDrawing(alone, secondPath, nullptr));
+        QImage expected(kImageWidth, kImageHeight, QImage::Format_RGB32);
+        {
+            platform::Canvas canvas(expected);
+            platform::ClearCanvas(canvas, kImageWidth, kImageHeight, platform::clBlack);
+            const viewer::ViewFields& view = form->viewState().view();
+            dxf::DrawDxf(alone, QString(), view.center, platform::clBlack, view.width, view.height,
+                         1, canvas, QPoint(kImageWidth / 2, kImageHeight / 2), kImageWidth,
+                         kImageHeight, form->viewState().fitScale(), 0, false, false);
+        }
+        const QImage shown = form->image()->picture();
+        const QRect inside(1, 1, kImageWidth - 2, kImageHeight - 2);
+        QVERIFY(litPixels(expected) > 1000);
+        QCOMPARE(shown.copy(inside), expected.copy(inside));
     }
 
     void crosshairFollowsThePointerAndLeavesNothingBehind()
