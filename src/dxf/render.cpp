@@ -333,6 +333,10 @@ int DrawRecords(DxfStore& s, const QString& LayerName, const TAcadPoint& Center,
     return count;
 }
 
+// Canvas calls handed from one thread to the other at a time: enough that
+// the threads seldom wait for each other on a busy machine.
+constexpr std::size_t kBatchCalls = 16384;
+
 // Drawings with fewer records are drawn on the calling thread alone.
 constexpr std::size_t kTwoThreadRecords = 16384;
 
@@ -433,16 +437,19 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
     // The second thread runs the renderer on a canvas that records its calls
     // (the store is read and written there alone meanwhile); this thread
     // draws them on the canvas as they come, in order.
-    CallQueue queue(4);
+    CallQueue queue(8);
     int count = 0;
     std::exception_ptr failure;
     platform::CanvasCalls after; // the properties the canvas is left with
     std::thread recorder([&] {
         try {
-            platform::RecordingCanvas recording(Canvas, queue.take(), [&](platform::CanvasCalls* full) {
-                queue.hand(full);
-                return queue.take();
-            });
+            platform::RecordingCanvas recording(
+                Canvas, queue.take(),
+                [&](platform::CanvasCalls* full) {
+                    queue.hand(full);
+                    return queue.take();
+                },
+                kBatchCalls);
             count = DrawRecords(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth,
                                 recording, PixCenter, WidthPx, HeightPx, DispScale, ColorMode,
                                 NoCull, Coarse);

@@ -135,9 +135,11 @@ private:
     void fillLayerList();
     // The draw index of a large drawing, made on a thread of its own after
     // loading and handed over when ready, so that the first zoomed view
-    // does not wait for it. Stopping ends that thread (it gives up soon).
+    // does not wait for it. Stopping ends that thread (it gives up soon);
+    // finishing lets it end and takes the index at once.
     void startIndexBuild();
     void stopIndexBuild();
+    void finishIndexBuild();
     void takeIndex(quint64 generation, const std::shared_ptr<dxf::DrawIndex>& index);
     void drawCrosshair(platform::Canvas& canvas, QPoint at);
     static void setCrosshairPen(platform::Canvas& canvas);
@@ -193,6 +195,7 @@ private:
 
     std::thread m_indexThread;
     std::shared_ptr<std::atomic<bool>> m_indexStop;
+    std::shared_ptr<dxf::DrawIndex> m_indexMade; // where the thread makes it
     quint64 m_indexGeneration = 0; // of the index being made; stale ones are dropped
 
     struct {

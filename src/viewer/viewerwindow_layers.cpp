@@ -63,6 +63,7 @@ int ViewerWindow::invertFlashLayer(bool now)
 {
     syncImageSize();
     m_panSource = QImage();
+    finishIndexBuild();
     int drawn = 0;
     const viewer::ViewFields& view = m_view.view();
     paintOnImage(
@@ -112,6 +113,7 @@ void ViewerWindow::redrawAllLayers()
     stopFlash(false);
     syncImageSize();
     m_panSource = QImage();
+    finishIndexBuild();
     const viewer::ViewFields& view = m_view.view();
     paintOnImage([&](platform::Canvas& canvas) {
         const int width = m_image->width();

@@ -99,17 +99,29 @@ void ViewerWindow::startIndexBuild()
     // The thread only reads the drawing's records, which stay as they are
     // until stopIndexBuild() has ended it; drawing meanwhile writes only
     // arc end angles and the store's own index, which it does not read.
-    m_indexThread = std::thread([this, stop, generation, store] {
-        auto index = std::make_shared<dxf::DrawIndex>();
+    auto made = std::make_shared<dxf::DrawIndex>();
+    m_indexMade = made;
+    m_indexThread = std::thread([this, stop, generation, store, made] {
         try {
-            if (!index->build(*store, *stop))
+            if (!made->build(*store, *stop))
                 return;
         } catch (const std::bad_alloc&) {
+            made->clear();
             return; // the renderer makes it when wanted, or reports
         }
         QMetaObject::invokeMethod(
-            this, [this, generation, index] { takeIndex(generation, index); }, Qt::QueuedConnection);
+            this, [this, generation, made] { takeIndex(generation, made); }, Qt::QueuedConnection);
     });
+}
+
+// A view that may want the index while it is being made: the making is
+// finished first (less work than starting it again), and the index taken.
+void ViewerWindow::finishIndexBuild()
+{
+    if (!m_indexThread.joinable())
+        return;
+    m_indexThread.join();
+    takeIndex(m_indexGeneration, m_indexMade);
 }
 
 void ViewerWindow::stopIndexBuild()
@@ -120,6 +132,7 @@ void ViewerWindow::stopIndexBuild()
     if (m_indexThread.joinable())
         m_indexThread.join();
     m_indexStop.reset();
+    m_indexMade.reset();
 }
 
 void ViewerWindow::takeIndex(quint64 generation, const std::shared_ptr<dxf::DrawIndex>& index)
@@ -129,7 +142,8 @@ void ViewerWindow::takeIndex(quint64 generation, const std::shared_ptr<dxf::Draw
     if (m_indexThread.joinable())
         m_indexThread.join(); // it has handed the index over: it ends now
     m_indexStop.reset();
-    if (!m_store.drawIndex.matches(m_store) && index->matches(m_store))
+    m_indexMade.reset();
+    if (index && !m_store.drawIndex.matches(m_store) && index->matches(m_store))
         m_store.drawIndex = std::move(*index);
 }
 
@@ -163,6 +177,8 @@ void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool c
 {
     syncImageSize();
     m_panSource = QImage(); // a pan under way moves the new picture from now on
+    if (!noCull)
+        finishIndexBuild();
     const viewer::ViewFields& view = m_view.view();
     showFramedPicture([&](platform::Canvas& canvas, int width, int height) {
         dxf::DrawDxf(m_store, QString(), center, platform::clBlack, view.width, view.height, 1,
