@@ -7,7 +7,8 @@
 // it writes one line per view (drawing, view, records drawn, digest of the
 // pixels) instead, and with
 //   view_sweep_bench --compare=FILE
-// it draws the same views and counts those whose pixels or counts differ
+// it draws the same views (the renderer on two threads, as the viewer draws)
+// and counts those whose pixels or counts differ
 // from FILE: the check that a faster renderer still draws the same pictures.
 #include "library/dxfimage.h"
 #include "dxf/loaddrawing.h"
@@ -117,7 +118,8 @@ int drawView(dxf::DxfStore& s, const SweepView& v, QImage& picture)
     }
     return dxf::DrawDxf(s, layer, v.center, platform::clBlack, v.width, v.height, v.penWidth,
                         canvas, QPoint(picture.width() / 2, picture.height() / 2), picture.width(),
-                        picture.height(), 0.95, v.colorMode, v.noCull, v.coarse);
+                        picture.height(), 0.95, v.colorMode, v.noCull, v.coarse,
+                        dxf::DrawThreads::Two);
 }
 
 // The drawings of the sweep: generated ones first, then the corpus.

@@ -127,12 +127,15 @@ bool DrawIndex::matches(const DxfStore& s) const
 }
 
 // Calls f(id, box) for every record whose box is made of finite doubles and
-// always(id) for the others; id is kind << 30 | record.
-template <class F, class G>
-void forEachBox(const DxfStore& s, F&& f, G&& always)
+// always(id) for the others; id is kind << 30 | record. Ends early when
+// stopped() says so.
+template <class F, class G, class H>
+void forEachBox(const DxfStore& s, F&& f, G&& always, H&& stopped)
 {
     forEachKind(s, [&](int kind, const auto& array) {
         for (std::size_t i = 0; i < array.size(); ++i) {
+            if (stopped())
+                return;
             const std::uint32_t id = (std::uint32_t(kind) << kKindShift) | std::uint32_t(i);
             Box box;
             if (boxOf(array[i], box))
@@ -145,6 +148,21 @@ void forEachBox(const DxfStore& s, F&& f, G&& always)
 
 void DrawIndex::build(const DxfStore& s)
 {
+    const std::atomic<bool> never{false};
+    build(s, never);
+}
+
+bool DrawIndex::build(const DxfStore& s, const std::atomic<bool>& stop)
+{
+    // Asked now and then in the long loops.
+    std::size_t work = 0;
+    const auto stopped = [&] {
+        return (++work & 0xFFFF) == 0 && stop.load(std::memory_order_relaxed);
+    };
+    const auto givenUp = [&] {
+        clear();
+        return false;
+    };
     clear();
     bool fits = true;
     forEachKind(s, [&](int, const auto& array) { fits = fits && array.size() <= kRecordMask; });
@@ -157,7 +175,7 @@ void DrawIndex::build(const DxfStore& s)
         for (int kind = 0; kind < 4; ++kind)
             prints_[kind] = printOf(s, kind);
         built_ = true;
-        return;
+        return true;
     }
 
     // Every box once (a text's takes some work), with its record.
@@ -175,7 +193,10 @@ void DrawIndex::build(const DxfStore& s)
             boxes.push_back(b);
             ids.push_back(id);
         },
-        [&](std::uint32_t id) { always_.push_back(id); });
+        [&](std::uint32_t id) { always_.push_back(id); }, stopped);
+
+    if (stop.load())
+        return givenUp();
 
     // The boxes' bounds, and the square of the levels: the one that holds
     // the middle 99 % of the box centres, so that a few records far out do
@@ -208,6 +229,8 @@ void DrawIndex::build(const DxfStore& s)
     middle(false, midLoX, midHiX);
     middle(true, midLoY, midHiY);
     std::vector<double>().swap(centres);
+    if (stop.load())
+        return givenUp();
     minX_ = midLoX;
     minY_ = midLoY;
     size_ = std::max(midHiX - midLoX, midHiY - midLoY);
@@ -232,6 +255,8 @@ void DrawIndex::build(const DxfStore& s)
     std::vector<std::uint32_t> cellOfBox(boxes.size());
     starts_.assign(size_t(cells) + 1, 0);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (stopped())
+            return givenUp();
         const Box& b = boxes[i];
         const double extent = std::max(b.hiX - b.loX, b.hiY - b.loY);
         int l = finest;
@@ -261,6 +286,7 @@ void DrawIndex::build(const DxfStore& s)
     for (int kind = 0; kind < 4; ++kind)
         prints_[kind] = printOf(s, kind);
     built_ = true;
+    return true;
 }
 
 void DrawIndex::query(const TAcadPoint& Min, const TAcadPoint& Max, DrawCandidates& out) const

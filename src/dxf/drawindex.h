@@ -11,6 +11,7 @@
 // The index answers for the arrays it was built from: the store keeps it
 // beside them and the renderer rebuilds it when their addresses, sizes or
 // sampled coordinates no longer match.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,10 @@ public:
     // Whether the index holds the records of s as they are now.
     bool matches(const DxfStore& s) const;
     void build(const DxfStore& s);
+    // The same, given up (the index left empty, false) soon after stop is
+    // set; another thread may set it. Only reads s, so that it can run on a
+    // thread of its own while s is drawn elsewhere.
+    bool build(const DxfStore& s, const std::atomic<bool>& stop);
     void clear() { *this = DrawIndex(); }
 
     // Sets out's bits of every record that may show in the window Min-Max.

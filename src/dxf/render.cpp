@@ -11,6 +11,12 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <limits>
 #include <numbers>
 
@@ -224,9 +230,7 @@ constexpr std::size_t kIndexedRecords = 4096;
 // index to pay; builds the index when it is missing or stale.
 bool UseDrawIndex(DxfStore& s, const TAcadPoint& Min, const TAcadPoint& Max)
 {
-    const std::size_t records =
-        s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
-    if (records < kIndexedRecords)
+    if (!UsesDrawIndex(s))
         return false;
     const long double width = s.ExtMax.X - s.ExtMin.X;
     const long double height = s.ExtMax.Y - s.ExtMin.Y;
@@ -242,6 +246,12 @@ bool UseDrawIndex(DxfStore& s, const TAcadPoint& Min, const TAcadPoint& Max)
 
 } // namespace
 
+bool UsesDrawIndex(const DxfStore& s)
+{
+    return s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size()
+        >= kIndexedRecords;
+}
+
 TColor InvertColor(TColor C) { return 0xFFFFFF - (C & 0xFFFFFF); }
 
 TColor ItemColor(int ColorMode, TColor P, TColor B)
@@ -251,10 +261,12 @@ TColor ItemColor(int ColorMode, TColor P, TColor B)
     return ColorMode == 2 ? InvertColor(P) : P;
 }
 
-int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
-            double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
-            QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
-            bool NoCull, bool Coarse)
+namespace {
+
+int DrawRecords(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
+                double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
+                QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
+                bool NoCull, bool Coarse)
 {
     const int onlyLayer = LayerName.isEmpty() ? -1 : LayerIndex(s, LayerName);
     int count = 0;
@@ -321,6 +333,151 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
     return count;
 }
 
+// Canvas calls handed from one thread to the other at a time: enough that
+// the threads seldom wait for each other on a busy machine.
+constexpr std::size_t kBatchCalls = 16384;
+
+// Drawings with fewer records are drawn on the calling thread alone.
+constexpr std::size_t kTwoThreadRecords = 16384;
+
+// The batches of canvas calls between the thread that records them and the
+// thread that draws them: a few, used over and over, so that the calls of a
+// large drawing never sit in memory all at once.
+class CallQueue {
+public:
+    explicit CallQueue(int batches)
+    {
+        for (int i = 0; i < batches; ++i) {
+            m_owned.push_back(std::make_unique<platform::CanvasCalls>());
+            m_free.push_back(m_owned.back().get());
+        }
+    }
+
+    // The recording side: an empty batch to record into.
+    platform::CanvasCalls* take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_free.empty(); });
+        platform::CanvasCalls* calls = m_free.back();
+        m_free.pop_back();
+        return calls;
+    }
+    // A recorded batch handed to the drawing side.
+    void hand(platform::CanvasCalls* calls)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_full.push_back(calls);
+        }
+        m_changed.notify_all();
+    }
+    void finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // The drawing side: the next batch, or nullptr when all are drawn.
+    platform::CanvasCalls* next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_full.empty() || m_done; });
+        if (m_full.empty())
+            return nullptr;
+        platform::CanvasCalls* calls = m_full.front();
+        m_full.pop_front();
+        return calls;
+    }
+    void drawn(platform::CanvasCalls* calls)
+    {
+        calls->clear();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_free.push_back(calls);
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::unique_ptr<platform::CanvasCalls>> m_owned;
+    std::vector<platform::CanvasCalls*> m_free;
+    std::deque<platform::CanvasCalls*> m_full;
+    bool m_done = false;
+};
+
+} // namespace
+
+int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
+            double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
+            QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
+            bool NoCull, bool Coarse)
+{
+    return DrawDxf(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth, Canvas,
+                   PixCenter, WidthPx, HeightPx, DispScale, ColorMode, NoCull, Coarse,
+                   DrawThreads::Calling);
+}
+
+int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
+            double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
+            QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
+            bool NoCull, bool Coarse, DrawThreads Threads)
+{
+    const std::size_t records =
+        s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
+    if (Threads == DrawThreads::Calling
+        || (Threads == DrawThreads::Large && records < kTwoThreadRecords)) {
+        return DrawRecords(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth, Canvas,
+                           PixCenter, WidthPx, HeightPx, DispScale, ColorMode, NoCull, Coarse);
+    }
+    // The second thread runs the renderer on a canvas that records its calls
+    // (the store is read and written there alone meanwhile); this thread
+    // draws them on the canvas as they come, in order.
+    CallQueue queue(8);
+    int count = 0;
+    std::exception_ptr failure;
+    platform::CanvasCalls after; // the properties the canvas is left with
+    std::thread recorder([&] {
+        try {
+            platform::RecordingCanvas recording(
+                Canvas, queue.take(),
+                [&](platform::CanvasCalls* full) {
+                    queue.hand(full);
+                    return queue.take();
+                },
+                kBatchCalls);
+            count = DrawRecords(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth,
+                                recording, PixCenter, WidthPx, HeightPx, DispScale, ColorMode,
+                                NoCull, Coarse);
+            recording.flush();
+            after.fonts.push_back(recording.font());
+            after.calls.push_back(platform::CanvasCall{
+                platform::CanvasCall::Properties,
+                {std::int32_t(recording.penColor()), recording.penWidth(),
+                 std::int32_t(recording.penStyle()), std::int32_t(recording.penMode()),
+                 std::int32_t(recording.brushColor()), std::int32_t(recording.brushStyle()),
+                 std::int32_t(recording.fontColor()), 0}});
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        queue.finish();
+    });
+    while (platform::CanvasCalls* calls = queue.next()) {
+        platform::replay(*calls, Canvas);
+        queue.drawn(calls);
+    }
+    recorder.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    platform::replay(after, Canvas);
+    Canvas.setFont(after.fonts.front());
+    return count;
+}
+
 void DrawLineItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelStart,
                   double Unit, const TAcadPoint& RelEnd, double XScale, double YScale,
                   double Rotation, TColor Color, int PenWidth, TPenStyle PenStyle)
@@ -362,7 +519,10 @@ void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& R
         E = mirroredE;
     }
     const QPoint ps = PolarPixel(rc, S, Radius, PixCenter, Unit);
-    const QPoint pe = PolarPixel(rc, E, Radius, PixCenter, Unit);
+    // A full circle's ends are one point, worked out once.
+    const QPoint pe = std::bit_cast<std::uint64_t>(E) == std::bit_cast<std::uint64_t>(S)
+        ? ps
+        : PolarPixel(rc, E, Radius, PixCenter, Unit);
     if (E < S)
         E += 2 * std::numbers::pi;
     if (ps == pe && std::abs(E - S) > kDotSweep && std::abs(E - S) <= std::numbers::pi) {

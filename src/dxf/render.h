@@ -31,6 +31,23 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
             QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
             bool NoCull, bool Coarse);
 
+// How DrawDxf uses the machine: the calling thread alone, or a second
+// thread that works out the canvas calls while the calling thread makes
+// them on the canvas. The calls and their order are the same either way, and
+// so are the pixels. Two threads pay for large drawings only: Large uses
+// them for those and the calling thread alone for the others.
+enum class DrawThreads { Calling, Two, Large };
+
+int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
+            double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
+            QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
+            bool NoCull, bool Coarse, DrawThreads Threads);
+
+// Whether zoomed views of the drawing use its draw index (s.drawIndex):
+// drawings large enough for it to pay. The renderer makes the index when a
+// zoomed view first wants it; it can also be made beforehand.
+bool UsesDrawIndex(const DxfStore& s);
+
 // One line between two view-relative points. Rotation in radians.
 void DrawLineItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelStart,
                   double Unit, const TAcadPoint& RelEnd, double XScale, double YScale,

@@ -379,9 +379,18 @@ void Canvas::plotLine(QPoint a, QPoint b)
     const qint64 minorStep = minorDelta < 0 ? -1 : 1;
     const qint64 twiceDelta = 2 * std::llabs(minorDelta);
     const qint64 twiceSteps = 2 * steps;
-    const __int128 start = __int128(2) * first * std::llabs(minorDelta) + steps;
-    qint64 quotient = qint64(start / twiceSteps);
-    qint64 remainder = qint64(start % twiceSteps);
+    qint64 quotient = 0;
+    qint64 remainder = 0;
+    if (first < (qint64(1) << 30) && std::llabs(minorDelta) < (qint64(1) << 31)) {
+        // The usual case: the numerator fits in 64 bits.
+        const qint64 start = 2 * first * std::llabs(minorDelta) + steps;
+        quotient = start / twiceSteps;
+        remainder = start % twiceSteps;
+    } else {
+        const __int128 start = __int128(2) * first * std::llabs(minorDelta) + steps;
+        quotient = qint64(start / twiceSteps);
+        remainder = qint64(start % twiceSteps);
+    }
 
     const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
         | ((m_penColor >> 16) & 0xFF);
@@ -468,7 +477,8 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
     const qreal rx = width / 2;
     const qreal ry = height / 2;
     const qreal start = ellipseParameter(cx, cy, rx, ry, x3, y3);
-    qreal span = ellipseParameter(cx, cy, rx, ry, x4, y4) - start;
+    // Equal radials (a full ellipse) give a span of 0, worked out once.
+    qreal span = x4 == x3 && y4 == y3 ? 0 : ellipseParameter(cx, cy, rx, ry, x4, y4) - start;
     if (std::abs(span) < 1e-9)
         span = 360;
     else if (span < 0)
@@ -596,6 +606,128 @@ int Canvas::TextWidth(const QString& text)
         return 0;
     FontEngine& engine = fontEngine();
     return int(std::lround(engine.metrics.horizontalAdvance(text) * engine.scaleX));
+}
+
+RecordingCanvas::RecordingCanvas(const Canvas& like, CanvasCalls* first, Full full,
+                                 std::size_t batch)
+    : QImage(1, 1, QImage::Format_RGB32), Canvas(static_cast<QImage&>(*this)), m_calls(first),
+      m_full(std::move(full)), m_batch(std::max<std::size_t>(1, batch))
+{
+    copyProperties(like, *this);
+}
+
+void RecordingCanvas::flush()
+{
+    if (!m_calls->calls.empty())
+        m_calls = m_full(m_calls);
+    m_haveRecorded = false; // a new batch starts with its properties
+}
+
+void RecordingCanvas::record(CanvasCall::Kind kind, std::initializer_list<std::int32_t> values)
+{
+    CanvasCall call{kind, {}};
+    std::copy(values.begin(), values.end(), call.v);
+    m_calls->calls.push_back(call);
+}
+
+// The properties drawing calls use, recorded when they changed since the
+// last ones recorded in this batch (fonts go with their TextOut); a full
+// batch is handed over first. The pen position needs no care: the batches
+// are drawn one after another on one canvas.
+void RecordingCanvas::recordProperties()
+{
+    if (m_calls->calls.size() >= m_batch)
+        flush();
+    const std::int32_t now[8] = {std::int32_t(penColor()), penWidth(), std::int32_t(penStyle()),
+                                 std::int32_t(penMode()), std::int32_t(brushColor()),
+                                 std::int32_t(brushStyle()), std::int32_t(fontColor()), 0};
+    if (m_haveRecorded && std::equal(now, now + 8, m_recorded))
+        return;
+    std::copy(now, now + 8, m_recorded);
+    m_haveRecorded = true;
+    CanvasCall call{CanvasCall::Properties, {}};
+    std::copy(now, now + 8, call.v);
+    m_calls->calls.push_back(call);
+}
+
+void RecordingCanvas::MoveTo(int x, int y)
+{
+    if (m_calls->calls.size() >= m_batch)
+        flush();
+    record(CanvasCall::MoveTo, {x, y});
+}
+
+void RecordingCanvas::LineTo(int x, int y)
+{
+    recordProperties();
+    record(CanvasCall::LineTo, {x, y});
+}
+
+void RecordingCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    recordProperties();
+    record(CanvasCall::Rectangle, {left, top, right, bottom});
+}
+
+void RecordingCanvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
+{
+    recordProperties();
+    record(CanvasCall::Arc, {left, top, right, bottom, x3, y3, x4, y4});
+}
+
+void RecordingCanvas::SetPixel(int x, int y, TColor color)
+{
+    if (m_calls->calls.size() >= m_batch)
+        flush(); // pen mode does not apply: no properties
+    record(CanvasCall::SetPixel, {x, y, std::int32_t(color)});
+}
+
+void RecordingCanvas::TextOut(int x, int y, const QString& text)
+{
+    recordProperties();
+    const auto index = std::int32_t(m_calls->texts.size());
+    m_calls->texts.push_back(text);
+    m_calls->fonts.push_back(font());
+    record(CanvasCall::TextOut, {x, y, index});
+}
+
+void copyProperties(const Canvas& from, Canvas& to)
+{
+    to.setPenColor(from.penColor());
+    to.setPenWidth(from.penWidth());
+    to.setPenStyle(from.penStyle());
+    to.setPenMode(from.penMode());
+    to.setBrushColor(from.brushColor());
+    to.setBrushStyle(from.brushStyle());
+    to.setFontColor(from.fontColor());
+    to.setFont(from.font());
+}
+
+void replay(const CanvasCalls& calls, Canvas& canvas)
+{
+    for (const CanvasCall& call : calls.calls) {
+        const std::int32_t* v = call.v;
+        switch (call.kind) {
+        case CanvasCall::Properties:
+            canvas.setPenColor(TColor(v[0]));
+            canvas.setPenWidth(v[1]);
+            canvas.setPenStyle(PenStyle(v[2]));
+            canvas.setPenMode(PenMode(v[3]));
+            canvas.setBrushColor(TColor(v[4]));
+            canvas.setBrushStyle(BrushStyle(v[5]));
+            canvas.setFontColor(TColor(v[6]));
+            break;
+        case CanvasCall::MoveTo: canvas.MoveTo(v[0], v[1]); break;
+        case CanvasCall::LineTo: canvas.LineTo(v[0], v[1]); break;
+        case CanvasCall::Rectangle: canvas.Rectangle(v[0], v[1], v[2], v[3]); break;
+        case CanvasCall::Arc: canvas.Arc(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]); break;
+        case CanvasCall::SetPixel: canvas.SetPixel(v[0], v[1], TColor(v[2])); break;
+        case CanvasCall::TextOut:
+            canvas.setFont(calls.fonts[size_t(v[2])]);
+            canvas.TextOut(v[0], v[1], calls.texts[size_t(v[2])]);
+            break;
+        }
+    }
 }
 
 void ClearCanvas(Canvas& canvas, int width, int height, TColor color)

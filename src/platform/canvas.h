@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -145,6 +147,65 @@ private:
     std::vector<std::unique_ptr<FontEngine>> m_fontEngines; // most recent first
     FontEngine* m_fontEngine = nullptr;                      // of m_font, once made
 };
+
+// What a canvas was asked to draw, in order, with the properties each
+// drawing call was made with: a RecordingCanvas writes it, replay() draws
+// it on another canvas with the very same calls, so that the pixels are the
+// ones the calls would have given there. Measurements (TextWidth) are
+// answered by the recording canvas itself.
+struct CanvasCall {
+    enum Kind : std::int32_t { Properties, MoveTo, LineTo, Rectangle, Arc, SetPixel, TextOut };
+    Kind kind;
+    std::int32_t v[8];
+};
+
+struct CanvasCalls {
+    std::vector<CanvasCall> calls;
+    // Texts and their fonts, by the index in a TextOut call.
+    std::vector<QString> texts;
+    std::vector<LogicalFont> fonts;
+    void clear()
+    {
+        calls.clear();
+        texts.clear();
+        fonts.clear();
+    }
+};
+
+// Draws nothing: records each drawing call into a CanvasCalls, and hands it
+// to full() when it holds a batch (and at flush()). full() returns the
+// CanvasCalls to go on with (empty). Starts with the properties of the
+// canvas given, which the calls are meant for.
+class RecordingCanvas : private QImage, public Canvas {
+public:
+    using Full = std::function<CanvasCalls*(CanvasCalls*)>;
+    RecordingCanvas(const Canvas& like, CanvasCalls* first, Full full, std::size_t batch = 4096);
+
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) override;
+    void SetPixel(int x, int y, TColor color) override;
+    void TextOut(int x, int y, const QString& text) override;
+    // Hands over what is recorded so far.
+    void flush();
+
+private:
+    void record(CanvasCall::Kind kind, std::initializer_list<std::int32_t> values);
+    void recordProperties();
+
+    CanvasCalls* m_calls;
+    Full m_full;
+    std::size_t m_batch;
+    std::int32_t m_recorded[8] = {};
+    bool m_haveRecorded = false;
+};
+
+// Draws the recorded calls on canvas, in order, each with its properties.
+void replay(const CanvasCalls& calls, Canvas& canvas);
+
+// Copies the pen, brush and font properties of one canvas to another.
+void copyProperties(const Canvas& from, Canvas& to);
 
 // Fills (0, 0)-(width, height) with color (brush solid in that colour, pen of
 // that colour in copy mode, one rectangle); afterwards the pen colour is white.

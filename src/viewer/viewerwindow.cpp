@@ -67,7 +67,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     connect(&m_flash.timer, &QTimer::timeout, this, [this] { flashStep(); });
 }
 
-ViewerWindow::~ViewerWindow() = default;
+ViewerWindow::~ViewerWindow() { stopIndexBuild(); }
 
 void ViewerWindow::buildControls()
 {

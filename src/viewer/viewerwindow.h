@@ -29,7 +29,10 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 class QWheelEvent;
 
@@ -130,10 +133,19 @@ private:
     bool wheelStep(const QPoint& globalPos, double factor);
     void imageWheel(QWheelEvent* event);
     void fillLayerList();
+    // The draw index of a large drawing, made on a thread of its own after
+    // loading and handed over when ready, so that the first zoomed view
+    // does not wait for it. Stopping ends that thread (it gives up soon);
+    // finishing lets it end and takes the index at once.
+    void startIndexBuild();
+    void stopIndexBuild();
+    void finishIndexBuild();
+    void takeIndex(quint64 generation, const std::shared_ptr<dxf::DrawIndex>& index);
     void drawCrosshair(platform::Canvas& canvas, QPoint at);
     static void setCrosshairPen(platform::Canvas& canvas);
     void eraseCrosshair();
     void drawBand(platform::Canvas& canvas, QPoint corner);
+    void showPanPreview(QPoint offset);
     void redrawAllLayers();
     // The layer flash: each step inverts the layer's records on the image.
     void startFlash(const QString& layer);
@@ -169,6 +181,9 @@ private:
     Drag m_drag = Drag::None;
     QPoint m_pressAt;
     QPoint m_bandCorner;
+    // The picture a pan preview moves: the one shown when the drag began,
+    // or the one drawn since (each new picture forgets it).
+    QImage m_panSource;
     // The crosshair as last drawn (in XOR: drawn again, it is gone).
     struct {
         QPoint at;
@@ -177,6 +192,11 @@ private:
     // The record picked by the press under way, and the line picked last.
     viewer::PickResult m_pick;
     dxf::TAcadLineBlk m_lastPickedLine;
+
+    std::thread m_indexThread;
+    std::shared_ptr<std::atomic<bool>> m_indexStop;
+    std::shared_ptr<dxf::DrawIndex> m_indexMade; // where the thread makes it
+    quint64 m_indexGeneration = 0; // of the index being made; stale ones are dropped
 
     struct {
         QTimer timer;

@@ -62,6 +62,8 @@ void ViewerWindow::startFlash(const QString& layer)
 int ViewerWindow::invertFlashLayer(bool now)
 {
     syncImageSize();
+    m_panSource = QImage();
+    finishIndexBuild();
     int drawn = 0;
     const viewer::ViewFields& view = m_view.view();
     paintOnImage(
@@ -71,7 +73,8 @@ int ViewerWindow::invertFlashLayer(bool now)
             drawn = dxf::DrawDxf(m_store, m_flash.layer, view.center, platform::clBlack, view.width,
                                  view.height, kFlashPenWidth, canvas, m_view.imageCenter(),
                                  m_view.imageSize().width(), m_view.imageSize().height(),
-                                 m_view.fitScale(), m_view.colorMode(), false, false);
+                                 m_view.fitScale(), m_view.colorMode(), false, false,
+                                 dxf::DrawThreads::Large);
         },
         now);
     return drawn;
@@ -109,6 +112,8 @@ void ViewerWindow::redrawAllLayers()
 {
     stopFlash(false);
     syncImageSize();
+    m_panSource = QImage();
+    finishIndexBuild();
     const viewer::ViewFields& view = m_view.view();
     paintOnImage([&](platform::Canvas& canvas) {
         const int width = m_image->width();
@@ -116,7 +121,7 @@ void ViewerWindow::redrawAllLayers()
         platform::ClearCanvas(canvas, width, height, platform::clBlack);
         dxf::DrawDxf(m_store, QString(), view.center, platform::clBlack, view.width, view.height,
                      1, canvas, m_view.imageCenter(), width, height, m_view.fitScale(),
-                     m_view.colorMode(), false, false);
+                     m_view.colorMode(), false, false, dxf::DrawThreads::Large);
     });
 }
 

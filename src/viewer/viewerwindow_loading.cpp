@@ -50,6 +50,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
     m_crosshair.shown = false;
     m_wheel.reset();
     stopFlash(false);
+    stopIndexBuild(); // the store changes now
     syncImageSize();
 
     QElapsedTimer timer;
@@ -69,6 +70,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
         m_statusLine->setText(
             viewer::LoadStatusText(view.width, view.height, double(timer.elapsed()) / 1000));
         platform::setPlainWindowTitle(this, viewer::ViewerCaption(fileName, view.width, view.height));
+        startIndexBuild();
         return;
     }
     if (outcome == dxf::LoadOutcome::Failed) {
@@ -84,6 +86,66 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
     blankImage();
     if (outcome == dxf::LoadOutcome::Binary)
         m_statusLine->setText(kBinaryStatus);
+}
+
+void ViewerWindow::startIndexBuild()
+{
+    stopIndexBuild();
+    if (!dxf::UsesDrawIndex(m_store) || m_store.drawIndex.matches(m_store))
+        return;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_indexStop = stop;
+    const quint64 generation = m_indexGeneration;
+    const dxf::DxfStore* store = &m_store;
+    // The thread only reads the drawing's records, which stay as they are
+    // until stopIndexBuild() has ended it; drawing meanwhile writes only
+    // arc end angles and the store's own index, which it does not read.
+    auto made = std::make_shared<dxf::DrawIndex>();
+    m_indexMade = made;
+    m_indexThread = std::thread([this, stop, generation, store, made] {
+        try {
+            if (!made->build(*store, *stop))
+                return;
+        } catch (const std::bad_alloc&) {
+            made->clear();
+            return; // the renderer makes it when wanted, or reports
+        }
+        QMetaObject::invokeMethod(
+            this, [this, generation, made] { takeIndex(generation, made); }, Qt::QueuedConnection);
+    });
+}
+
+// A view that may want the index while it is being made: the making is
+// finished first (less work than starting it again), and the index taken.
+void ViewerWindow::finishIndexBuild()
+{
+    if (!m_indexThread.joinable())
+        return;
+    m_indexThread.join();
+    takeIndex(m_indexGeneration, m_indexMade);
+}
+
+void ViewerWindow::stopIndexBuild()
+{
+    ++m_indexGeneration;
+    if (m_indexStop)
+        m_indexStop->store(true);
+    if (m_indexThread.joinable())
+        m_indexThread.join();
+    m_indexStop.reset();
+    m_indexMade.reset();
+}
+
+void ViewerWindow::takeIndex(quint64 generation, const std::shared_ptr<dxf::DrawIndex>& index)
+{
+    if (generation != m_indexGeneration)
+        return; // made for a drawing shown before
+    if (m_indexThread.joinable())
+        m_indexThread.join(); // it has handed the index over: it ends now
+    m_indexStop.reset();
+    m_indexMade.reset();
+    if (index && !m_store.drawIndex.matches(m_store) && index->matches(m_store))
+        m_store.drawIndex = std::move(*index);
 }
 
 void ViewerWindow::fillLayerList()
@@ -115,16 +177,20 @@ void ViewerWindow::redrawView(bool noCull, bool coarse)
 void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool coarse)
 {
     syncImageSize();
+    m_panSource = QImage(); // a pan under way moves the new picture from now on
+    if (!noCull)
+        finishIndexBuild();
     const viewer::ViewFields& view = m_view.view();
     showFramedPicture([&](platform::Canvas& canvas, int width, int height) {
         dxf::DrawDxf(m_store, QString(), center, platform::clBlack, view.width, view.height, 1,
                      canvas, QPoint(width / 2, height / 2), width, height, m_view.fitScale(),
-                     m_view.colorMode(), noCull, coarse);
+                     m_view.colorMode(), noCull, coarse, dxf::DrawThreads::Large);
     });
 }
 
 void ViewerWindow::blankImage()
 {
+    m_panSource = QImage();
     showFramedPicture([](platform::Canvas&, int, int) {});
 }
 

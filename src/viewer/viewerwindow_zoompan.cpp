@@ -2,6 +2,8 @@
 // gestures and the middle-button pan with its coarse preview.
 #include "viewerwindow.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr platform::TColor clGreen = 0x008000;
@@ -87,6 +89,7 @@ void ViewerWindow::onImagePressed(Qt::MouseButton button, Qt::KeyboardModifiers 
         return;
     }
     m_pressAt = m_bandCorner = at;
+    m_panSource = QImage();
     if (button == Qt::MiddleButton) {
         m_drag = Drag::Pan;
     } else if (button == Qt::LeftButton || button == Qt::RightButton) {
@@ -105,8 +108,8 @@ void ViewerWindow::onImageMoved(Qt::KeyboardModifiers modifiers, QPoint at)
     const bool tracking = !modifiers.testFlag(Qt::ShiftModifier) && m_view.view().width != 0;
     const bool moved = at.x() != m_bandCorner.x() && at.y() != m_bandCorner.y();
     if (tracking && m_drag == Drag::Pan && moved) {
-        // The coarse preview replaces the picture; the crosshair goes on it.
-        redrawView(m_view.panPreviewCenter(m_bandCorner, at), false, true);
+        // The preview replaces the picture; the crosshair goes on it.
+        showPanPreview(at - m_pressAt);
         m_crosshair.shown = false;
     }
     paintOnImage([&](platform::Canvas& canvas) {
@@ -139,6 +142,7 @@ void ViewerWindow::onImageReleased(Qt::MouseButton button, Qt::KeyboardModifiers
     // release without a press here (pressed elsewhere) changes nothing.
     const Drag drag = m_drag;
     m_drag = Drag::None;
+    m_panSource = QImage();
     if (drag == Drag::Pick) {
         releasePick();
         return;
@@ -150,4 +154,43 @@ void ViewerWindow::onImageReleased(Qt::MouseButton button, Qt::KeyboardModifiers
         m_view.release(button, m_pressAt, at, m_store.ExtMin, m_store.ExtMax);
     redrawView(gesture == viewer::ReleaseGesture::Extents, false);
     m_statusLine->setText(m_view.sizeText());
+}
+
+// The pan preview: the picture shown when the drag began, without the
+// crosshair, moved by the drag inside a fresh black picture in its aqua
+// frame. What it did not cover stays black until the release draws the
+// drawing at its new place. Moving a picture costs the same for any drawing.
+void ViewerWindow::showPanPreview(QPoint offset)
+{
+    if (m_panSource.isNull()) {
+        stopFlash(true);
+        m_panSource = m_image->picture().copy();
+        if (m_crosshair.shown && !m_panSource.isNull()) {
+            platform::Canvas canvas(m_panSource);
+            setCrosshairPen(canvas);
+            drawCrosshair(canvas, m_crosshair.at);
+        }
+    }
+    const QImage& source = m_panSource;
+    const bool sameSize = source.size() == m_image->size()
+        && source.format() == QImage::Format_RGB32;
+    showFramedPicture([&](platform::Canvas&, int, int) {});
+    QImage& picture = m_image->picture();
+    if (!sameSize || picture.isNull())
+        return;
+    // The inside of the source (its frame left out) lands at its place
+    // moved by offset, clipped to the inside of the new picture.
+    const int width = picture.width();
+    const int height = picture.height();
+    const int x0 = std::max(1, 1 + offset.x());
+    const int x1 = std::min(width - 1, width - 1 + offset.x());
+    const int y0 = std::max(1, 1 + offset.y());
+    const int y1 = std::min(height - 1, height - 1 + offset.y());
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    for (int y = y0; y < y1; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y - offset.y()));
+        auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::copy(from + (x0 - offset.x()), from + (x1 - offset.x()), to + x0);
+    }
 }

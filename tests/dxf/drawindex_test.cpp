@@ -4,6 +4,9 @@
 #include "dxf/geometry.h"
 #include "dxf/render.h"
 #include "dxf/store.h"
+
+#include <atomic>
+#include <thread>
 #include "recording_canvas.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +159,31 @@ TEST(DrawIndex, NoLongerMatchesArraysThatChanged)
     EXPECT_FALSE(index.matches(copy)); // other arrays, even with the same records
     s.clear();
     EXPECT_FALSE(s.drawIndex.matches(s));
+}
+
+// A build asked to stop gives up and leaves no index; one left alone on
+// another thread gives the index a build on this thread gives.
+TEST(DrawIndex, BuildOnAnotherThreadStopsWhenAskedOrMatches)
+{
+    const DxfStore s = scatteredStore(5, 0);
+    DrawIndex stopped;
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(stopped.build(s, stop));
+    EXPECT_FALSE(stopped.matches(s));
+
+    DrawIndex here, there;
+    here.build(s);
+    std::atomic<bool> never{false};
+    bool built = false;
+    std::thread([&] { built = there.build(s, never); }).join();
+    ASSERT_TRUE(built);
+    EXPECT_TRUE(there.matches(s));
+    const TAcadPoint lo = AcadPoint(-100, -50), hi = AcadPoint(120, 80);
+    DrawCandidates a, b;
+    here.query(lo, hi, a);
+    there.query(lo, hi, b);
+    for (int kind = 0; kind < 4; ++kind)
+        EXPECT_EQ(a.bits[kind], b.bits[kind]);
 }
 
 // Zoomed views of a drawing large enough for the index draw the same

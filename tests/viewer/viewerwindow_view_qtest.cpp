@@ -2,6 +2,8 @@
 // status, caption, layer list, refusals), the wheel, the rubber-band
 // gestures, the middle-button pan, the crosshair, and the drawing store that
 // the window keeps for itself.
+#include "dxf/loaddrawing.h"
+#include "dxf/render.h"
 #include "library/dxfimage.h"
 #include "library/drawingstore.h"
 #include "drawingfixture.h"
@@ -10,6 +12,7 @@
 #include "viewerfixture.h"
 
 #include <QFile>
+#include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +40,31 @@ bool blankWithBorder(const QImage& picture)
     return !picture.isNull() && platform::fromQRgb(picture.pixel(0, 0)) == kAqua
         && platform::fromQRgb(picture.pixel(picture.width() - 1, picture.height() - 1)) == kAqua
         && litPixels(picture) == 0;
+}
+
+// Pixels of a pan preview that are not the picture before moved by offset
+// inside a black picture in the aqua frame; the crosshair's lines at the
+// pointer are left out.
+int pixelsNotMoved(const QImage& preview, const QImage& before, QPoint offset, QPoint pointer)
+{
+    if (preview.size() != before.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < preview.height(); ++y) {
+        for (int x = 0; x < preview.width(); ++x) {
+            if (x == pointer.x() - 1 || y == pointer.y() - 1)
+                continue;
+            const QPoint source = QPoint(x, y) - offset;
+            const bool frame =
+                x == 0 || y == 0 || x == preview.width() - 1 || y == preview.height() - 1;
+            const bool covered = source.x() >= 1 && source.y() >= 1
+                && source.x() < before.width() - 1 && source.y() < before.height() - 1;
+            const platform::TColor expected = frame ? kAqua
+                : covered ? platform::fromQRgb(before.pixel(source)) : platform::clBlack;
+            differing += platform::fromQRgb(preview.pixel(x, y)) != expected ? 1 : 0;
+        }
+    }
+    return differing;
 }
 
 void expectSameView(const ViewerWindow& form, const viewer::ViewFields& view)
@@ -280,8 +308,11 @@ private slots:
         auto form = makeViewer();
         QVERIFY(openAndShow(*form, Drawing().circle("0", 0, 0, 40).write(dir, "c.dxf")));
         const QPoint from(200, 150), to(260, 110);
+        const QPoint offset = to - from;
         const dxf::TAcadPoint grabbed = worldAt(*form, from);
+        const QImage before = form->image()->picture().copy();
 
+        hover(*form, from); // a crosshair on the picture the drag begins on
         QTest::mousePress(form->image(), Qt::MiddleButton, Qt::NoModifier, from);
         QTest::mouseMove(form->image(), to);
         const QImage preview = form->image()->picture().copy();
@@ -290,15 +321,85 @@ private slots:
         const dxf::TAcadPoint now = worldAt(*form, to);
         QVERIFY(qAbs(double(now.X - grabbed.X)) < 1e-9);
         QVERIFY(qAbs(double(now.Y - grabbed.Y)) < 1e-9);
-        // The preview differs from the final picture only by the crosshair.
-        const QImage final = form->image()->picture();
-        int differing = 0;
-        for (int y = 0; y < final.height(); ++y)
-            for (int x = 0; x < final.width(); ++x)
-                if (x != to.x() - 1 && y != to.y() - 1 && preview.pixel(x, y) != final.pixel(x, y))
-                    ++differing;
-        QCOMPARE(differing, 0);
+        // The preview is the picture before the drag, its frame and the
+        // crosshair left out, moved by the drag; the strips it leaves are
+        // black, and the new crosshair is on it.
+        QVERIFY(litPixels(before) > 100);
+        QCOMPARE(pixelsNotMoved(preview, before, offset, to), 0);
+        QCOMPARE(platform::fromQRgb(preview.pixel(to.x() - 1, 5)), platform::TColor(0x008000));
+        // The release draws the drawing afresh at the new view: as a new
+        // window opened on that view draws it.
+        const QImage final = form->image()->picture().copy();
+        form->redrawView();
+        QCOMPARE(final, form->image()->picture());
         QVERIFY(litPixels(final) > 100);
+    }
+
+    // A wheel step during the drag draws the new view; the moves after it
+    // move that picture, never the one the drag began on.
+    void panPreviewAfterAWheelStepMovesTheNewPicture()
+    {
+        QTemporaryDir dir;
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, plan().write(dir, "plan.dxf")));
+        const QPoint from(200, 150), to(230, 130), later(250, 170);
+
+        QTest::mousePress(form->image(), Qt::MiddleButton, Qt::NoModifier, from);
+        QTest::mouseMove(form->image(), to);
+        const QImage first = form->image()->picture().copy();
+        QVERIFY(turnWheel(*form, to, false));
+        const QImage zoomed = form->image()->picture().copy();
+        QVERIFY(zoomed != first);
+        QTest::mouseMove(form->image(), later);
+        const QImage preview = form->image()->picture().copy();
+        QTest::mouseRelease(form->image(), Qt::MiddleButton, Qt::NoModifier, later);
+
+        QVERIFY(litPixels(zoomed) > 100);
+        QCOMPARE(pixelsNotMoved(preview, zoomed, later - from, later), 0);
+        QVERIFY(pixelsNotMoved(preview, first, later - to, later) > 0);
+    }
+
+    // The draw index of a large drawing is made beside the window after
+    // loading; one made for the drawing shown before never serves the next,
+    // and a zoomed view through the new one draws what the renderer draws
+    // on its own.
+    void drawIndexMadeAfterLoadingServesItsOwnDrawing()
+    {
+        QTemporaryDir dir;
+        Drawing first, second;
+        for (int i = 0; i < 5000; ++i) {
+            first.line("0", i, 0, i, 10, 1 + i % 7);
+            const double a = i * 0.0013;
+            second.line("0", 500 * std::cos(a), 500 * std::sin(a), 20 * std::cos(3 * a),
+                        20 * std::sin(5 * a), 1 + i % 9);
+        }
+        const QString firstPath = first.write(dir, "first.dxf");
+        const QString secondPath = second.write(dir, "second.dxf");
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, firstPath));
+        QTRY_VERIFY(form->store().drawIndex.matches(form->store()));
+
+        form->openDrawing(secondPath);
+        QVERIFY(!form->store().drawIndex.matches(form->store()));
+        QTRY_VERIFY(form->store().drawIndex.matches(form->store()));
+        QVERIFY(turnWheel(*form, QPoint(250, 120), false));
+        QVERIFY(turnWheel(*form, QPoint(250, 120), false));
+
+        dxf::DxfStore alone;
+        QVERIFY(dxf::loadDrawing(alone, secondPath, nullptr));
+        QImage expected(kImageWidth, kImageHeight, QImage::Format_RGB32);
+        {
+            platform::Canvas canvas(expected);
+            platform::ClearCanvas(canvas, kImageWidth, kImageHeight, platform::clBlack);
+            const viewer::ViewFields& view = form->viewState().view();
+            dxf::DrawDxf(alone, QString(), view.center, platform::clBlack, view.width, view.height,
+                         1, canvas, QPoint(kImageWidth / 2, kImageHeight / 2), kImageWidth,
+                         kImageHeight, form->viewState().fitScale(), 0, false, false);
+        }
+        const QImage shown = form->image()->picture();
+        const QRect inside(1, 1, kImageWidth - 2, kImageHeight - 2);
+        QVERIFY(litPixels(expected) > 1000);
+        QCOMPARE(shown.copy(inside), expected.copy(inside));
     }
 
     void crosshairFollowsThePointerAndLeavesNothingBehind()
