@@ -35,7 +35,8 @@ public:
 
 private:
     bool fill();
-    size_t find(char c) const;
+    // Position of the first CR or LF at or after from, or end_.
+    size_t findLineEnd(size_t from) const;
 
     size_t blockSize_;
     std::FILE* file_ = nullptr;
@@ -43,10 +44,6 @@ private:
     const char* data_ = nullptr;
     size_t pos_ = 0;
     size_t end_ = 0;
-    size_t nextLf_ = 0;       // position of the next LF at or after pos_, or end_
-    bool lfKnown_ = false;    // nextLf_ belongs to the current block
-    size_t nextCr_ = 0;       // the same for CR
-    bool crKnown_ = false;
     bool memory_ = false;
     bool exhausted_ = false;
     bool skipLf_ = false;     // the last line ended with CR: an LF next belongs to it
