@@ -81,7 +81,7 @@ size_t LineScanner::findLineEnd(size_t from) const
     return end_;
 }
 
-bool LineScanner::next(std::string_view& line)
+bool LineScanner::nextAcrossBlocks(std::string_view& line)
 {
     carry_.clear();
     bool carrying = false;
