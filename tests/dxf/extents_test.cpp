@@ -151,6 +151,32 @@ TEST(CalcExtents, NothingVisibleAndOverflowedRecords)
     expectBox(s.ExtMin, s.ExtMax, {0, 0, 2, 3}, "non-finite boxes left out");
 }
 
+// Records in a row on the same layer, on a hidden layer with an empty name,
+// and back: only those on visible layers measure the drawing.
+TEST(CalcExtents, LayersOfRecordsInARow)
+{
+    DxfStore s;
+    appendRecord(s.Layers).Name = "A";
+    TLayer& empty = appendRecord(s.Layers);
+    empty.Name = "";
+    empty.visible = false;
+    TLayer& b = appendRecord(s.Layers);
+    b.Name = "B";
+    b.visible = false;
+    const struct {
+        const char* layer;
+        double x;
+    } lines[] = {{"", 100}, {"", -100}, {"A", 1}, {"A", 2}, {"B", 50}, {"", 60}, {"A", 3}, {"B", -9}};
+    for (const auto& l : lines) {
+        TAcadLineBlk& line = appendRecord(s.DrawLines);
+        line.layer = QString::fromUtf8(l.layer);
+        line.st = P(l.x, 0);
+        line.ed = P(l.x, 1);
+    }
+    CalcExtents(s);
+    expectBox(s.ExtMin, s.ExtMax, {1, 0, 3, 1}, "only layer A counts");
+}
+
 // Arcs whose circles lie inside the extents found so far are passed over;
 // the extents must still be exactly the union of every arc's own box. Arcs
 // of the same circles as earlier ones touch the box's edges exactly, and
