@@ -50,6 +50,15 @@ public:
         }
     }
     bool any() const { return any_; }
+    // Whether the box of a circle about c of radius r (and so that of any
+    // arc of it, whose points are no further from c along X or Y) lies
+    // within the extents so far, so that it cannot widen them.
+    bool holds(const TAcadPoint& c, double r) const
+    {
+        const long double reach = std::fabs(r);
+        return any_ && c.X - reach >= min_.X && c.X + reach <= max_.X && c.Y - reach >= min_.Y
+            && c.Y + reach <= max_.Y;
+    }
     TAcadPoint min() const { return AcadPoint(min_.X, min_.Y, 0); }
     TAcadPoint max() const { return AcadPoint(max_.X, max_.Y, 0); }
 
@@ -265,7 +274,7 @@ void CalcExtents(DxfStore& s)
             box.add(lo, hi);
         }
     for (const TArcBlk& arc : s.DrawArcs)
-        if (contributes(arc)) {
+        if (contributes(arc) && !box.holds(arc.center, arc.hankei)) {
             ArcBox(arc.center, arc.hankei, arc.st * kDegToRad, arc.ed * kDegToRad, lo, hi);
             box.add(lo, hi);
         }

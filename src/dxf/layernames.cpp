@@ -1,32 +1,23 @@
 #include "dxf/store.h"
 
+#include "dxf/addressslot.h"
+
 #include <cstdint>
 
 namespace dxf {
 
-namespace {
-
-// Whether a and b share their characters (and so are equal).
-bool sameData(const QString& a, const QString& b)
-{
-    return a.constData() == b.constData() && a.size() == b.size();
-}
-
-} // namespace
-
 int LayerNames::find(const std::vector<TLayer>& layers, const QString& name) const
 {
     catchUp(layers);
-    Recent& recent =
-        recent_[(reinterpret_cast<std::uintptr_t>(name.constData()) / sizeof(QChar)) % kRecent];
-    if (anyRecent_ && sameData(recent.name, name)
+    Recent& recent = recent_[slotOfAddress(name.constData(), kRecent)];
+    if (recent.generation == generation_ && sameData(recent.name, name)
         && (recent.index < 0 || sameData(layers[size_t(recent.index)].Name, name)
             || layers[size_t(recent.index)].Name == name))
         return recent.index;
     const int index = lookUp(layers, name);
     recent.name = name;
     recent.index = index;
-    anyRecent_ = true;
+    recent.generation = generation_;
     return index;
 }
 
@@ -48,11 +39,12 @@ int LayerNames::lookUp(const std::vector<TLayer>& layers, const QString& name) c
 
 void LayerNames::forgetRecent() const
 {
-    if (!anyRecent_)
+    if (++generation_ != 0)
         return;
+    // After four billion changes: the oldest entries would count again.
     for (Recent& recent : recent_)
         recent = Recent();
-    anyRecent_ = false;
+    generation_ = 1;
 }
 
 void LayerNames::renamed(const std::vector<TLayer>& layers, size_t index,

@@ -1,9 +1,11 @@
 #include "dxf/layers.h"
 
+#include "dxf/addressslot.h"
 #include "dxf/colors.h"
 
 #include <QHash>
 
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -18,32 +20,49 @@ const QString& byLayer()
 }
 
 // Pen styles of linetype names, memoised for one pass over the drawable
-// arrays.
+// arrays: by the address of the name's characters first, then by the name.
 class AttributeCache {
 public:
     explicit AttributeCache(const DxfStore& s) : s_(s) {}
 
     TPenStyle penStyle(const QString& ltype, const QString& layer)
     {
-        if (!ltype.isEmpty() && ltype != byLayer())
-            return linetypeStyle(ltype);
+        const Linetype& own = linetype(ltype);
+        if (!own.byLayer)
+            return own.style;
         if (s_.Layers.empty())
-            return linetypeStyle(byLayer());
+            return linetype(byLayer()).style;
         const int i = LayerIndex(s_, layer);
-        return linetypeStyle(i < 0 ? byLayer() : s_.Layers[size_t(i)].ltype);
+        return linetype(i < 0 ? byLayer() : s_.Layers[size_t(i)].ltype).style;
     }
 
 private:
-    TPenStyle linetypeStyle(const QString& ltype)
+    struct Linetype {
+        QString name;      // held, so that its address stays its own
+        bool byLayer = false;
+        TPenStyle style = psSolid;
+        bool known = false;
+    };
+
+    const Linetype& linetype(const QString& name)
     {
-        auto it = style_.constFind(ltype);
+        Linetype& recent = recent_[slotOfAddress(name.constData(), kRecent)];
+        if (recent.known && sameData(recent.name, name))
+            return recent;
+        auto it = style_.constFind(name);
         if (it == style_.constEnd())
-            it = style_.insert(ltype, LinetypeToPenStyle(ltype));
-        return *it;
+            it = style_.insert(name, LinetypeToPenStyle(name));
+        recent.name = name;
+        recent.byLayer = name.isEmpty() || name == byLayer();
+        recent.style = *it;
+        recent.known = true;
+        return recent;
     }
 
+    static constexpr size_t kRecent = 64;
     const DxfStore& s_;
     QHash<QString, TPenStyle> style_;
+    std::array<Linetype, kRecent> recent_;
 };
 
 template <class Record>

@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dxf {
 
 LineScanner::~LineScanner()
@@ -35,8 +39,6 @@ void LineScanner::openMemory(std::string_view bytes)
     data_ = bytes.data();
     pos_ = 0;
     end_ = bytes.size();
-    lfKnown_ = false;
-    crKnown_ = false;
 }
 
 bool LineScanner::fill()
@@ -53,18 +55,34 @@ bool LineScanner::fill()
     }
     pos_ = 0;
     end_ = got;
-    lfKnown_ = false;
-    crKnown_ = false;
     return true;
 }
 
-size_t LineScanner::find(char c) const
+size_t LineScanner::findLineEnd(size_t from) const
 {
-    const void* at = std::memchr(data_ + pos_, c, end_ - pos_);
-    return at ? size_t(static_cast<const char*>(at) - data_) : end_;
+    const char* p = data_ + from;
+    const char* const end = data_ + end_;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, never past the end: the lines of a DXF file
+    // are short, so the end is mostly in the first sixteen.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned ends = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+        if (ends)
+            return size_t(p - data_) + size_t(__builtin_ctz(ends));
+        p += 16;
+    }
+#endif
+    for (; p != end; ++p)
+        if (*p == '\n' || *p == '\r')
+            return size_t(p - data_);
+    return end_;
 }
 
-bool LineScanner::next(std::string_view& line)
+bool LineScanner::nextAcrossBlocks(std::string_view& line)
 {
     carry_.clear();
     bool carrying = false;
@@ -82,17 +100,7 @@ bool LineScanner::next(std::string_view& line)
                 continue;
             }
         }
-        // The next LF and the next CR are each searched for once and kept
-        // until the scan passes them, so every byte is looked at once.
-        if (!lfKnown_ || nextLf_ < pos_) {
-            lfKnown_ = true;
-            nextLf_ = find('\n');
-        }
-        if (!crKnown_ || nextCr_ < pos_) {
-            crKnown_ = true;
-            nextCr_ = find('\r');
-        }
-        const size_t stop = nextLf_ < nextCr_ ? nextLf_ : nextCr_;
+        const size_t stop = findLineEnd(pos_);
         if (stop == end_) {
             carry_.append(data_ + pos_, end_ - pos_);
             carrying = true;

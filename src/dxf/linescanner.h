@@ -27,15 +27,30 @@ public:
     void openMemory(std::string_view bytes);
 
     // The next line, without its line end; false at the end of the input.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line)
+    {
+        // Most lines end inside the block: taken here, with a CR LF whole.
+        if (!skipLf_ && pos_ != end_) {
+            const size_t stop = findLineEnd(pos_);
+            if (stop + 1 < end_) {
+                line = std::string_view(data_ + pos_, stop - pos_);
+                pos_ = stop + (data_[stop] == '\r' && data_[stop + 1] == '\n' ? 2 : 1);
+                return true;
+            }
+        }
+        return nextAcrossBlocks(line);
+    }
     // True when reading the file failed (as opposed to reaching its end).
     bool failed() const { return failed_; }
     // Size of the open file in bytes (0 in memory).
     long long fileSize() const { return fileSize_; }
 
 private:
+    // next() when the line or its end may reach into the next block.
+    bool nextAcrossBlocks(std::string_view& line);
     bool fill();
-    size_t find(char c) const;
+    // Position of the first CR or LF at or after from, or end_.
+    size_t findLineEnd(size_t from) const;
 
     size_t blockSize_;
     std::FILE* file_ = nullptr;
@@ -43,10 +58,6 @@ private:
     const char* data_ = nullptr;
     size_t pos_ = 0;
     size_t end_ = 0;
-    size_t nextLf_ = 0;       // position of the next LF at or after pos_, or end_
-    bool lfKnown_ = false;    // nextLf_ belongs to the current block
-    size_t nextCr_ = 0;       // the same for CR
-    bool crKnown_ = false;
     bool memory_ = false;
     bool exhausted_ = false;
     bool skipLf_ = false;     // the last line ended with CR: an LF next belongs to it

@@ -358,20 +358,22 @@ private:
     // Recent answers by the address of the name's characters: the records of
     // a drawing share one copy of each layer name, so most lookups end here
     // without hashing the name. An entry holds its name, so that address is
-    // never reused for other characters while the entry stands; entries are
-    // dropped whenever the table changes.
+    // never reused for other characters while the entry stands; entries of
+    // an older generation are not answers: the generation moves on whenever
+    // the table changes.
     struct Recent {
         QString name;
         int index = -1;
+        uint32_t generation = 0;
     };
-    static constexpr size_t kRecent = 64;
+    static constexpr size_t kRecent = 256;
     void forgetRecent() const;
 
     mutable QHash<QString, int> first_;
     mutable size_t indexed_ = 0; // Layers[0, indexed_) are in first_
     mutable QString lastName_;   // Name of Layers[indexed_ - 1] when indexed
     mutable std::array<Recent, kRecent> recent_;
-    mutable bool anyRecent_ = false;
+    mutable uint32_t generation_ = 1; // that of the entries that are answers
 };
 
 // One parsed drawing.

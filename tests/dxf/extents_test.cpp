@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -147,6 +149,93 @@ TEST(CalcExtents, NothingVisibleAndOverflowedRecords)
     plain.ed = P(2, 3);
     CalcExtents(s);
     expectBox(s.ExtMin, s.ExtMax, {0, 0, 2, 3}, "non-finite boxes left out");
+}
+
+// Records in a row on the same layer, on a hidden layer with an empty name,
+// and back: only those on visible layers measure the drawing.
+TEST(CalcExtents, LayersOfRecordsInARow)
+{
+    DxfStore s;
+    appendRecord(s.Layers).Name = "A";
+    TLayer& empty = appendRecord(s.Layers);
+    empty.Name = "";
+    empty.visible = false;
+    TLayer& b = appendRecord(s.Layers);
+    b.Name = "B";
+    b.visible = false;
+    const struct {
+        const char* layer;
+        double x;
+    } lines[] = {{"", 100}, {"", -100}, {"A", 1}, {"A", 2}, {"B", 50}, {"", 60}, {"A", 3}, {"B", -9}};
+    for (const auto& l : lines) {
+        TAcadLineBlk& line = appendRecord(s.DrawLines);
+        line.layer = QString::fromUtf8(l.layer);
+        line.st = P(l.x, 0);
+        line.ed = P(l.x, 1);
+    }
+    CalcExtents(s);
+    expectBox(s.ExtMin, s.ExtMax, {1, 0, 3, 1}, "only layer A counts");
+}
+
+// Arcs whose circles lie inside the extents found so far are passed over;
+// the extents must still be exactly the union of every arc's own box. Arcs
+// of the same circles as earlier ones touch the box's edges exactly, and
+// negative, huge and non-finite radii and angles are among them.
+TEST(CalcExtents, ArcsInsideTheBoxGiveTheSameExtents)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-100, 100), radius(-20, 50), angle(-400, 800);
+    for (int drawing = 0; drawing < 50; ++drawing) {
+        DxfStore s;
+        const int count = 1 + drawing * 7;
+        for (int i = 0; i < count; ++i) {
+            TArcBlk& arc = appendRecord(s.DrawArcs);
+            if (i > 0 && i % 3 == 0) {
+                const TArcBlk earlier = s.DrawArcs[size_t(random()) % s.DrawArcs.size()];
+                arc.center = earlier.center;
+                arc.hankei = earlier.hankei;
+            } else {
+                arc.center = P(coordinate(random), coordinate(random), coordinate(random));
+                arc.hankei = radius(random);
+            }
+            arc.st = angle(random);
+            arc.ed = i % 5 == 1 ? 360.0 : angle(random);
+            if (i % 17 == 16)
+                arc.hankei = i % 2 ? HUGE_VAL : NAN;
+            if (i % 19 == 18)
+                arc.st = NAN;
+            if (i % 23 == 22)
+                arc.center.X = 1e4000L;
+        }
+        bool any = false;
+        long double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        for (const TArcBlk& arc : s.DrawArcs) {
+            TAcadPoint lo, hi;
+            ArcBox(arc.center, arc.hankei, arc.st * kDegToRad, arc.ed * kDegToRad, lo, hi);
+            const auto finite = [](const TAcadPoint& p) {
+                return std::isfinite(double(p.X)) && std::isfinite(double(p.Y));
+            };
+            if (!finite(lo) || !finite(hi))
+                continue;
+            if (!any) {
+                minX = std::min(lo.X, hi.X);
+                maxX = std::max(lo.X, hi.X);
+                minY = std::min(lo.Y, hi.Y);
+                maxY = std::max(lo.Y, hi.Y);
+                any = true;
+                continue;
+            }
+            minX = std::min({minX, lo.X, hi.X});
+            maxX = std::max({maxX, lo.X, hi.X});
+            minY = std::min({minY, lo.Y, hi.Y});
+            maxY = std::max({maxY, lo.Y, hi.Y});
+        }
+        CalcExtents(s);
+        EXPECT_EQ(s.ExtMin.X, minX) << drawing;
+        EXPECT_EQ(s.ExtMin.Y, minY) << drawing;
+        EXPECT_EQ(s.ExtMax.X, maxX) << drawing;
+        EXPECT_EQ(s.ExtMax.Y, maxY) << drawing;
+    }
 }
 
 struct UnitCase {
