@@ -61,7 +61,8 @@ struct ByteNamedLibrary {
 
     std::unique_ptr<MainWindow> open()
     {
-        writeSettingsFile("[ODA]\nFullName=" + testconverters::standIn().toUtf8() + "\n");
+        // The stand-in's DXF files lie beside the drawings: DWG drawings only.
+        writeSettingsFile("[ODA]\nFullName=" + testconverters::standIn().toUtf8() + "\n[DWG]\nshowDxf=0\n");
         writeTopDirs({dir.path()});
         return makeMainForm();
     }
