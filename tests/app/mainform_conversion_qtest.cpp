@@ -63,16 +63,7 @@ struct Library {
     // The argument lists of the stand-in's runs, in order.
     QList<QStringList> runs() const
     {
-        QList<QStringList> found;
-        for (const QByteArray& line : readFixtureFile(home.file("standin.log")).split('\n')) {
-            if (line.isEmpty())
-                continue;
-            QStringList args;
-            for (const QJsonValue& value : QJsonDocument::fromJson(line).array())
-                args.append(value.toString());
-            found.append(args);
-        }
-        return found;
+        return testconverters::standInRuns(home.file("standin.log"));
     }
     // The drawing file names the stand-in was run for.
     QStringList convertedNames() const

@@ -62,9 +62,8 @@ struct DxfLibrary : TopFolderLibrary {
     QStringList convertedNames() const
     {
         QStringList names;
-        for (const QByteArray& line : readFixtureFile(home.file("standin.log")).split('\n'))
-            if (!line.isEmpty())
-                names.append(QJsonDocument::fromJson(line).array().at(6).toString());
+        for (const QStringList& args : testconverters::standInRuns(home.file("standin.log")))
+            names.append(args.value(6));
         return names;
     }
 };

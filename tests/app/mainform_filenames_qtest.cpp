@@ -70,16 +70,7 @@ struct ByteNamedLibrary {
     // The argument lists of the stand-in's runs.
     QList<QStringList> runs() const
     {
-        QList<QStringList> found;
-        for (const QByteArray& line : readFixtureFile(home.file("standin.log")).split('\n')) {
-            if (line.isEmpty())
-                continue;
-            QStringList args;
-            for (const QJsonValue& value : QJsonDocument::fromJson(line).array())
-                args.append(value.toString());
-            found.append(args);
-        }
-        return found;
+        return testconverters::standInRuns(home.file("standin.log"));
     }
 };
 

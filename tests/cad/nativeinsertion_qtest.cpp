@@ -54,34 +54,27 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> openLibrary(const QStringList& drawings);
-    QString drawingPath(const QString& name) const { return m_lib->filePath(name); }
+    QString drawingPath(const QString& name) const { return m_lib->at(name); }
 
-    std::unique_ptr<ProgramHome> m_home;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<QTemporaryDir> m_lib;
+    std::unique_ptr<TopFolderLibrary> m_lib;
 };
 
 void NativeInsertion::init()
 {
-    m_home = std::make_unique<ProgramHome>();
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_lib = std::make_unique<QTemporaryDir>();
+    m_lib = std::make_unique<TopFolderLibrary>();
 }
 
 void NativeInsertion::cleanup()
 {
-    QVERIFY(m_dialogs->records().isEmpty());  // the status line tells, no box
+    QVERIFY(m_lib->dialogs.records().isEmpty());  // the status line tells, no box
     m_lib.reset();
-    m_dialogs.reset();
-    m_home.reset();
 }
 
 std::unique_ptr<MainWindow> NativeInsertion::openLibrary(const QStringList& drawings)
 {
     for (const QString& name : drawings)
         writeFixtureFile(drawingPath(name));
-    writeTopDirs({m_lib->path()});
-    auto form = makeMainForm();
+    auto form = m_lib->open();
     form->show();
     return form;
 }

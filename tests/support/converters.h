@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QString>
 #include <QThread>
 
@@ -16,6 +18,25 @@ inline QString standIn()
 {
     return QCoreApplication::applicationDirPath()
         + QStringLiteral("/../tools/converter/tessaline-standin-converter");
+}
+
+// The argument lists of the stand-in's runs, in order, from the log it
+// writes where TESSALINE_STANDIN_LOG names (one JSON array a line).
+inline QList<QStringList> standInRuns(const QString& logFile)
+{
+    QList<QStringList> found;
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList args;
+        for (const QJsonValue& value : QJsonDocument::fromJson(line).array())
+            args.append(value.toString());
+        found.append(args);
+    }
+    return found;
 }
 
 // The bundled converter's launcher beside tessaline-tool.
