@@ -1,4 +1,5 @@
 #include "convertservice.h"
+#include "library/converter.h"
 #include "platform/filenames.h"
 
 #include <QFile>
@@ -35,17 +36,6 @@ QString lastLine(const QByteArray& errors)
             return line.left(400);
     }
     return {};
-}
-
-// A path as the request gives it: a string when its bytes are UTF-8, else
-// the base64 of its bytes.
-void putPath(QJsonObject& request, const QString& key, const QByteArray& path)
-{
-    const QString text = QString::fromUtf8(path);
-    if (text.toUtf8() == path && !text.contains(QChar::ReplacementCharacter))
-        request.insert(key, text);
-    else
-        request.insert(key + QStringLiteral("_bytes"), QString::fromLatin1(path.toBase64()));
 }
 
 } // namespace
@@ -127,8 +117,8 @@ void ConvertService::sendNext()
     }
     QJsonObject request;
     request.insert(QStringLiteral("id"), qint64(m_current.id));
-    putPath(request, QStringLiteral("input"), m_current.input);
-    putPath(request, QStringLiteral("output"), m_current.output);
+    setServeRequestPath(request, QStringLiteral("input"), platform::fileNameFromBytes(m_current.input));
+    setServeRequestPath(request, QStringLiteral("output"), platform::fileNameFromBytes(m_current.output));
     m_process->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     m_answerTimer.start(std::max(1, m_answerLimitMs));
 }
