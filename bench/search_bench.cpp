@@ -156,6 +156,49 @@ void BM_QueryAll(benchmark::State& state, const char* query)
         matches = index.find(QString::fromUtf8(query), tops).size();
     state.counters["matches"] = double(matches);
 }
+// The same query ranked by SQLite itself (the plain path), for pair runs.
+void BM_QueryPlain(benchmark::State& state, const char* query)
+{
+    search::LibraryIndex& index = builtIndex();
+    const QStringList tops{library().top};
+    size_t matches = 0;
+    for (auto _ : state)
+        matches = index.findRankedBySql(QString::fromUtf8(query), tops, app::kSearchMatchLimit).size();
+    state.counters["matches"] = double(matches);
+}
+
+// Every match, ranked by SQLite itself.
+void BM_QueryAllPlain(benchmark::State& state, const char* query)
+{
+    search::LibraryIndex& index = builtIndex();
+    const QStringList tops{library().top};
+    size_t matches = 0;
+    for (auto _ : state)
+        matches = index.findRankedBySql(QString::fromUtf8(query), tops).size();
+    state.counters["matches"] = double(matches);
+}
+
+// The first query of a newly opened index, which reads the ranking keys of
+// every drawing (as does the first query after the index changed).
+void BM_QueryFirstAfterOpen(benchmark::State& state, const char* query)
+{
+    builtIndex();
+    const QStringList tops{library().top};
+    size_t matches = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            search::LibraryIndex index(app::libraryIndexOptions());
+            index.open(library().indexPath("built.sqlite"));
+            state.ResumeTiming();
+            matches = index.find(QString::fromUtf8(query), tops, app::kSearchMatchLimit).size();
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = double(matches);
+}
+
 BENCHMARK_CAPTURE(BM_Query, name_dn50, "dn50")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, kanji_4, "ゲート弁")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, kanji_1, "弁")->Unit(benchmark::kMillisecond);
@@ -168,6 +211,14 @@ BENCHMARK_CAPTURE(BM_Query, halfwidth_kana, "ﾊﾞﾙﾌﾞ")->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_Query, three_words, "仕切弁 dn50 10k")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, one_drawing, "_004242")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Query, no_match, "no-such-drawing")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QueryPlain, name_dn50, "dn50")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QueryPlain, kanji_1, "弁")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QueryPlain, kanji_2, "配管")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QueryPlain, ascii_1, "k")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QueryPlain, ascii_2, "dn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QueryPlain, kanji_1_and_word, "弁 dn50")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QueryFirstAfterOpen, ascii_2, "dn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QueryAllPlain, kanji_1, "弁")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QueryAll, name_dn50, "dn50")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QueryAll, kanji_1, "弁")->Unit(benchmark::kMillisecond);
 

@@ -235,6 +235,7 @@ public:
     std::vector<Match> findRanked(const QString& query, const QStringList& tops, int limit);
     qint64 dataVersion();
     void keepKeysCurrent(qint64 versionBefore);
+    void loadKeysAhead();
     Match fetched(sql::Statement& q) const;
     bool holdsAllFolders(const QStringList& scope);
 };
@@ -396,6 +397,7 @@ RefreshStats LibraryIndex::refresh(const QStringList& tops, bool pruneOthers,
             stats = d->refreshOnce(outer, pruneOthers, onBatch);
             stats.rebuilt = d->madeAnew;
             d->madeAnew = false;
+            d->loadKeysAhead();
             return stats;
         } catch (const sql::Error& e) {
             d->error = QString::fromUtf8(e.what());
@@ -518,6 +520,19 @@ void LibraryIndex::Impl::keepKeysCurrent(qint64 versionBefore)
     fresh.changes = changes;
     fresh.dataVersion = versionBefore;
     keys = std::move(fresh);
+}
+
+// Reads the ranking keys now (at the end of a refresh, off the path of the
+// next query) when the index changed; a failure leaves it to that query.
+void LibraryIndex::Impl::loadKeysAhead()
+{
+    try {
+        const qint64 versionBefore = dataVersion();
+        ReadSnapshot snapshot(db);
+        keepKeysCurrent(versionBefore);
+    } catch (const sql::Error&) {
+        keys = RankKeys{};
+    }
 }
 
 Match LibraryIndex::Impl::fetched(sql::Statement& q) const
