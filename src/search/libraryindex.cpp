@@ -569,7 +569,8 @@ std::vector<Match> LibraryIndex::Impl::findRanked(const QString& query, const QS
         q.bind(1, match);
         while (q.step())
             ids.push_back(q.integer(0));
-        std::sort(ids.begin(), ids.end());
+        if (!std::is_sorted(ids.begin(), ids.end()))  // they come in order of rowid
+            std::sort(ids.begin(), ids.end());
         return ids;
     };
     std::vector<qint64> candidates;
