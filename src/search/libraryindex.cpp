@@ -1,5 +1,6 @@
 #include "search/libraryindex.h"
 
+#include "platform/filenames.h"
 #include "search/chargrams.h"
 #include "search/indexpaths.h"
 #include "search/indexrefresh.h"
@@ -12,11 +13,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <optional>
 
 namespace search {
@@ -123,6 +127,74 @@ void removeDatabaseFiles(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// The ranking keys of every drawing, kept in memory beside the index so that
+// a word held by many drawings is ranked without SQLite copying and sorting
+// each of their rows: the id, the folder, and the bytes of the name and of
+// its matching form, as stored.
+struct RankKeys {
+    struct Row {
+        qint64 id = 0;
+        qint64 folder = 0;
+        quint32 nameAt = 0;
+        quint32 nameSize = 0;
+        quint32 normAt = 0;
+        quint32 normSize = 0;
+    };
+    std::vector<Row> rows;  // by id
+    QByteArray text;
+    bool loaded = false;
+    sqlite3_int64 changes = 0;  // this connection's changes when loaded
+    qint64 dataVersion = 0;     // other connections' commits when loaded
+
+    std::string_view name(const Row& r) const { return {text.constData() + r.nameAt, r.nameSize}; }
+    std::string_view norm(const Row& r) const { return {text.constData() + r.normAt, r.normSize}; }
+};
+
+// SQLite's NOCASE order: bytes, with only the ASCII capitals folded, and a
+// shorter text before a longer one that starts with it.
+int compareNoCase(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// SQLite's BINARY order.
+int compareBytes(std::string_view a, std::string_view b) { return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1); }
+
+// Reads inside one snapshot of the database: a read transaction unless one
+// is already open on the connection.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(sql::Database& db) : m_db(db)
+    {
+        if (sqlite3_get_autocommit(db.handle())) {
+            db.exec("BEGIN");
+            m_open = true;
+        }
+    }
+    ~ReadSnapshot()
+    {
+        if (m_open)
+            sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    sql::Database& m_db;
+    bool m_open = false;
+};
+
 } // namespace
 
 QString Match::path() const { return folder + u'/' + name; }
@@ -156,7 +228,14 @@ public:
     void usePrivate();
     RefreshStats refreshOnce(const QStringList& tops, bool pruneOthers,
                              const std::function<bool(const RefreshStats&)>& onBatch);
+    RankKeys keys;
+
     std::vector<Match> findOnce(const QString& query, const QStringList& tops, int limit);
+    std::vector<Match> findRanked(const QString& query, const QStringList& tops, int limit);
+    qint64 dataVersion();
+    void keepKeysCurrent(qint64 versionBefore);
+    void loadKeysAhead();
+    Match fetched(sql::Statement& q) const;
     bool holdsAllFolders(const QStringList& scope);
 };
 
@@ -173,6 +252,7 @@ bool LibraryIndex::Impl::holdsAllFolders(const QStringList& scope)
 
 void LibraryIndex::Impl::openAt(const QString& path)
 {
+    keys = RankKeys{};
     db.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
     db.open(path, options.busyTimeoutMs);
@@ -316,6 +396,7 @@ RefreshStats LibraryIndex::refresh(const QStringList& tops, bool pruneOthers,
             stats = d->refreshOnce(outer, pruneOthers, onBatch);
             stats.rebuilt = d->madeAnew;
             d->madeAnew = false;
+            d->loadKeysAhead();
             return stats;
         } catch (const sql::Error& e) {
             d->error = QString::fromUtf8(e.what());
@@ -399,37 +480,258 @@ std::vector<Match> LibraryIndex::Impl::findOnce(const QString& query, const QStr
     bindScope(q, at, scope);
 
     std::vector<Match> out;
-    while (q.step()) {
-        Match m;
-        m.name = q.text(0);
-        m.described = !q.isNull(1);
-        m.description = q.text(1);
-        m.size = q.integer(2);
-        m.modified = QDateTime::fromMSecsSinceEpoch(q.integer(3), QTimeZone::utc());
-        m.folder = q.text(4);
-        out.push_back(std::move(m));
-    }
+    while (q.step())
+        out.push_back(fetched(q));
     return out;
 }
 
-std::vector<Match> LibraryIndex::find(const QString& query, const QStringList& tops, int limit)
+qint64 LibraryIndex::Impl::dataVersion()
 {
-    if (!d->db.isOpen())
+    sql::Statement q = db.prepare("PRAGMA data_version");
+    return q.step() ? q.integer(0) : 0;
+}
+
+// Loads the ranking keys again unless they are those of the database as it
+// stands: nothing written through this connection or committed by another
+// one (versionBefore: read before the snapshot began) since they were read.
+void LibraryIndex::Impl::keepKeysCurrent(qint64 versionBefore)
+{
+    const sqlite3_int64 changes = sqlite3_total_changes64(db.handle());
+    if (keys.loaded && keys.changes == changes && keys.dataVersion == versionBefore)
+        return;
+    RankKeys fresh;
+    sql::Statement q = db.prepare("SELECT id, folder, name, norm_name FROM drawings ORDER BY id");
+    while (q.step()) {
+        RankKeys::Row row;
+        row.id = q.integer(0);
+        row.folder = q.integer(1);
+        const QByteArrayView name = q.bytes(2);
+        row.nameAt = quint32(fresh.text.size());
+        row.nameSize = quint32(name.size());
+        fresh.text.append(name);
+        const QByteArrayView norm = q.bytes(3);
+        row.normAt = quint32(fresh.text.size());
+        row.normSize = quint32(norm.size());
+        fresh.text.append(norm);
+        fresh.rows.push_back(row);
+    }
+    fresh.loaded = true;
+    fresh.changes = changes;
+    fresh.dataVersion = versionBefore;
+    keys = std::move(fresh);
+}
+
+// Reads the ranking keys now (at the end of a refresh, off the path of the
+// next query) when the index changed; a failure leaves it to that query.
+void LibraryIndex::Impl::loadKeysAhead()
+{
+    try {
+        const qint64 versionBefore = dataVersion();
+        ReadSnapshot snapshot(db);
+        keepKeysCurrent(versionBefore);
+    } catch (const sql::Error&) {
+        keys = RankKeys{};
+    }
+}
+
+Match LibraryIndex::Impl::fetched(sql::Statement& q) const
+{
+    Match m;
+    m.name = q.text(0);
+    m.described = !q.isNull(1);
+    m.description = q.text(1);
+    m.size = q.integer(2);
+    m.modified = QDateTime::fromMSecsSinceEpoch(q.integer(3), QTimeZone::utc());
+    m.folder = q.text(4);
+    return m;
+}
+
+// The quick path: the full-text indexes give the ids of the drawings that
+// hold every word; they are ranked over the keys kept in memory (the same
+// rank and order as scoreSql and findOnce), and only the rows shown are read.
+std::vector<Match> LibraryIndex::Impl::findRanked(const QString& query, const QStringList& tops,
+                                                  int limit)
+{
+    const QStringList terms = queryTerms(query);
+    if (terms.isEmpty())
+        return {};
+    const QString fts = ftsQuery(terms);
+    const QString chars = charGramQuery(terms);
+
+    const qint64 versionBefore = dataVersion();
+    ReadSnapshot snapshot(db);
+
+    // The ids each index gives, in order; both must hold a drawing.
+    const auto idsOf = [this](const char* sqlText, const QString& match) {
+        std::vector<qint64> ids;
+        sql::Statement q = db.prepare(sqlText);
+        q.bind(1, match);
+        while (q.step())
+            ids.push_back(q.integer(0));
+        if (!std::is_sorted(ids.begin(), ids.end()))  // they come in order of rowid
+            std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    std::vector<qint64> candidates;
+    if (!fts.isEmpty())
+        candidates = idsOf("SELECT rowid FROM drawings_fts WHERE drawings_fts MATCH ?1", fts);
+    if (!chars.isEmpty() && (fts.isEmpty() || !candidates.empty())) {
+        std::vector<qint64> found = idsOf("SELECT rowid FROM drawings_chars WHERE drawings_chars MATCH ?1", chars);
+        if (fts.isEmpty()) {
+            candidates = std::move(found);
+        } else {
+            std::vector<qint64> both;
+            std::set_intersection(candidates.begin(), candidates.end(), found.begin(), found.end(),
+                                  std::back_inserter(both));
+            candidates = std::move(both);
+        }
+    }
+
+    // The folders asked for, when some folder of the index lies outside them.
+    QStringList scope;
+    for (const QString& top : tops)
+        scope.append(cleanFolder(top));
+    std::optional<std::vector<qint64>> folders;
+    if (!scope.isEmpty() && !holdsAllFolders(scope)) {
+        const QByteArray sqlText = (QStringLiteral("SELECT id FROM folders WHERE ") + scopeSql(scope, 1)).toUtf8();
+        sql::Statement q = db.prepare(sqlText.constData());
+        bindScope(q, 1, scope);
+        folders.emplace();
+        while (q.step())
+            folders->push_back(q.integer(0));
+        std::sort(folders->begin(), folders->end());
+    }
+
+    keepKeysCurrent(versionBefore);
+
+    std::vector<std::string> termBytes;
+    for (const QString& term : terms)
+        termBytes.push_back(platform::fileNameToBytes(term).toStdString());
+    const std::string whole = platform::fileNameToBytes(terms.join(u' ')).toStdString();
+
+    struct Scored {
+        int score;
+        const RankKeys::Row* row;
+    };
+    std::vector<Scored> scored;
+    scored.reserve(candidates.size());
+    auto key = keys.rows.cbegin();
+    for (const qint64 id : candidates) {
+        key = std::lower_bound(key, keys.rows.cend(), id,
+                               [](const RankKeys::Row& r, qint64 wanted) { return r.id < wanted; });
+        if (key == keys.rows.cend())
+            break;
+        if (key->id != id)
+            continue;
+        if (folders && !std::binary_search(folders->begin(), folders->end(), key->folder))
+            continue;
+        const std::string_view norm = keys.norm(*key);
+        int score = norm == whole ? 100 : 0;
+        for (const std::string& term : termBytes) {
+            const size_t at = norm.find(term);
+            score += at == std::string_view::npos ? 1 : (at == 0 ? 6 : 4);
+        }
+        scored.push_back({score, &*key});
+    }
+
+    const auto before = [this](const Scored& a, const Scored& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        const std::string_view an = keys.name(*a.row);
+        const std::string_view bn = keys.name(*b.row);
+        if (const int c = compareNoCase(an, bn))
+            return c < 0;
+        if (const int c = compareBytes(an, bn))
+            return c < 0;
+        return a.row->folder < b.row->folder;
+    };
+    if (limit > 0 && size_t(limit) < scored.size()) {
+        std::partial_sort(scored.begin(), scored.begin() + limit, scored.end(), before);
+        scored.resize(size_t(limit));
+    } else {
+        std::sort(scored.begin(), scored.end(), before);
+    }
+
+    // The rows shown, read in the order of their ids (neighbours in the
+    // file), each folder's path once.
+    std::vector<std::pair<qint64, size_t>> wanted;
+    wanted.reserve(scored.size());
+    for (size_t i = 0; i < scored.size(); ++i)
+        wanted.emplace_back(scored[i].row->id, i);
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<std::optional<Match>> shown(scored.size());
+    QHash<qint64, std::optional<QString>> folderPaths;
+    sql::Statement row = db.prepare("SELECT name, description, size, mtime, folder FROM drawings WHERE id = ?1");
+    sql::Statement folder = db.prepare("SELECT path FROM folders WHERE id = ?1");
+    for (const auto& [id, position] : wanted) {
+        row.bind(1, id);
+        if (row.step()) {
+            const qint64 folderId = row.integer(4);
+            auto path = folderPaths.find(folderId);
+            if (path == folderPaths.end()) {
+                folder.bind(1, folderId);
+                std::optional<QString> found;
+                if (folder.step())
+                    found = folder.text(0);
+                path = folderPaths.insert(folderId, found);
+                folder.reset();
+            }
+            if (path->has_value()) {
+                Match m;
+                m.name = row.text(0);
+                m.described = !row.isNull(1);
+                m.description = row.text(1);
+                m.size = row.integer(2);
+                m.modified = QDateTime::fromMSecsSinceEpoch(row.integer(3), QTimeZone::utc());
+                m.folder = **path;
+                shown[position] = std::move(m);
+            }
+        }
+        row.reset();
+    }
+    std::vector<Match> out;
+    out.reserve(shown.size());
+    for (std::optional<Match>& m : shown)
+        if (m)
+            out.push_back(std::move(*m));
+    return out;
+}
+
+namespace {
+
+// Runs a look-up, turning a failure into no matches (and a damaged file into
+// an index made anew).
+template<typename Find>
+std::vector<Match> guarded(LibraryIndex::Impl& d, Find&& find)
+{
+    if (!d.db.isOpen())
         return {};
     try {
-        return d->findOnce(query, tops, limit);
+        return find();
     } catch (const sql::Error& e) {
-        d->error = QString::fromUtf8(e.what());
+        d.error = QString::fromUtf8(e.what());
         if (e.corrupt()) {
             try {
-                d->reset();
+                d.reset();
             } catch (const sql::Error& again) {
-                d->error = QString::fromUtf8(again.what());
-                d->db.close();
+                d.error = QString::fromUtf8(again.what());
+                d.db.close();
             }
         }
         return {};
     }
+}
+
+} // namespace
+
+std::vector<Match> LibraryIndex::find(const QString& query, const QStringList& tops, int limit)
+{
+    return guarded(*d, [&] { return d->findRanked(query, tops, limit); });
+}
+
+std::vector<Match> LibraryIndex::findRankedBySql(const QString& query, const QStringList& tops, int limit)
+{
+    return guarded(*d, [&] { return d->findOnce(query, tops, limit); });
 }
 
 } // namespace search

@@ -100,6 +100,11 @@ public:
     // names, then words found in the name (at its start first), then in the
     // description; ties by name, then by folder. At most limit of them (0: all).
     std::vector<Match> find(const QString& query, const QStringList& tops = {}, int limit = 0);
+    // The same drawings in the same order, ranked and cut by SQLite itself
+    // rather than over the ranking keys kept in memory: slower for words held
+    // by many drawings; kept as the reference the quick path is checked against.
+    std::vector<Match> findRankedBySql(const QString& query, const QStringList& tops = {},
+                                       int limit = 0);
 
     class Impl;
 

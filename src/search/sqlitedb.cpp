@@ -140,6 +140,12 @@ QString Statement::text(int column) const
     return platform::fileNameFromBytes(QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, column)));
 }
 
+QByteArrayView Statement::bytes(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
+}
+
 bool Statement::isNull(int column) const
 {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;

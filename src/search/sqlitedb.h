@@ -73,6 +73,8 @@ public:
 
     qint64 integer(int column) const;
     QString text(int column) const;
+    // The stored bytes of a text column, valid until the next step or reset.
+    QByteArrayView bytes(int column) const;
     bool isNull(int column) const;
 
 private:
