@@ -2,6 +2,7 @@
 
 #include "document_interface.h"
 #include "hostbus.h"
+#include "hostobject.h"
 #include "readcheck.h"
 
 #include <QAction>
@@ -61,11 +62,10 @@ void LibreCadHost::registerOnBus()
     }
     const QString service = hostbus::servicePrefix()
         + QStringLiteral("librecad_%1").arg(QCoreApplication::applicationPid());
-    bool ok = bus.registerVirtualObject(hostbus::hostPath(),
-                                        new HostBusObject(this, HostBusObject::Kind::Host, this));
+    bool ok = bus.registerObject(hostbus::hostPath(), new HostObject(this), QDBusConnection::ExportAdaptors);
     if (qEnvironmentVariable("TESSALINE_LIBRECAD_TEST") == QLatin1String("1"))
         ok = ok && bus.registerVirtualObject(hostbus::testPath(),
-                                             new HostBusObject(this, HostBusObject::Kind::Test, this));
+                                             new HostBusObject(this, this));
     if (!ok || !bus.registerService(service))
         qWarning("Kestrel host: could not take the bus name %s", qPrintable(service));
 }

@@ -6,6 +6,8 @@
 // (TESSALINE_LIBRECAD_TEST=1).
 #include "librecadsession.h"
 
+#include "cad/protocolcontract.h"
+
 #include <QDBusPendingReply>
 #include <QJsonArray>
 
@@ -16,6 +18,7 @@ class LibreCadHost : public QObject {
 
 private slots:
     void initTestCase();
+    void exportsTheDescribedInterfaces();
     void describesItsMainWindow();
     void placesDrawingAsBlockAndInsert_data();
     void placesDrawingAsBlockAndInsert();
@@ -47,6 +50,38 @@ void LibreCadHost::initTestCase()
 std::unique_ptr<LibreCad> LibreCadHost::start()
 {
     return startLibreCad(m_plugin);
+}
+
+// The host object exports the protocol's interfaces exactly as docs/dbus
+// describes them, and nothing else of the protocol.
+void LibreCadHost::exportsTheDescribedInterfaces()
+{
+    const QDBusMessage reply = call(*m_shared, hostPath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                    QStringLiteral("Introspect"));
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    const auto exported = cad::parseInterfaces(reply.arguments().value(0).toString());
+    QVERIFY(exported);
+    QStringList protocol;
+    for (auto it = exported->cbegin(); it != exported->cend(); ++it)
+        if (it.key().startsWith(QLatin1String("org.tessaline.")))
+            protocol.append(it.key());
+    protocol.sort();
+    QCOMPARE(protocol, (QStringList{insertInterface, windowsInterface}));
+    const cad::InterfaceMethods& contract = cad::protocolContract();
+    for (const QString& interface : protocol) {
+        QVERIFY2(contract.contains(interface), qPrintable(interface));
+        const auto& described = contract.value(interface);
+        const auto& methods = exported->value(interface);
+        QStringList names = methods.keys();
+        QStringList describedNames = described.keys();
+        names.sort();
+        describedNames.sort();
+        QCOMPARE(names, describedNames);
+        for (const QString& method : names) {
+            QCOMPARE(methods.value(method).in, described.value(method).in);
+            QCOMPARE(methods.value(method).out, described.value(method).out);
+        }
+    }
 }
 
 void LibreCadHost::describesItsMainWindow()
