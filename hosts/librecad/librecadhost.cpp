@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -32,7 +33,7 @@ LibreCadHost::LibreCadHost()
 {
     qDBusRegisterMetaType<QList<uint>>();
     // LibreCAD creates its plug-ins while it builds its main window: the bus
-    // name is taken once its event loop runs.
+    // name is taken once its main loop runs.
     QTimer::singleShot(0, this, &LibreCadHost::registerOnBus);
     // LibreCAD quitting with a call still waiting: the caller hears so.
     connect(qApp, &QCoreApplication::aboutToQuit, this,
@@ -55,6 +56,14 @@ PluginCapabilities LibreCadHost::getCapabilities() const
 
 void LibreCadHost::registerOnBus()
 {
+    // LibreCAD runs its event loop by hand while it starts (before its main
+    // loop): a quit asked from a placing that ran then would be lost (Qt
+    // forgets a quit asked before the main loop runs, and LibreCAD would
+    // never exit). Calls are therefore taken only once the main loop runs.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(50, this, &LibreCadHost::registerOnBus);
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qWarning("Kestrel host: no session bus; LibreCAD does not receive drawings");

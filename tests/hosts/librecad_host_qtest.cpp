@@ -286,6 +286,9 @@ void LibreCadHost::quittingDuringTheWaitAnswersFailed()
     QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
     QCOMPARE(reply.argumentAt<0>(), QStringLiteral("failed"));
     QCOMPARE(reply.argumentAt<1>(), QStringLiteral("the drawing was closed in LibreCAD"));
+    // And LibreCAD exits, as quitting asked.
+    QTRY_VERIFY_WITH_TIMEOUT(lc->process.state() == QProcess::NotRunning, placeDeadlineMs);
+    QCOMPARE(lc->process.exitStatus(), QProcess::NormalExit);
 }
 
 // File > Close on the unmodified drawing (Ctrl+W), pointer over it.
