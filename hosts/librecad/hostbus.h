@@ -1,8 +1,8 @@
 #pragma once
-// The bus side of the LibreCAD host: the objects that answer the CAD host
-// protocol (windows and the native insertion) and, only when the tests ask
-// for it, a read-back of the drawing. Every call is handed to the host in
-// LibreCAD's own thread and answered without waiting there.
+// The bus side of the LibreCAD host: its names and, only when the tests ask
+// for it, a read-back of the drawing (the protocol's own interfaces are on
+// HostObject, hostobject.h). Every call is handed to the host in LibreCAD's
+// own thread and answered without waiting there.
 #include <QDBusVirtualObject>
 
 class LibreCadHost;
@@ -10,8 +10,6 @@ class LibreCadHost;
 namespace hostbus {
 inline QString servicePrefix() { return QStringLiteral("org.tessaline.CadHost."); }
 inline QString hostPath() { return QStringLiteral("/org/tessaline/CadHost"); }
-inline QString windowsInterface() { return QStringLiteral("org.tessaline.CadHost1"); }
-inline QString insertInterface() { return QStringLiteral("org.tessaline.CadHost.Insert1"); }
 inline QString failedError() { return QStringLiteral("org.tessaline.CadHost1.Error.Failed"); }
 // Test-only read-back, registered when TESSALINE_LIBRECAD_TEST=1 is set for
 // LibreCAD; no part of the protocol.
@@ -22,17 +20,14 @@ inline QString testInterface() { return QStringLiteral("org.tessaline.LibreCadTe
 class HostBusObject : public QDBusVirtualObject {
     Q_OBJECT
 public:
-    enum class Kind { Host, Test };
-    HostBusObject(LibreCadHost* host, Kind kind, QObject* parent = nullptr);
+    explicit HostBusObject(LibreCadHost* host, QObject* parent = nullptr);
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
     void dispatch(const QDBusMessage& message, const QDBusConnection& connection);
-    void dispatchHost(const QDBusMessage& message, const QDBusConnection& connection);
     void dispatchTest(const QDBusMessage& message, const QDBusConnection& connection);
 
     LibreCadHost* m_host;
-    Kind m_kind;
 };

@@ -2,6 +2,7 @@
 
 #include "document_interface.h"
 #include "hostbus.h"
+#include "hostobject.h"
 #include "readcheck.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -31,7 +33,7 @@ LibreCadHost::LibreCadHost()
 {
     qDBusRegisterMetaType<QList<uint>>();
     // LibreCAD creates its plug-ins while it builds its main window: the bus
-    // name is taken once its event loop runs.
+    // name is taken once its main loop runs.
     QTimer::singleShot(0, this, &LibreCadHost::registerOnBus);
     // LibreCAD quitting with a call still waiting: the caller hears so.
     connect(qApp, &QCoreApplication::aboutToQuit, this,
@@ -54,6 +56,14 @@ PluginCapabilities LibreCadHost::getCapabilities() const
 
 void LibreCadHost::registerOnBus()
 {
+    // LibreCAD runs its event loop by hand while it starts (before its main
+    // loop): a quit asked from a placing that ran then would be lost (Qt
+    // forgets a quit asked before the main loop runs, and LibreCAD would
+    // never exit). Calls are therefore taken only once the main loop runs.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(50, this, &LibreCadHost::registerOnBus);
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qWarning("Kestrel host: no session bus; LibreCAD does not receive drawings");
@@ -61,11 +71,10 @@ void LibreCadHost::registerOnBus()
     }
     const QString service = hostbus::servicePrefix()
         + QStringLiteral("librecad_%1").arg(QCoreApplication::applicationPid());
-    bool ok = bus.registerVirtualObject(hostbus::hostPath(),
-                                        new HostBusObject(this, HostBusObject::Kind::Host, this));
+    bool ok = bus.registerObject(hostbus::hostPath(), new HostObject(this), QDBusConnection::ExportAdaptors);
     if (qEnvironmentVariable("TESSALINE_LIBRECAD_TEST") == QLatin1String("1"))
         ok = ok && bus.registerVirtualObject(hostbus::testPath(),
-                                             new HostBusObject(this, HostBusObject::Kind::Test, this));
+                                             new HostBusObject(this, this));
     if (!ok || !bus.registerService(service))
         qWarning("Kestrel host: could not take the bus name %s", qPrintable(service));
 }

@@ -4,65 +4,21 @@
 // LibreCAD's drawing area through the X server (xdotool), as a user's do; the
 // drawing is read back through the plug-in's test-only read-back
 // (TESSALINE_LIBRECAD_TEST=1).
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
+#include "librecadsession.h"
+
+#include "cad/protocolcontract.h"
+
 #include <QDBusPendingReply>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QRect>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-#include <memory>
 
-namespace {
-
-const QString hostPath = QStringLiteral("/org/tessaline/CadHost");
-const QString windowsInterface = QStringLiteral("org.tessaline.CadHost1");
-const QString insertInterface = QStringLiteral("org.tessaline.CadHost.Insert1");
-const QString testPath = QStringLiteral("/org/tessaline/LibreCadTest");
-const QString testInterface = QStringLiteral("org.tessaline.LibreCadTest1");
-constexpr int insertTimeoutMs = 30 * 60 * 1000;  // as the program waits for a user
-constexpr int startDeadlineMs = 60000;
-// Deadlines of polls, generous for a machine busy with other tests.
-constexpr int placeDeadlineMs = 60000;
-
-QString corpus(const QString& relative)
-{
-    return QDir::current().absoluteFilePath(QStringLiteral("../shared/corpus/") + relative);
-}
-
-// A LibreCAD of its own: home folder with the plug-in and a configuration
-// that skips the first-start dialog and the splash screen.
-struct LibreCad {
-    QTemporaryDir home;
-    QProcess process;
-    QString service;
-
-    ~LibreCad()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-};
-
-}  // namespace
+using namespace librecadtest;
 
 class LibreCadHost : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void exportsTheDescribedInterfaces();
     void describesItsMainWindow();
     void placesDrawingAsBlockAndInsert_data();
     void placesDrawingAsBlockAndInsert();
@@ -76,133 +32,56 @@ private slots:
 
 private:
     std::unique_ptr<LibreCad> start();
-    QDBusMessage call(const LibreCad& lc, const QString& path, const QString& interface,
-                      const QString& method, const QList<QVariant>& args = {});
-    QDBusPendingCall insert(const LibreCad& lc, const QString& file);
-    QJsonObject drawing(const LibreCad& lc);
-    bool placing(const LibreCad& lc);
-    QPoint drawingCentre(const LibreCad& lc);
-    static bool xdotool(const QStringList& args);
-    static void dismissDwgNotice();
     void closeDrawing(const LibreCad& lc);
 
-    QString m_librecad;
     QString m_plugin = QStringLiteral(TESSALINE_LIBRECAD_PLUGIN);
     std::unique_ptr<LibreCad> m_shared;
 };
 
 void LibreCadHost::initTestCase()
 {
-    m_librecad = QStandardPaths::findExecutable(QStringLiteral("librecad"));
-    if (m_librecad.isEmpty())
-        QSKIP("librecad is not installed (scripts/setup-deps installs it)");
-    if (m_plugin.isEmpty() || !QFileInfo::exists(m_plugin))
-        QSKIP("the LibreCAD host plug-in was not built (LibreCAD's sources or Qt 5 missing)");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("xdotool is not installed (scripts/setup-deps installs it)");
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || !QDBusConnection::sessionBus().isConnected())
-        QSKIP("no X server or session bus: run under tests/hosts/run-under-x");
+    const QString missing = missingForLibreCad(m_plugin);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     m_shared = start();
     QVERIFY(m_shared);
 }
 
 std::unique_ptr<LibreCad> LibreCadHost::start()
 {
-    auto lc = std::make_unique<LibreCad>();
-    const QDir home(lc->home.path());
-    if (!home.mkpath(QStringLiteral(".librecad/plugins")) || !home.mkpath(QStringLiteral(".config/LibreCAD"))
-        || !QFile::copy(m_plugin, home.filePath(QStringLiteral(".librecad/plugins/libtessaline-librecad.so"))))
-        return nullptr;
-    QFile config(home.filePath(QStringLiteral(".config/LibreCAD/LibreCAD.conf")));
-    if (!config.open(QIODevice::WriteOnly))
-        return nullptr;
-    config.write("[Startup]\nFirstLoad=0\nShowSplash=0\n");
-    config.close();
+    return startLibreCad(m_plugin);
+}
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("TESSALINE_LIBRECAD_TEST"), QStringLiteral("1"));
-    lc->process.setProcessEnvironment(env);
-    lc->process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    lc->process.setStandardOutputFile(QProcess::nullDevice());
-    lc->process.start(m_librecad, {});
-    if (!lc->process.waitForStarted(startDeadlineMs))
-        return nullptr;
-    lc->service = QStringLiteral("org.tessaline.CadHost.librecad_%1").arg(lc->process.processId());
-
-    // The plug-in takes its name once LibreCAD runs; the new drawing follows.
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    if (!QTest::qWaitFor([&] { return bus->isServiceRegistered(lc->service).value(); }, startDeadlineMs)) {
-        qWarning("LibreCAD did not take %s", qPrintable(lc->service));
-        return nullptr;
+// The host object exports the protocol's interfaces exactly as docs/dbus
+// describes them, and nothing else of the protocol.
+void LibreCadHost::exportsTheDescribedInterfaces()
+{
+    const QDBusMessage reply = call(*m_shared, hostPath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                    QStringLiteral("Introspect"));
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    const auto exported = cad::parseInterfaces(reply.arguments().value(0).toString());
+    QVERIFY(exported);
+    QStringList protocol;
+    for (auto it = exported->cbegin(); it != exported->cend(); ++it)
+        if (it.key().startsWith(QLatin1String("org.tessaline.")))
+            protocol.append(it.key());
+    protocol.sort();
+    QCOMPARE(protocol, (QStringList{insertInterface, windowsInterface}));
+    const cad::InterfaceMethods& contract = cad::protocolContract();
+    for (const QString& interface : protocol) {
+        QVERIFY2(contract.contains(interface), qPrintable(interface));
+        const auto& described = contract.value(interface);
+        const auto& methods = exported->value(interface);
+        QStringList names = methods.keys();
+        QStringList describedNames = described.keys();
+        names.sort();
+        describedNames.sort();
+        QCOMPARE(names, describedNames);
+        for (const QString& method : names) {
+            QCOMPARE(methods.value(method).in, described.value(method).in);
+            QCOMPARE(methods.value(method).out, described.value(method).out);
+        }
     }
-    if (!QTest::qWaitFor([&] { return !drawingCentre(*lc).isNull(); }, startDeadlineMs)) {
-        qWarning("LibreCAD opened no drawing");
-        return nullptr;
-    }
-    return lc;
-}
-
-QDBusMessage LibreCadHost::call(const LibreCad& lc, const QString& path, const QString& interface,
-                                const QString& method, const QList<QVariant>& args)
-{
-    QDBusMessage m = QDBusMessage::createMethodCall(lc.service, path, interface, method);
-    m.setArguments(args);
-    return QDBusConnection::sessionBus().call(m, QDBus::Block, 10000);
-}
-
-QDBusPendingCall LibreCadHost::insert(const LibreCad& lc, const QString& file)
-{
-    QDBusMessage m = QDBusMessage::createMethodCall(lc.service, hostPath, insertInterface,
-                                                    QStringLiteral("InsertDrawing"));
-    m << QFile::encodeName(file);
-    return QDBusConnection::sessionBus().asyncCall(m, insertTimeoutMs);
-}
-
-QJsonObject LibreCadHost::drawing(const LibreCad& lc)
-{
-    const QDBusMessage r = call(lc, testPath, testInterface, QStringLiteral("Drawing"));
-    if (r.type() != QDBusMessage::ReplyMessage || r.signature() != QLatin1String("s"))
-        return {};
-    return QJsonDocument::fromJson(r.arguments().at(0).toString().toUtf8()).object();
-}
-
-bool LibreCadHost::placing(const LibreCad& lc)
-{
-    const QDBusMessage r = call(lc, testPath, testInterface, QStringLiteral("Placing"));
-    return r.type() == QDBusMessage::ReplyMessage && r.arguments().value(0).toBool();
-}
-
-QPoint LibreCadHost::drawingCentre(const LibreCad& lc)
-{
-    const QDBusMessage r = call(lc, testPath, testInterface, QStringLiteral("DrawingArea"));
-    if (r.type() != QDBusMessage::ReplyMessage || r.signature() != QLatin1String("iiii"))
-        return {};
-    const QList<QVariant> a = r.arguments();
-    return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()).center();
-}
-
-bool LibreCadHost::xdotool(const QStringList& args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-// LibreCAD tells the user, in a message box, that its DWG support is not
-// complete each time it reads a DWG: the user presses Enter.
-void LibreCadHost::dismissDwgNotice()
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                  QStringLiteral("^Information$")});
-    search.waitForFinished(10000);
-    const QByteArray window = search.readAllStandardOutput().split('\n').value(0).trimmed();
-    if (window.isEmpty())
-        return;
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
-             QStringLiteral("20"), QStringLiteral("20")});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 void LibreCadHost::describesItsMainWindow()
@@ -407,6 +286,9 @@ void LibreCadHost::quittingDuringTheWaitAnswersFailed()
     QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
     QCOMPARE(reply.argumentAt<0>(), QStringLiteral("failed"));
     QCOMPARE(reply.argumentAt<1>(), QStringLiteral("the drawing was closed in LibreCAD"));
+    // And LibreCAD exits, as quitting asked.
+    QTRY_VERIFY_WITH_TIMEOUT(lc->process.state() == QProcess::NotRunning, placeDeadlineMs);
+    QCOMPARE(lc->process.exitStatus(), QProcess::NormalExit);
 }
 
 // File > Close on the unmodified drawing (Ctrl+W), pointer over it.
