@@ -61,7 +61,8 @@ struct ByteNamedLibrary {
 
     std::unique_ptr<MainWindow> open()
     {
-        writeSettingsFile("[ODA]\nFullName=" + testconverters::standIn().toUtf8() + "\n");
+        // The converted DXF files beside them are not drawings of this library.
+        writeSettingsFile("[DWG]\nshowDxf=0\n[ODA]\nFullName=" + testconverters::standIn().toUtf8() + "\n");
         writeTopDirs({dir.path()});
         return makeMainForm();
     }
