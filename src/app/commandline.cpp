@@ -3,11 +3,14 @@
 #include "app/appinfo.h"
 #include "app/dwgtodxf.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "platform/folders.h"
 
-#include <QFile>
-
+#include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace app {
 
@@ -22,6 +25,30 @@ QString CommandLineUsage()
                           "                the program\n"
                           "  -h, --help    show this help\n");
 }
+
+QStringList ArgumentsFromBytes(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc && argv[i]; ++i)
+        arguments.append(platform::fileNameFromBytes(QByteArrayView(argv[i])));
+    return arguments;
+}
+
+namespace {
+
+// The current folder as a file name holds it.
+QString currentFolder()
+{
+    QByteArray buffer(4096, '\0');
+    while (!::getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE || buffer.size() > (1 << 20))
+            return QDir::currentPath();
+        buffer.resize(buffer.size() * 2);
+    }
+    return platform::fileNameFromBytes(QByteArrayView(buffer.constData()));
+}
+
+} // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
@@ -57,7 +84,9 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     // it starts the program without a file: the browser starts.
     if (!viewFile.isEmpty()) {
         result.action = CommandLine::Action::View;
-        result.viewFile = QFileInfo(viewFile).absoluteFilePath();
+        result.viewFile = QDir::cleanPath(QDir::isAbsolutePath(viewFile)
+                                              ? viewFile
+                                              : currentFolder() + QLatin1Char('/') + viewFile);
     }
     return result;
 }
@@ -76,16 +105,16 @@ QString DxfForViewing(const QString& drawing, const QString& registeredConverter
         tell(kConverterMissing);
         return {};
     }
-    if (!QFileInfo(drawing).isFile()) {
-        tell(drawing + QLatin1Char('\n') + kFileMissing);
+    if (!platform::isFile(drawing)) {
+        tell(platform::displayFileName(drawing) + QLatin1Char('\n') + kFileMissing);
         return {};
     }
     const QString converted = convertedDxfPath(drawing, platform::conversionFolder());
-    QFile::remove(converted);  // never show an earlier conversion of another state
+    platform::removeFile(converted);  // never show an earlier conversion of another state
     if (DwgToDxf(owner, exe, drawing, {}) != ConverterOutcome::Finished)
         return {};
-    if (!QFileInfo(converted).isFile()) {
-        tell(converted + QLatin1Char('\n') + kFileMissing);
+    if (!platform::isFile(converted)) {
+        tell(platform::displayFileName(converted) + QLatin1Char('\n') + kFileMissing);
         return {};
     }
     return converted;

@@ -15,8 +15,14 @@ struct CommandLine {
     QString message;  // the usage text (Help) or what is wrong (Error)
 };
 
-// Parses the arguments (the program name first, as QCoreApplication gives
-// them, after Qt has taken its own options).
+// The arguments of main() as the program reads them: each one's bytes as a
+// file name holds them (platform::fileNameFromBytes), so that a path that is
+// not UTF-8 reaches its file. (QCoreApplication::arguments() decodes them as
+// text and loses such bytes.)
+QStringList ArgumentsFromBytes(int argc, const char* const* argv);
+
+// Parses the arguments (the program name first, after Qt has taken its own
+// options). A relative FILE is taken from the current folder.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The usage text.

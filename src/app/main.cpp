@@ -9,14 +9,13 @@ int main(int argc, char** argv)
 {
     // The help needs no display; everything else is read once Qt has taken
     // its own options.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (const app::CommandLine early = app::ParseCommandLine(arguments);
+    if (const app::CommandLine early = app::ParseCommandLine(app::ArgumentsFromBytes(argc, argv));
         early.action == app::CommandLine::Action::Help) {
         std::fputs(early.message.toLocal8Bit().constData(), stdout);
         return 0;
     }
     QApplication app(argc, argv);
-    return runKestrel(app);
+    // Qt has taken its own options out of argv; the rest are read by their
+    // bytes, as file names.
+    return runKestrel(app, app::ArgumentsFromBytes(argc, argv));
 }

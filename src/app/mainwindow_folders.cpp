@@ -48,13 +48,14 @@ void MainWindow::connectBrowser()
     connect(&m_browser, &library::LibraryBrowser::statusChanged, statusLine, &QLineEdit::setText);
     connect(&m_browser, &library::LibraryBrowser::topFolderMissing, this, [this](const QString& top) {
         platform::dialogs().error(this, appinfo::applicationTitle(),
-                                  QStringLiteral("指定されたパスが見つかりません。\n") + top);
+                                  QStringLiteral("指定されたパスが見つかりません。\n")
+                                      + platform::displayFileName(top));
     });
 }
 
 void MainWindow::showTopFolders()
 {
-    setItems(topFolderList, m_browser.topFolders(), m_browser.currentTop());
+    setItems(topFolderList, platform::displayFileNames(m_browser.topFolders()), m_browser.currentTop());
 }
 
 void MainWindow::showFolders()

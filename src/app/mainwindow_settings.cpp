@@ -107,8 +107,9 @@ bool MainWindow::writeSettings()
     s.top = y();
     s.odaFullName = odaFullName;
     s.topDir = m_browser.topFolder();
-    // The folder shown, or the one shown before a search.
-    s.subDir = folderList->currentText();
+    // The folder shown, or the one shown before a search (by its name as
+    // held, which keeps bytes that are not UTF-8; the list shows it decoded).
+    s.subDir = m_browser.folders().value(folderList->currentIndex(), folderList->currentText());
     s.dispFlag = showConverterItem->isChecked();
     s.lspName = cadInsertion->settings().lspName;
     s.clip = m_browser.clip();

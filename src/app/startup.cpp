@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/ospreystartform.h"
 #include "platform/appearance.h"
+#include "platform/filenames.h"
 #include "viewer/viewerwindow.h"
 #include "platform/translations.h"
 
@@ -12,16 +13,16 @@
 #include <cstdio>
 #include <memory>
 
-int runKestrel(QApplication& app)
+int runKestrel(QApplication& app, const QStringList& arguments)
 {
     // ---- command line ----------------------------------------------------
-    const app::CommandLine commandLine = app::ParseCommandLine(app.arguments());
+    const app::CommandLine commandLine = app::ParseCommandLine(arguments);
     if (commandLine.action == app::CommandLine::Action::Help) {
         std::fputs(qPrintable(commandLine.message), stdout);
         return 0;
     }
     if (commandLine.action == app::CommandLine::Action::Error) {
-        std::fprintf(stderr, "%s\n\n%s", qPrintable(commandLine.message),
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(platform::displayFileName(commandLine.message)),
                      qPrintable(app::CommandLineUsage()));
         return 2;
     }

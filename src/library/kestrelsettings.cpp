@@ -56,7 +56,8 @@ QString topDirsFilePath()
 bool readTopDirsFile(TopDirsFile& file)
 {
     platform::TextContent content;
-    if (!platform::readTextFile(topDirsFilePath(), content))
+    if (!platform::readTextFile(topDirsFilePath(), content,
+                                 platform::InvalidBytes::KeepAsFileName))
         return false;
     file.encoding = content.encoding;
     file.lineBreak = content.lineBreak;

@@ -1,5 +1,7 @@
 #include "editor.h"
 
+#include "filenames.h"
+
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
@@ -10,14 +12,38 @@ namespace platform {
 
 namespace {
 
+QStringList shellWords(const QString& line);
+
+// The path an editor command is given: an argument reaches the program as
+// text, so a path that is not UTF-8 goes through a link to its folder (an
+// editor that saves by writing a new file and renaming it over the old one
+// then still saves into the real folder), or to the file itself when the
+// file's own name is not UTF-8. Empty when no link can be made.
+QString editorPathOf(const QString& path)
+{
+    if (!hasEscapedBytes(path))
+        return path;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    if (slash <= 0 || hasEscapedBytes(name))
+        return textPathOf(path);
+    const QString folder = textPathOf(path.left(slash));
+    return folder.isEmpty() ? QString() : folder + u'/' + name;
+}
+
 class DesktopEditor final : public EditorLauncher {
 public:
     bool open(const QString& path) override
     {
-        const QStringList command = editorCommand(qEnvironmentVariable("TESSALINE_EDITOR"), path);
-        if (!command.isEmpty())
+        const QString setting = qEnvironmentVariable("TESSALINE_EDITOR");
+        if (!shellWords(setting).isEmpty()) {
+            const QString textPath = editorPathOf(path);
+            if (textPath.isEmpty())
+                return false;
+            const QStringList command = editorCommand(setting, textPath);
             return QProcess::startDetached(command.first(), command.mid(1));
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        }
+        return QDesktopServices::openUrl(fileUrlOf(path));
     }
 };
 
@@ -70,6 +96,15 @@ QStringList editorCommand(const QString& setting, const QString& path)
     if (!command.isEmpty())
         command.append(path);
     return command;
+}
+
+QUrl fileUrlOf(const QString& path)
+{
+    if (!hasEscapedBytes(path))
+        return QUrl::fromLocalFile(path);
+    const QByteArray bytes = fileNameToBytes(path);
+    return QUrl::fromEncoded(QByteArrayLiteral("file://") + bytes.toPercentEncoding("/"),
+                             QUrl::StrictMode);
 }
 
 EditorLauncher& editor()

@@ -34,7 +34,7 @@ IniFile::IniFile(const QString& path)
     : m_path(path)
 {
     TextContent content;
-    if (readTextFile(path, content)) {
+    if (readTextFile(path, content, InvalidBytes::KeepAsFileName)) {
         m_encoding = content.encoding;
         m_lineBreak = content.lineBreak;
         parse(content.lines);
@@ -46,7 +46,7 @@ IniFile IniFile::fromBytes(const QString& path, QByteArrayView bytes)
     IniFile ini;
     ini.m_path = path;
     ini.m_encoding = detectEncoding(bytes);
-    ini.parse(splitLines(decodeText(bytes, ini.m_encoding), &ini.m_lineBreak));
+    ini.parse(splitLines(decodeText(bytes, ini.m_encoding, InvalidBytes::KeepAsFileName), &ini.m_lineBreak));
     return ini;
 }
 

@@ -4,7 +4,9 @@
 // (surrounding blanks dropped), booleans are written as 1 and 0. The file is
 // read once when the object is made and rewritten whole by save(), in the
 // encoding it was read in (a file made new in UTF-8 with its mark); lines the
-// object does not understand are kept.
+// object does not understand are kept. Values are paths and numbers: a path
+// whose bytes are not UTF-8 (as filenames.h holds it) is written as those
+// bytes in a UTF-8 file with its mark and read back the same.
 #include "textfile.h"
 
 #include <QString>

@@ -55,7 +55,7 @@ TextEncoding detectEncoding(QByteArrayView bytes)
     return TextEncoding::Ansi;
 }
 
-QString decodeText(QByteArrayView bytes, TextEncoding encoding)
+QString decodeText(QByteArrayView bytes, TextEncoding encoding, InvalidBytes invalid)
 {
     // Exactly one mark is the file's: it is skipped here, and the decoders are
     // told to keep a U+FEFF that begins the text (they would skip it as well).
@@ -68,6 +68,8 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding)
         return decodeBytes(bytes, ansiCodePageName());
     case TextEncoding::Utf8:
     case TextEncoding::Utf8Bom:
+        if (invalid == InvalidBytes::KeepAsFileName)
+            return fileNameFromBytes(bytes);
         return QStringDecoder(QStringDecoder::Utf8, keepMarks).decode(bytes);
     case TextEncoding::Utf16LE:
         return QStringDecoder(QStringDecoder::Utf16LE, keepMarks).decode(bytes);
@@ -79,6 +81,12 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding)
 
 QByteArray encodeTextAs(const QString& text, TextEncoding encoding, TextEncoding* encodingUsed)
 {
+    if (hasEscapedBytes(text)) {
+        // Neither a code page nor UTF-16 holds a byte that is not a character.
+        if (encodingUsed)
+            *encodingUsed = TextEncoding::Utf8Bom;
+        return kUtf8Mark + fileNameToBytes(text);
+    }
     if (encoding == TextEncoding::Ansi) {
         const QByteArray bytes = encodeText(text, ansiCodePageName());
         if (decodeBytes(bytes, ansiCodePageName()) == text) {
@@ -131,7 +139,7 @@ QStringList splitLines(const QString& text, QString* firstLineBreak)
     return lines;
 }
 
-bool readTextFile(const QString& path, TextContent& content)
+bool readTextFile(const QString& path, TextContent& content, InvalidBytes invalid)
 {
     QFile file;
     if (!openForRead(file, path))
@@ -148,7 +156,7 @@ bool readTextFile(const QString& path, TextContent& content)
         return false;
     content.encoding = detectEncoding(bytes);
     content.lineBreak = QStringLiteral("\n");
-    content.lines = splitLines(decodeText(bytes, content.encoding), &content.lineBreak);
+    content.lines = splitLines(decodeText(bytes, content.encoding, invalid), &content.lineBreak);
     return true;
 }
 

@@ -30,12 +30,21 @@ struct TextContent {
 // valid UTF-8 with at least one byte above 0x7F, else the ANSI code page.
 TextEncoding detectEncoding(QByteArrayView bytes);
 
+// How bytes of a UTF-8 file that are not UTF-8 are read: as U+FFFD, or kept
+// as file names hold them (U+DC80 + byte, see filenames.h), for files whose
+// lines are file names and paths (the settings file, the top-folder list).
+enum class InvalidBytes { Replace, KeepAsFileName };
+
 // The text of bytes in an encoding (a leading mark of that encoding skipped).
-QString decodeText(QByteArrayView bytes, TextEncoding encoding);
+QString decodeText(QByteArrayView bytes, TextEncoding encoding,
+                   InvalidBytes invalid = InvalidBytes::Replace);
 
 // The bytes of text in an encoding, mark included. Text that the ANSI code
 // page cannot hold is written as UTF-8 with a mark instead, so nothing is
-// lost; encodingUsed (if given) says which encoding was written.
+// lost; encodingUsed (if given) says which encoding was written. Text that
+// holds bytes of a file name that is not UTF-8 is always written as UTF-8
+// with a mark, each such byte as itself, so that reading it back with
+// InvalidBytes::KeepAsFileName gives the same name.
 QByteArray encodeTextAs(const QString& text, TextEncoding encoding,
                         TextEncoding* encodingUsed = nullptr);
 
@@ -43,7 +52,8 @@ QByteArray encodeTextAs(const QString& text, TextEncoding encoding,
 QStringList splitLines(const QString& text, QString* firstLineBreak = nullptr);
 
 // Reads a whole text file. False when it is missing, unreadable or too large.
-bool readTextFile(const QString& path, TextContent& content);
+bool readTextFile(const QString& path, TextContent& content,
+                  InvalidBytes invalid = InvalidBytes::Replace);
 
 // Writes lines, each followed by lineBreak, in the encoding given (see
 // encodeTextAs). The file is replaced whole or left as it was; false on failure.
