@@ -91,7 +91,7 @@ QImage BackgroundPictures::renderDxf(const QString& dxf, int side)
 {
     try {
         dxf::DxfStore store;
-        if (!dxf::loadDrawing(store, dxf, nullptr))
+        if (!dxf::loadDrawing(store, dxf, nullptr) || app::drawsNothing(store))
             return {};
         const double w = double(store.ExtMax.X - store.ExtMin.X);
         const double h = double(store.ExtMax.Y - store.ExtMin.Y);

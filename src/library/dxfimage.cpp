@@ -93,4 +93,10 @@ bool saveBitmap8(const QImage& bitmap, const QString& fileName)
     return file.commit();
 }
 
+bool drawsNothing(const dxf::DxfStore& store)
+{
+    return store.DrawLines.empty() && store.DrawCircles.empty() && store.DrawArcs.empty()
+        && store.DrawTexts.empty();
+}
+
 } // namespace app

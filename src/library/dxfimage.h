@@ -35,6 +35,10 @@ int drawWholeDrawing(dxf::DxfStore& store, QImage& picture, int colorMode,
 // each pixel the grey level of the picture's pixel.
 QImage toGrayBitmap8(const QImage& picture);
 
+// True when a drawing that was read holds nothing to draw (an empty file, a
+// text file named ".dxf"): such a drawing has no picture.
+bool drawsNothing(const dxf::DxfStore& store);
+
 // Renders the DXF file white on black into resbmp at resbmp's size, as an
 // 8-bit palettised image. False (resbmp unchanged) when the file cannot be
 // loaded, the reader reports an error, resbmp has no pixels, or any step

@@ -260,13 +260,7 @@ bool dxfDrawingToImage(const QString& fileName, QImage& slot, QRgb backColor, bo
     platform::CollectingReportSink reports;
     const QSize size = dxfRenderSize(slot.size());
     QImage picture(size, QImage::Format_Indexed8);
-    // A file that reads as a drawing with nothing to draw (an empty file, a
-    // text file named ".dxf") is no picture either.
-    const auto drawsNothing = [&] {
-        return store.DrawLines.empty() && store.DrawCircles.empty() && store.DrawArcs.empty()
-            && store.DrawTexts.empty();
-    };
-    if (picture.isNull() || !makeDxfImage(store, fileName, picture, &reports) || drawsNothing()) {
+    if (picture.isNull() || !makeDxfImage(store, fileName, picture, &reports) || drawsNothing(store)) {
         drawNoPreviewCross(slot);
         return false;
     }

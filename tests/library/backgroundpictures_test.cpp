@@ -96,6 +96,12 @@ TEST(BackgroundPictures, ADxfIsRenderedWhiteOnBlackInTheShapeOfItsExtents)
     QTemporaryDir dir;
     writeFixtureFile(dir.filePath("bad.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n");
     EXPECT_TRUE(BackgroundPictures::renderDxf(dir.filePath("bad.dxf"), 256).isNull());
+    // Files that read as drawings with nothing to draw have no picture either:
+    // a black square in the cache would hide the slot's cross for good.
+    for (const QByteArray& text : {QByteArray("no drawing\n"), QByteArray(), QByteArray("0\nEOF\n")}) {
+        writeFixtureFile(dir.filePath("empty.dxf"), text);
+        EXPECT_TRUE(BackgroundPictures::renderDxf(dir.filePath("empty.dxf"), 256).isNull()) << text.constData();
+    }
 }
 
 TEST(BackgroundPictures, PicturesGoIntoTheCacheAndNothingBesideTheDrawings)
