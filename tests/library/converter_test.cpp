@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -299,6 +300,17 @@ TEST_F(ConverterRun, NamesThatAreNotUtf8AreConvertedByTheirBytes)
         {"stray byte", "Valve\xff.dwg", "out", "Valve\xff.dxf"},
         {"cp932 output folder", "plain.dwg", "\x8f\x6f\x97\xcd", "plain.dxf"},
     };
+    // A temporary folder of this test's own, so that other tests running at
+    // the same time leave nothing in the folder looked at below.
+    QTemporaryDir privateTemp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(privateTemp.path()));
+    const auto restoreTemp = qScopeGuard([&] {
+        if (oldTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemp);
+    });
     const QByteArray base = QFile::encodeName(dir.path()) + '/';
     const QByteArray instructions = "dxf " + QFile::encodeName(in("line.dxf")) + "\n";
     // A file of the readable name that the converter must leave alone.
@@ -330,7 +342,8 @@ TEST_F(ConverterRun, NamesThatAreNotUtf8AreConvertedByTheirBytes)
     }
     EXPECT_EQ(readFixtureFile(output() + QStringLiteral("/テスト.dxf")), "keep me");
     // The private folders the drawings were handed over through are gone.
-    EXPECT_TRUE(QDir(QDir::tempPath())
+    EXPECT_EQ(QDir::tempPath(), privateTemp.path());
+    EXPECT_TRUE(QDir(privateTemp.path())
                     .entryList({QStringLiteral("tessaline-convert-*")}, QDir::AllEntries)
                     .isEmpty());
     bytenames::removeTree(dir.path());
