@@ -21,8 +21,8 @@ struct MethodSignature {
 // interface name -> method name -> signature.
 using InterfaceMethods = QHash<QString, QHash<QString, MethodSignature>>;
 
-// The interfaces and methods of one introspection document (arguments
-// without a direction are in-arguments, as the D-Bus specification has it).
+// The interfaces and methods of one introspection document (an argument
+// without a direction is an in-argument).
 // Nothing when the text is no well-formed XML.
 std::optional<InterfaceMethods> parseInterfaces(const QString& xml);
 
