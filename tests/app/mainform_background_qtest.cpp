@@ -31,16 +31,6 @@ struct PrivateCache {
     ~PrivateCache() { qputenv("XDG_CACHE_HOME", previous); }
 };
 
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
 // The slot as the screen shows it.
 QImage shownSlot(MainWindow& form, int slot)
 {
@@ -107,7 +97,7 @@ void MainFormBackground::aDrawingWithoutPreviewGetsItsPictureAndNothingIsWritten
                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                              | QFileDevice::ExeOther));
     const auto restore = qScopeGuard([&] { QFile::setPermissions(shelf, writable); });
-    const QStringList before = filesBelow(lib.top());
+    const QStringList before = testpaths::filesBelow(lib.top());
 
     writeTopDirs({lib.top()});
     auto form = openWithBundledConverter();
@@ -136,7 +126,7 @@ void MainFormBackground::aDrawingWithoutPreviewGetsItsPictureAndNothingIsWritten
         QCOMPARE(png.text("Thumb::MTime"),
                  QString::number(QFileInfo(drawing).lastModified().toSecsSinceEpoch()));
     }
-    QCOMPARE(filesBelow(lib.top()), before);
+    QCOMPARE(testpaths::filesBelow(lib.top()), before);
 
     // Shown again from the cache with the page's pictures; nothing left to make.
     form->browser().refresh();

@@ -37,17 +37,6 @@ struct PrivateCache {
     ThumbnailCache cache() const { return ThumbnailCache(); }
 };
 
-// Every file below folder, relative to it.
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
 } // namespace
 
 TEST(BackgroundPictures, OnlyDrawingsThatShowNoPictureNeedOne)
@@ -111,7 +100,7 @@ TEST(BackgroundPictures, PicturesGoIntoTheCacheAndNothingBesideTheDrawings)
     QTemporaryDir library;
     QFile::copy(corpus(kBareDwg), library.filePath("bare.dwg"));
     writeFixtureFile(library.filePath("bad.dwg"), readFixtureFile(corpus(kBareDwg)).left(2000));
-    const QStringList before = filesBelow(library.path());
+    const QStringList before = testpaths::filesBelow(library.path());
 
     BackgroundPictures pictures;
     pictures.setBundledConverter(testconverters::bundled());
@@ -148,7 +137,7 @@ TEST(BackgroundPictures, PicturesGoIntoTheCacheAndNothingBesideTheDrawings)
     }
     EXPECT_TRUE(cache.cache().hasFailure(library.filePath("bad.dwg")));
     EXPECT_FALSE(QFileInfo::exists(cache.cache().picturePath(corpus(kPreviewDwg), ThumbnailCache::Flavour::Normal)));
-    EXPECT_EQ(filesBelow(library.path()), before);
+    EXPECT_EQ(testpaths::filesBelow(library.path()), before);
 
     // Asked again: nothing is left to make.
     ready.clear();
