@@ -99,6 +99,34 @@ void BM_ViewerWheelStep(benchmark::State& state)
     counters(state, *form);
 }
 
+// One wheel notch in from the whole drawing (a quarter of it shown), and
+// the notch back out to the whole drawing: the two halves of the alternating
+// step above, timed apart.
+void wheelFromTo(benchmark::State& state, bool in)
+{
+    ViewerWindow* form = viewerOf(state.range(0), false);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    const QPoint centre = form->image()->mapToGlobal(QPoint(kImageWidth / 3, kImageHeight / 3));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fitView(*form);
+        if (!in)
+            form->zoomInAt(centre);
+        state.ResumeTiming();
+        if (in)
+            form->zoomInAt(centre);
+        else
+            form->zoomOutAt(centre);
+    }
+    counters(state, *form);
+}
+
+void BM_ViewerWheelIn(benchmark::State& state) { wheelFromTo(state, true); }
+void BM_ViewerWheelOut(benchmark::State& state) { wheelFromTo(state, false); }
+
 // One move of a middle-button drag: the coarse preview.
 void BM_ViewerPanPreview(benchmark::State& state)
 {
@@ -128,6 +156,8 @@ BENCHMARK(BM_ViewerOpen)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ViewerFirstPicture)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelStep)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerPanPreview)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerWheelIn)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerWheelOut)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
