@@ -158,6 +158,10 @@ public:
         add(p.Y);
         add(p.Z);
     }
+    // The extrusion as the point it holds; the pen style by the 32 bits it
+    // once took, so that digests stay comparable across both layouts.
+    void add(const dxf::Extrusion& e) { add(e.point()); }
+    void add(dxf::TPenStyle v) { add(int32_t(v)); }
     template <class T>
         requires std::is_arithmetic_v<T> || std::is_enum_v<T>
     void add(T v)

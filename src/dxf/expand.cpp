@@ -182,7 +182,7 @@ void copyDimensionPicture(DxfStore& s, const BlockIndex& index, const QString& n
             edge.layer = solid.layer;
             edge.color = solid.color;
             edge.ltype = solid.ltype;
-            edge.code210 = TAcadPoint{};
+            edge.code210 = Extrusion();
             edge.st = *corners[k];
             edge.ed = *corners[(k + 1) % 3];
         }

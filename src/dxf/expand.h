@@ -30,7 +30,7 @@ namespace dxf {
 // arrays and NestedInserts (records times their size): expansion stops
 // adding copies, and lifting INSERTs, once they hold this many bytes, so that
 // a small file whose INSERTs multiply through nesting cannot exhaust memory.
-// About 2.9 million lines; no array reserves more than will be written.
+// About 3.6 million lines; no array reserves more than will be written.
 inline constexpr std::size_t kExpansionBudget = std::size_t(768) << 20;
 
 // The bytes that the budget counts in s.

@@ -102,7 +102,7 @@ TAcadLineBlk& appendLine(Sink& out, const Source& src, const TAcadPoint& st, con
     line.layer = src.layer;
     line.ltype = src.ltype;
     line.color = src.color;
-    line.code210 = TAcadPoint{};
+    line.code210 = Extrusion();
     line.st = st;
     line.ed = ed;
     return line;
@@ -149,7 +149,7 @@ void appendBulgeSegment(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
     arc.ltype = poly.ltype;
     arc.color = poly.color;
     arc.code67 = poly.code67;
-    arc.code210 = target.inBlock ? TAcadPoint{} : poly.code210;
+    arc.code210 = target.inBlock ? Extrusion() : poly.code210;
     arc.center = c;
     arc.hankei = r;
     arc.st = startDeg;
@@ -316,7 +316,7 @@ void flattenEllipse(Sink& out, const TEllipseBlk& e, double step)
         t = std::min(t + step, t1);
         const TAcadPoint cur = pointOfEllipse(e, u, v, length, t);
         if (!SamePoint(prev, cur, 0.00001))
-            appendLine(out, e, prev, cur).code210 = kDefaultExtrusion;
+            appendLine(out, e, prev, cur).code210 = Extrusion::unit();
         prev = cur;
     }
 }

@@ -45,6 +45,13 @@ void setAxis(TAcadPoint& p, int code, long double v)
     }
 }
 
+void setAxis(Extrusion& e, int code, long double v)
+{
+    TAcadPoint p = e;
+    setAxis(p, code, v);
+    e = p;
+}
+
 // The group codes of rows that cover a point: X, Y and Z of each point from
 // the group `first` to `last` (10 to 12: 10, 20, 30, 11, 21, 31, 12, 22, 32).
 std::vector<int> axes(int first, int last)

@@ -22,7 +22,9 @@
 //     share their data, so copying records is cheap.
 //   - The fields of the records held by the hundred thousand stand so that
 //     no padding falls between them: the texts, small values up to the
-//     16-byte boundary of the points, the points, the rest by size.
+//     16-byte boundary of the points, the points, the rest by size. The
+//     extrusion is held by reference (Extrusion) and the pen style in 16
+//     bits, so that a line takes 192 bytes, not 240.
 //   - Fields that no step fills and nothing reads (a layer's comment, line
 //     thickness and conversion marks, the per-polyline vertex array) are not
 //     kept: every line, arc and text is read, copied and held by the million.
@@ -32,7 +34,10 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace dxf {
@@ -51,7 +56,86 @@ struct TAcadPoint {
 // The extrusion direction that entities have unless they say otherwise.
 inline constexpr TAcadPoint kDefaultExtrusion{0, 0, 1};
 
-enum TPenStyle : int32_t {
+// An extrusion direction (group 210) as records hold it: 8 bytes instead of
+// the 48 of a point. Nearly every record carries one of two values, (0, 0, 1)
+// as read or the zero vector that preparation gives the records it makes;
+// those two are constants that all records point at. Any other value is held
+// once on the heap and shared, with a count, by the records copied from the
+// one that read it. It reads as the point it holds (const TAcadPoint&), to
+// the bit: (-0, 0, 1) is not (0, 0, 1) and is held as read.
+class Extrusion {
+public:
+    // The zero vector.
+    constexpr Extrusion() noexcept = default;
+    Extrusion(const TAcadPoint& value) : held_(hold(value)) {}
+    Extrusion(const Extrusion& other) noexcept : held_(other.held_) { retain(); }
+    Extrusion(Extrusion&& other) noexcept : held_(std::exchange(other.held_, &kZero)) {}
+    Extrusion& operator=(const Extrusion& other) noexcept
+    {
+        other.retain();
+        release();
+        held_ = other.held_;
+        return *this;
+    }
+    Extrusion& operator=(Extrusion&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            held_ = std::exchange(other.held_, &kZero);
+        }
+        return *this;
+    }
+    Extrusion& operator=(const TAcadPoint& value) { return *this = Extrusion(value); }
+    ~Extrusion() { release(); }
+
+    // (0, 0, 1), without comparing.
+    static Extrusion unit() noexcept { return Extrusion(&kUnit); }
+
+    const TAcadPoint& point() const noexcept { return held_->value; }
+    operator const TAcadPoint&() const noexcept { return held_->value; }
+    // Whether the value is one of the two constants (nothing on the heap).
+    bool isShared() const noexcept { return held_ == &kZero || held_ == &kUnit; }
+
+private:
+    struct Held {
+        TAcadPoint value;
+        mutable std::atomic<uint32_t> refs;
+    };
+    static const Held kZero;
+    static const Held kUnit;
+
+    constexpr explicit Extrusion(const Held* held) noexcept : held_(held) {}
+
+    static bool isPlusZero(long double v) { return v == 0 && !std::signbit(v); }
+    static const Held* hold(const TAcadPoint& v)
+    {
+        if (isPlusZero(v.X) && isPlusZero(v.Y)) {
+            if (isPlusZero(v.Z))
+                return &kZero;
+            if (v.Z == 1)
+                return &kUnit;
+        }
+        return new Held{v, 1};
+    }
+    void retain() const noexcept
+    {
+        if (!isShared())
+            held_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release() noexcept
+    {
+        if (!isShared() && held_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete held_;
+    }
+
+    const Held* held_ = &kZero;
+};
+
+inline constexpr Extrusion::Held Extrusion::kZero{{0, 0, 0}, 0};
+inline constexpr Extrusion::Held Extrusion::kUnit{{0, 0, 1}, 0};
+
+// Values 0 to 4; 16 bits, so that a line record holds no padding.
+enum TPenStyle : int16_t {
     psSolid = 0,
     psDash = 1,
     psDot = 2,
@@ -91,9 +175,9 @@ struct TAcadLineBlk {
     SmallInt code67 = 0;
     TAcadPoint st;
     TAcadPoint ed;
-    TAcadPoint code210 = kDefaultExtrusion;
-    TPenStyle PenStyle = psSolid;
+    Extrusion code210 = Extrusion::unit();
     Integer layindex = 0;
+    TPenStyle PenStyle = psSolid;
     SmallInt code60 = 0;
 };
 
@@ -102,12 +186,12 @@ struct TCircleBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
+    Extrusion code210 = Extrusion::unit();
     TAcadPoint center;
-    TAcadPoint code210 = kDefaultExtrusion;
     double hankei = 0;           // radius
     TColor PenColor = 0;
-    TPenStyle PenStyle = psSolid;
     Integer layindex = 0;
+    TPenStyle PenStyle = psSolid;
     SmallInt color = kColorByLayer;
     SmallInt code67 = 0;         // -1: replaced by lines
     SmallInt code60 = 0;
@@ -118,14 +202,14 @@ struct TArcBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
+    Extrusion code210 = Extrusion::unit();
     TAcadPoint center;
-    TAcadPoint code210 = kDefaultExtrusion;
     double hankei = 0;
     double st = 0;
     double ed = 0;
     TColor PenColor = 0;
-    TPenStyle PenStyle = psSolid;
     Integer layindex = 0;
+    TPenStyle PenStyle = psSolid;
     SmallInt color = kColorByLayer;
     SmallInt code67 = 0;         // -1: replaced by lines
     SmallInt code60 = 0;
@@ -136,19 +220,22 @@ struct TInsertBlk {
     QString name;                // referenced block
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
+    Extrusion code210 = Extrusion::unit();
     TAcadPoint base;
     TAcadPoint scale{1, 1, 1};
-    SmallInt color = kColorByLayer;
     double rotate = 0;           // degrees
-    SmallInt code66 = 0;
-    TColor PenColor = 0;
-    TPenStyle PenStyle = psSolid;
-    SmallInt code67 = 0;
-    TAcadPoint code210 = kDefaultExtrusion;
-    Integer layindex = 0;
     QString dimBlkName;          // inside a block: the containing block
+    TColor PenColor = 0;
+    Integer layindex = 0;
+    TPenStyle PenStyle = psSolid;
+    SmallInt color = kColorByLayer;
+    SmallInt code66 = 0;
+    SmallInt code67 = 0;
     SmallInt code60 = 0;
 };
+
+// The records held by the million, on the usual 64-bit targets.
+static_assert(sizeof(long double) != 16 || sizeof(void*) != 8 || sizeof(TAcadLineBlk) == 192);
 
 // One polyline vertex.
 struct TLwpVer {
@@ -162,12 +249,12 @@ struct TLwpBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
+    Extrusion code210 = Extrusion::unit();
     double code38 = 0;           // elevation
-    TAcadPoint code210 = kDefaultExtrusion;
     Integer ihand = 0;           // own index in its array
     TColor PenColor = 0;
-    TPenStyle PenStyle = psSolid;
     Integer layindex = 0;
+    TPenStyle PenStyle = psSolid;
     SmallInt color = kColorByLayer;
     SmallInt code67 = 0;
     SmallInt code70 = 0;         // bit 1: closed
@@ -188,7 +275,7 @@ struct TTextBlk {
     SmallInt code72 = 0;
     TAcadPoint pt10;
     TAcadPoint pt11;
-    TAcadPoint code210 = kDefaultExtrusion;
+    Extrusion code210 = Extrusion::unit();
     double code40 = 0;
     double code41 = 1.0;
     double code44 = 1.0;
@@ -224,14 +311,14 @@ struct TEllipseBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
-    SmallInt color = kColorByLayer;
+    Extrusion code210 = Extrusion::unit();
     TAcadPoint center;
     TAcadPoint endpoint;         // major axis end, relative to the centre
     double henpei = 0;           // minor / major axis ratio
     double kaisi = 0;            // start parameter
     double owari = 0;            // end parameter
-    TAcadPoint code210 = kDefaultExtrusion;
     Integer layindex = 0;
+    SmallInt color = kColorByLayer;
     SmallInt code60 = 0;
 };
 
@@ -267,8 +354,8 @@ struct TDimensionBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
-    SmallInt color = kColorByLayer;
     QString dimblkName;          // block holding the dimension's picture
+    Extrusion code210 = Extrusion::unit();
     TAcadPoint p0;
     TAcadPoint p1;
     TAcadPoint p2;
@@ -276,11 +363,11 @@ struct TDimensionBlk {
     TAcadPoint p4;
     TAcadPoint p5;
     TAcadPoint P6;
-    SmallInt dimtype = 0;
     double code40 = 0;
     double code50 = 0;           // degrees
     double code51 = 0;           // degrees
-    TAcadPoint code210 = kDefaultExtrusion;
+    SmallInt color = kColorByLayer;
+    SmallInt dimtype = 0;
     SmallInt code60 = 0;
 };
 
@@ -289,21 +376,21 @@ struct TSplineBlk {
     QString bname;
     QString layer = QStringLiteral("0");
     QString ltype = QStringLiteral("BYLAYER");
+    Extrusion code210;           // never read: stays the zero vector
     Integer ihand = 0;
+    TColor PenColor = 0;
+    Integer layindex = 0;
+    TPenStyle PenStyle = psSolid;
     SmallInt color = kColorByLayer;
     SmallInt code70 = 0;         // bit 8: planar
     SmallInt code71 = 0;         // degree
     SmallInt code72 = 0;         // knot count
     SmallInt code73 = 0;         // control point count
     SmallInt code74 = 0;         // fit point count
-    TAcadPoint code210;          // never read: stays the zero vector
-    TColor PenColor = 0;
-    TPenStyle PenStyle = psSolid;
-    Integer layindex = 0;
+    SmallInt code60 = 0;
     std::vector<TAcadPoint> code10Ary; // control points
     std::vector<double> code40Ary;     // knots
     std::vector<double> code41Ary;     // weights
-    SmallInt code60 = 0;
 };
 
 // One block definition.

@@ -163,7 +163,7 @@ TEST(ExpandDrawInserts, CopiesTakeTheInsertsSpaceAndExtrusion)
     ExpandDrawInserts(d.s);
     ASSERT_EQ(d.s.DrawLines.size(), 1u);
     EXPECT_EQ(d.s.DrawLines[0].code67, 1);
-    EXPECT_EQ(d.s.DrawLines[0].code210.Z, -1) << "copied, not applied";
+    EXPECT_EQ(d.s.DrawLines[0].code210.point().Z, -1) << "copied, not applied";
     expectPoint(d.s.DrawLines[0].ed, P(1, 0), "points not mirrored");
 }
 
@@ -277,7 +277,7 @@ TEST(ExpandDimensionBlocks, PicturesCopiedUnchanged)
     for (int k = 1; k <= 3; ++k) {
         EXPECT_EQ(d.s.DrawLines[k].layer, "DIMS");
         EXPECT_EQ(d.s.DrawLines[k].color, 4);
-        EXPECT_EQ(d.s.DrawLines[k].code210.Z, 0) << "solid edges carry no extrusion";
+        EXPECT_EQ(d.s.DrawLines[k].code210.point().Z, 0) << "solid edges carry no extrusion";
     }
     expectPoint(d.s.DrawLines[3].ed, P(0, 0), "triangle closed at p1, p4 unused");
     expectPoint(d.s.DrawLines[4].st, P(10, 10), "arrowhead at its own point");

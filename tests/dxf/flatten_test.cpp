@@ -159,7 +159,7 @@ TEST(FlattenCircles, NegativeExtrusionGives37MirroredLines)
     expectPoint(s.DrawLines[0].st, P(-12, 0), 1e-12, "mirrored in X");
     expectPoint(s.DrawLines[8].ed, P(-10, 2, 0), 1e-12, "quarter point");
     for (const TAcadLineBlk& line : s.DrawLines)
-        EXPECT_EQ(line.code210.Z, -1) << "extrusion kept";
+        EXPECT_EQ(line.code210.point().Z, -1) << "extrusion kept";
 }
 
 TEST(FlattenArcs, ArcOverZeroInFourLines)
@@ -218,7 +218,7 @@ TEST(FlattenEllipses, FullEllipseAndOneThroughParameterZero)
     ASSERT_EQ(s.DrawLines.size(), 36u);
     expectPoint(s.DrawLines[0].st, P(7, 5), 1e-15, "parameter 0 on the major axis");
     expectPoint(s.DrawLines[8].ed, P(5, 6), 1e-12, "parameter pi/2 on the minor axis");
-    EXPECT_EQ(s.DrawLines[0].code210.Z, 1);
+    EXPECT_EQ(s.DrawLines[0].code210.point().Z, 1);
     EXPECT_EQ(s.DrawLines[0].code67, 0);
 
     DxfStore t;
@@ -403,7 +403,7 @@ TEST(FlattenFields, EachStepCopiesItsOwnFields)
         EXPECT_EQ(line.color, 5) << c.name;
         EXPECT_EQ(line.bname, c.bname ? "B" : "") << c.name;
         EXPECT_EQ(line.code67, c.code67 ? 1 : 0) << c.name;
-        EXPECT_EQ(line.code210.Z, c.code210 ? -1 : 0) << c.name << ": extrusion copied or zero";
+        EXPECT_EQ(line.code210.point().Z, c.code210 ? -1 : 0) << c.name << ": extrusion copied or zero";
         EXPECT_EQ(line.code60, 0) << c.name;
         EXPECT_EQ(line.PenColor, 0u) << c.name;
     }

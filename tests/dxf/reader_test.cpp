@@ -284,7 +284,7 @@ TEST(ReadDxf, LeaderKeepsThreeVerticesSplineAndDimensionGroups)
     EXPECT_EQ(double(spline.code10Ary[1].Y), 0.0);
     EXPECT_EQ(spline.code40Ary.size(), 2u);
     EXPECT_EQ(spline.code41Ary.size(), 1u);
-    EXPECT_EQ(double(spline.code210.Z), 0.0);
+    EXPECT_EQ(double(spline.code210.point().Z), 0.0);
     ASSERT_EQ(s.DrawDimensions.size(), 1u);
     const TDimensionBlk& dim = s.DrawDimensions[0];
     EXPECT_EQ(dim.dimblkName, "*D1");
@@ -316,8 +316,8 @@ TEST(ReadDxf, FaceSolidEllipseGroups)
     EXPECT_EQ(double(s.DrawSolids[0].p4.Y), 3.0);
     ASSERT_EQ(s.DrawEllipses.size(), 1u);
     EXPECT_EQ(s.DrawEllipses[0].owari, 3.0);
-    EXPECT_EQ(double(s.DrawEllipses[0].code210.Y), -1.0);
-    EXPECT_EQ(double(s.DrawEllipses[0].code210.Z), 1.0);
+    EXPECT_EQ(double(s.DrawEllipses[0].code210.point().Y), -1.0);
+    EXPECT_EQ(double(s.DrawEllipses[0].code210.point().Z), 1.0);
 }
 
 TEST(ReadDxf, BadNumberStopsWithBothLinesReported)

@@ -181,7 +181,7 @@ TEST(ToolCommands, AllocationFailureIsReportedOnOneLine)
     QTemporaryDir dir;
     QFile file(dir.filePath("nested.dxf"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(benchgen::multiplyingInserts(300, 300, 300)); // 2.9 million lines after the cap
+    file.write(benchgen::multiplyingInserts(300, 300, 300)); // 3.6 million lines after the cap
     file.close();
     const QString png = dir.filePath("out.png");
     const QString refusal = QStringLiteral("DxfReport: nested.dxf メモリが足りないため図面を読み込めません．\n");
