@@ -115,13 +115,20 @@ void PrepareDrawing(DxfStore& s)
         index.emplace(s);
     // Each drawable array is enlarged once, to exactly what it will hold: an
     // array grown past its need would be copied again at the end to give the
-    // spare room back, with both copies held at once.
-    CountPreparedRecords(s, index ? &*index : nullptr).make(s);
+    // spare room back, with both copies held at once. Circles and texts only
+    // grow by expansion, so theirs waits until the polylines and their
+    // vertices are gone: enlarging holds an array's old and new copies at
+    // once, and the two should not coincide with the vertices.
+    const ExpansionRoom room = CountPreparedRecords(s, index ? &*index : nullptr);
+    makeRoom(s.DrawLines, room.lines);
+    makeRoom(s.DrawArcs, room.arcs);
 
     consume(s.DrawLwPolys, [&] {
         FlattenDrawPolylines(s);
         emptyArray(s.DrawLwVerts);
     });
+    makeRoom(s.DrawCircles, room.circles);
+    makeRoom(s.DrawTexts, room.texts);
     consume(s.DrawEllipses, [&] { FlattenEllipses(s, kCurveStepDeg); });
     if (!s.DrawArcs.empty())
         FlattenArcs(s, false, kCurveStepDeg);
