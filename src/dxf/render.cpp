@@ -1,4 +1,5 @@
 #include "render.h"
+#include "recordpass.h"
 
 #include "dxf/extents.h"
 #include "dxf/geometry.h"
@@ -11,12 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <limits>
 #include <numbers>
 
@@ -261,221 +257,153 @@ TColor ItemColor(int ColorMode, TColor P, TColor B)
     return ColorMode == 2 ? InvertColor(P) : P;
 }
 
-namespace {
-
-int DrawRecords(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
-                double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
-                QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
-                bool NoCull, bool Coarse)
+RecordPass::RecordPass(DxfStore& s, const QString& LayerName, const TAcadPoint& Center,
+                       TColor BackColor, double DrawWidth, double DrawHeight, int PenWidth,
+                       QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
+                       bool NoCull, bool Coarse)
+    : m_s(s), m_center(Center), m_backColor(BackColor), m_penWidth(PenWidth),
+      m_pixCenter(PixCenter), m_colorMode(ColorMode), m_noCull(NoCull), m_coarse(Coarse)
 {
-    const int onlyLayer = LayerName.isEmpty() ? -1 : LayerIndex(s, LayerName);
-    int count = 0;
+    const std::size_t sizes[4] = {s.DrawLines.size(), s.DrawCircles.size(), s.DrawArcs.size(),
+                                  Coarse ? 0 : s.DrawTexts.size()};
+    for (int kind = 0; kind < 4; ++kind)
+        m_bases[kind + 1] = m_bases[kind] + sizes[kind];
+    m_onlyLayer = LayerName.isEmpty() ? -1 : LayerIndex(s, LayerName);
     if ((DrawWidth == 0 && DrawHeight == 0) || DispScale == 0 || WidthPx <= 0 || HeightPx <= 0)
-        return 0;
-    const double unit = ViewUnit(DrawWidth, DrawHeight, WidthPx, HeightPx, DispScale);
-    if (!(std::isfinite(unit) && unit > 0))
-        return 0;
-    const TAcadPoint windowMin = AcadPoint(Center.X - WidthPx * unit / 2, Center.Y - HeightPx * unit / 2);
-    const TAcadPoint windowMax = AcadPoint(Center.X + WidthPx * unit / 2, Center.Y + HeightPx * unit / 2);
-    const View view{Canvas, Center, PixCenter, unit, PenWidth};
-
+        return;
+    m_unit = ViewUnit(DrawWidth, DrawHeight, WidthPx, HeightPx, DispScale);
+    if (!(std::isfinite(m_unit) && m_unit > 0))
+        return;
+    m_empty = false;
+    m_windowMin = AcadPoint(Center.X - WidthPx * m_unit / 2, Center.Y - HeightPx * m_unit / 2);
+    m_windowMax = AcadPoint(Center.X + WidthPx * m_unit / 2, Center.Y + HeightPx * m_unit / 2);
     // A zoomed view visits only the records the index places near it; the
     // others would fail their cull test. Records are visited in array order
     // either way.
-    const std::uint64_t* const* candidates = nullptr;
-    DrawCandidates near;
-    const std::uint64_t* nearBits[4] = {};
-    if (onlyLayer < 0 && !NoCull && UseDrawIndex(s, windowMin, windowMax)) {
-        s.drawIndex.query(windowMin, windowMax, near);
-        for (int kind = 0; kind < 4; ++kind)
-            nearBits[kind] = near.bits[kind].data();
-        candidates = nearBits;
+    if (m_onlyLayer < 0 && !NoCull && UseDrawIndex(s, m_windowMin, m_windowMax)) {
+        s.drawIndex.query(m_windowMin, m_windowMax, m_near);
+        m_indexed = true;
     }
+}
 
+int RecordPass::draw(platform::Canvas& Canvas, std::size_t begin, std::size_t end) const
+{
+    if (m_empty)
+        return 0;
+    int count = 0;
+    const View view{Canvas, m_center, m_pixCenter, m_unit, m_penWidth};
     auto drawAll = [&](auto& records, int kind, auto&& drawOne) {
+        const std::size_t from = std::clamp(begin, m_bases[kind], m_bases[kind + 1]) - m_bases[kind];
+        const std::size_t to = std::clamp(end, m_bases[kind], m_bases[kind + 1]) - m_bases[kind];
         const auto visit = [&](std::size_t i) {
-            if (Coarse && i % 2 == 1)
+            if (m_coarse && i % 2 == 1)
                 return;
             auto& r = records[i];
             if (Hidden(r))
                 return;
-            if (onlyLayer >= 0) {
-                if (r.layindex != onlyLayer)
+            if (m_onlyLayer >= 0) {
+                if (r.layindex != m_onlyLayer)
                     return;
-            } else if (!LayerVisibleAt(s, r.layindex)
-                       || (!NoCull && !InView(r, windowMin, windowMax))) {
+            } else if (!LayerVisibleAt(m_s, r.layindex)
+                       || (!m_noCull && !InView(r, m_windowMin, m_windowMax))) {
                 return;
             }
             ++count;
-            drawOne(view, r, ItemColor(ColorMode, r.PenColor, BackColor));
+            drawOne(view, r, ItemColor(m_colorMode, r.PenColor, m_backColor));
         };
-        if (!candidates) {
-            for (std::size_t i = 0; i < records.size(); ++i)
+        if (!m_indexed) {
+            for (std::size_t i = from; i < to; ++i)
                 visit(i);
             return;
         }
-        const std::uint64_t* bits = candidates[kind];
-        for (std::size_t word = 0; word < (records.size() + 63) / 64; ++word) {
-            for (std::uint64_t w = bits[word]; w != 0; w &= w - 1)
+        const std::uint64_t* bits = m_near.bits[kind].data();
+        for (std::size_t word = from / 64; word * 64 < to; ++word) {
+            std::uint64_t w = bits[word];
+            if (word * 64 < from)
+                w &= ~std::uint64_t(0) << (from % 64);
+            if (to - word * 64 < 64)
+                w &= (std::uint64_t(1) << (to - word * 64)) - 1;
+            for (; w != 0; w &= w - 1)
                 visit(word * 64 + std::size_t(std::countr_zero(w)));
         }
     };
 
-    drawAll(s.DrawLines, 0, DrawLineRecord);
-    drawAll(s.DrawCircles, 1, DrawCircleRecord);
-    drawAll(s.DrawArcs, 2, [](const View& v, TArcBlk& r, TColor color) {
+    drawAll(m_s.DrawLines, 0, DrawLineRecord);
+    drawAll(m_s.DrawCircles, 1, DrawCircleRecord);
+    drawAll(m_s.DrawArcs, 2, [](const View& v, TArcBlk& r, TColor color) {
         if (r.st > r.ed)
             r.ed += 360;
         DrawArcRecord(v, r, color);
     });
-    if (!Coarse)
-        drawAll(s.DrawTexts, 3, DrawTextRecord);
+    drawAll(m_s.DrawTexts, 3, DrawTextRecord);
     return count;
 }
 
-// Canvas calls handed from one thread to the other at a time: enough that
-// the threads seldom wait for each other on a busy machine.
-constexpr std::size_t kBatchCalls = 16384;
+// The work of the places of one kind before end (kind-relative): their
+// number, or with the index the number of candidates, times the kind's
+// weight.
+std::size_t RecordPass::workBefore(int kind, std::size_t end) const
+{
+    if (!m_indexed)
+        return end * kWeights[kind];
+    const std::vector<std::uint64_t>& bits = m_near.bits[kind];
+    std::size_t candidates = 0;
+    for (std::size_t word = 0; word < end / 64; ++word)
+        candidates += std::size_t(std::popcount(bits[word]));
+    if (end % 64 != 0)
+        candidates += std::size_t(std::popcount(bits[end / 64] & ((std::uint64_t(1) << (end % 64)) - 1)));
+    return candidates * kWeights[kind];
+}
 
-// Drawings with fewer records are drawn on the calling thread alone.
-constexpr std::size_t kTwoThreadRecords = 16384;
-
-// The batches of canvas calls between the thread that records them and the
-// thread that draws them: a few, used over and over, so that the calls of a
-// large drawing never sit in memory all at once.
-class CallQueue {
-public:
-    explicit CallQueue(int batches)
-    {
-        for (int i = 0; i < batches; ++i) {
-            m_owned.push_back(std::make_unique<platform::CanvasCalls>());
-            m_free.push_back(m_owned.back().get());
+std::vector<std::size_t> RecordPass::cuts(int parts, std::size_t end) const
+{
+    end = std::min(end, size());
+    std::vector<std::size_t> cuts{0};
+    if (m_empty || parts < 1)
+        return {0, end};
+    // The work up to the start of each kind, then the places where each
+    // share of the whole is reached: by place, or by index word.
+    std::array<std::size_t, 5> workAt{};
+    for (int kind = 0; kind < 4; ++kind) {
+        const std::size_t kindEnd = std::clamp(end, m_bases[kind], m_bases[kind + 1]);
+        workAt[kind + 1] = workAt[kind] + workBefore(kind, kindEnd - m_bases[kind]);
+    }
+    const std::size_t total = workAt[4];
+    for (int part = 1; part < parts && total > 0; ++part) {
+        const std::size_t target = total * std::size_t(part) / std::size_t(parts);
+        int kind = 0;
+        while (kind < 3 && workAt[kind + 1] <= target)
+            ++kind;
+        const std::size_t count = std::clamp(end, m_bases[kind], m_bases[kind + 1]) - m_bases[kind];
+        const std::size_t weight = kWeights[kind];
+        std::size_t place = 0;
+        if (!m_indexed) {
+            place = std::min(count, (target - workAt[kind] + weight - 1) / weight);
+        } else {
+            const std::vector<std::uint64_t>& bits = m_near.bits[kind];
+            std::size_t work = workAt[kind];
+            while (place < count && work < target) {
+                work += std::size_t(std::popcount(bits[place / 64])) * weight;
+                place += 64;
+            }
+            place = std::min(place, count);
         }
+        const std::size_t cut = m_bases[kind] + place;
+        if (cut > cuts.back() && cut < end)
+            cuts.push_back(cut);
     }
-
-    // The recording side: an empty batch to record into.
-    platform::CanvasCalls* take()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_free.empty(); });
-        platform::CanvasCalls* calls = m_free.back();
-        m_free.pop_back();
-        return calls;
-    }
-    // A recorded batch handed to the drawing side.
-    void hand(platform::CanvasCalls* calls)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_full.push_back(calls);
-        }
-        m_changed.notify_all();
-    }
-    void finish()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_changed.notify_all();
-    }
-
-    // The drawing side: the next batch, or nullptr when all are drawn.
-    platform::CanvasCalls* next()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_full.empty() || m_done; });
-        if (m_full.empty())
-            return nullptr;
-        platform::CanvasCalls* calls = m_full.front();
-        m_full.pop_front();
-        return calls;
-    }
-    void drawn(platform::CanvasCalls* calls)
-    {
-        calls->clear();
-        {
-            const std::lock_guard lock(m_mutex);
-            m_free.push_back(calls);
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::unique_ptr<platform::CanvasCalls>> m_owned;
-    std::vector<platform::CanvasCalls*> m_free;
-    std::deque<platform::CanvasCalls*> m_full;
-    bool m_done = false;
-};
-
-} // namespace
+    cuts.push_back(end);
+    return cuts;
+}
 
 int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
             double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
             QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
             bool NoCull, bool Coarse)
 {
-    return DrawDxf(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth, Canvas,
-                   PixCenter, WidthPx, HeightPx, DispScale, ColorMode, NoCull, Coarse,
-                   DrawThreads::Calling);
-}
-
-int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
-            double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
-            QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
-            bool NoCull, bool Coarse, DrawThreads Threads)
-{
-    const std::size_t records =
-        s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
-    if (Threads == DrawThreads::Calling
-        || (Threads == DrawThreads::Large && records < kTwoThreadRecords)) {
-        return DrawRecords(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth, Canvas,
-                           PixCenter, WidthPx, HeightPx, DispScale, ColorMode, NoCull, Coarse);
-    }
-    // The second thread runs the renderer on a canvas that records its calls
-    // (the store is read and written there alone meanwhile); this thread
-    // draws them on the canvas as they come, in order.
-    CallQueue queue(8);
-    int count = 0;
-    std::exception_ptr failure;
-    platform::CanvasCalls after; // the properties the canvas is left with
-    std::thread recorder([&] {
-        try {
-            platform::RecordingCanvas recording(
-                Canvas, queue.take(),
-                [&](platform::CanvasCalls* full) {
-                    queue.hand(full);
-                    return queue.take();
-                },
-                kBatchCalls);
-            count = DrawRecords(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth,
-                                recording, PixCenter, WidthPx, HeightPx, DispScale, ColorMode,
-                                NoCull, Coarse);
-            recording.flush();
-            after.fonts.push_back(recording.font());
-            after.calls.push_back(platform::CanvasCall{
-                platform::CanvasCall::Properties,
-                {std::int32_t(recording.penColor()), recording.penWidth(),
-                 std::int32_t(recording.penStyle()), std::int32_t(recording.penMode()),
-                 std::int32_t(recording.brushColor()), std::int32_t(recording.brushStyle()),
-                 std::int32_t(recording.fontColor()), 0}});
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        queue.finish();
-    });
-    while (platform::CanvasCalls* calls = queue.next()) {
-        platform::replay(*calls, Canvas);
-        queue.drawn(calls);
-    }
-    recorder.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    platform::replay(after, Canvas);
-    Canvas.setFont(after.fonts.front());
-    return count;
+    const RecordPass pass(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth,
+                          PixCenter, WidthPx, HeightPx, DispScale, ColorMode, NoCull, Coarse);
+    return pass.draw(Canvas, 0, pass.size());
 }
 
 void DrawLineItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelStart,

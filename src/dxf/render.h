@@ -31,11 +31,14 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
             QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
             bool NoCull, bool Coarse);
 
-// How DrawDxf uses the machine: the calling thread alone, or a second
-// thread that works out the canvas calls while the calling thread makes
-// them on the canvas. The calls and their order are the same either way, and
-// so are the pixels. Two threads pay for large drawings only: Large uses
-// them for those and the calling thread alone for the others.
+// How DrawDxf uses the machine: the calling thread alone, or more. With a
+// copying pen, the lines, circles and arcs are cut into parts drawn at once
+// by the calling thread and helper threads (one per further core) on layers
+// laid over the canvas in order, and the texts drawn last; with other pen
+// modes a second thread works out the canvas calls while the calling thread
+// makes them on the canvas. The pixels are the same either way. More threads
+// pay for large drawings only: Large uses them for those and the calling
+// thread alone for the others.
 enum class DrawThreads { Calling, Two, Large };
 
 int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -738,6 +739,29 @@ void ClearCanvas(Canvas& canvas, int width, int height, TColor color)
     canvas.setPenMode(PenMode::Copy);
     canvas.Rectangle(0, 0, width, height);
     canvas.setPenColor(clWhite);
+}
+
+QImage blankLayer(QSize size)
+{
+    QImage layer(size, QImage::Format_RGB32);
+    // Not fill(), which makes the alpha byte of this format opaque.
+    if (!layer.isNull())
+        std::memset(layer.bits(), 0, std::size_t(layer.sizeInBytes()));
+    return layer;
+}
+
+void layOver(QImage& picture, const QImage& layer)
+{
+    if (picture.size() != layer.size() || picture.format() != QImage::Format_RGB32
+        || layer.format() != QImage::Format_RGB32)
+        return;
+    const int width = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            to[x] = (from[x] >> 24) != 0 ? from[x] : to[x];
+    }
 }
 
 } // namespace platform

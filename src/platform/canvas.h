@@ -211,4 +211,14 @@ void copyProperties(const Canvas& from, Canvas& to);
 // that colour in copy mode, one rectangle); afterwards the pen colour is white.
 void ClearCanvas(Canvas& canvas, int width, int height, TColor color);
 
+// Layers: a part of a picture drawn on a canvas of its own, laid over the
+// rest afterwards. A layer starts with every pixel's alpha byte zero; every
+// drawing call sets the pixels it draws to an opaque colour, so layOver()
+// knows which pixels the layer's calls drew. With a copying pen, parts drawn
+// on layers and laid over each other in order give the pixels that drawing
+// them one after another on one canvas gives.
+QImage blankLayer(QSize size);
+// Copies the pixels drawn on layer onto picture (of the same size).
+void layOver(QImage& picture, const QImage& layer);
+
 } // namespace platform
