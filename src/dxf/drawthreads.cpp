@@ -173,7 +173,7 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas)
     int count = counts[0];
     for (std::size_t part = 1; part < parts; ++part) {
         canvases[part].reset(); // its painter ends before its layer is read
-        platform::layOver(Canvas.image(), layers[part]);
+        Canvas.drawLayer(layers[part]);
         count += counts[part];
     }
     return count + pass.draw(Canvas, texts, pass.size());

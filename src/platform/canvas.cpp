@@ -564,6 +564,21 @@ void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, 
         drawLine(first, first + QPoint(1, 0)); // the whole arc within one pixel
 }
 
+void Canvas::drawLayer(const QImage& layer)
+{
+    if (layer.size() != m_image.size() || layer.format() != QImage::Format_RGB32)
+        return;
+    // Read as premultiplied ARGB, a drawn pixel is opaque and an untouched
+    // one clear, so laying it over copies exactly the drawn pixels.
+    const QImage over(layer.constBits(), layer.width(), layer.height(), layer.bytesPerLine(),
+                      QImage::Format_ARGB32_Premultiplied);
+    m_painter.save();
+    m_painter.resetTransform();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.drawImage(0, 0, over);
+    m_painter.restore();
+}
+
 void Canvas::SetPixel(int x, int y, TColor color)
 {
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
@@ -750,18 +765,5 @@ QImage blankLayer(QSize size)
     return layer;
 }
 
-void layOver(QImage& picture, const QImage& layer)
-{
-    if (picture.size() != layer.size() || picture.format() != QImage::Format_RGB32
-        || layer.format() != QImage::Format_RGB32)
-        return;
-    const int width = picture.width();
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            to[x] = (from[x] >> 24) != 0 ? from[x] : to[x];
-    }
-}
 
 } // namespace platform

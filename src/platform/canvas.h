@@ -113,6 +113,9 @@ public:
     virtual void TextOut(int x, int y, const QString& text);
     // Width in pixels of text in the current font, along its baseline.
     virtual int TextWidth(const QString& text);
+    // Copies the pixels drawn on a layer of the canvas's size (blankLayer)
+    // onto the canvas.
+    void drawLayer(const QImage& layer);
 
     // How many property assignments changed a value (for tests).
     int assignmentCount() const { return m_assignments; }
@@ -212,13 +215,11 @@ void copyProperties(const Canvas& from, Canvas& to);
 void ClearCanvas(Canvas& canvas, int width, int height, TColor color);
 
 // Layers: a part of a picture drawn on a canvas of its own, laid over the
-// rest afterwards. A layer starts with every pixel's alpha byte zero; every
-// drawing call sets the pixels it draws to an opaque colour, so layOver()
-// knows which pixels the layer's calls drew. With a copying pen, parts drawn
-// on layers and laid over each other in order give the pixels that drawing
-// them one after another on one canvas gives.
+// rest afterwards (Canvas::drawLayer). A layer starts with every pixel's
+// alpha byte zero; every line, arc and pixel call sets the pixels it draws to
+// an opaque colour, so the layer tells which pixels its calls drew. With a
+// copying pen, parts drawn on layers and laid over each other in order give
+// the pixels that drawing them one after another on one canvas gives.
 QImage blankLayer(QSize size);
-// Copies the pixels drawn on layer onto picture (of the same size).
-void layOver(QImage& picture, const QImage& layer);
 
 } // namespace platform
