@@ -1,5 +1,6 @@
 #include "dxf/expand.h"
 
+#include "dxf/addressslot.h"
 #include "dxf/flatten.h"
 #include "dxf/geometry.h"
 #include "dxf/layers.h"
@@ -313,8 +314,13 @@ BlockIndex::BlockIndex(const DxfStore& s, std::size_t budget) : budget_(budget)
 
 const BlockIndex::Entry* BlockIndex::find(const QString& name) const
 {
+    if (lastKnown_ && sameData(lastName_, name))
+        return lastEntry_;
     const auto it = entries_.constFind(name);
-    return it == entries_.constEnd() ? nullptr : &it.value();
+    lastName_ = name;
+    lastKnown_ = true;
+    lastEntry_ = it == entries_.constEnd() ? nullptr : &it.value();
+    return lastEntry_;
 }
 
 const TBlockBlk* BlockIndex::firstBlock(const DxfStore& s, const QString& name) const
