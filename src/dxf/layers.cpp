@@ -96,18 +96,38 @@ private:
     size_t used_ = 0;
 };
 
+} // namespace
+
+class DrawAttributes::Cache : public AttributeCache {
+public:
+    using AttributeCache::AttributeCache;
+};
+
+DrawAttributes::DrawAttributes(const DxfStore& s) : s_(s), cache_(std::make_unique<Cache>(s)) {}
+
+DrawAttributes::~DrawAttributes() = default;
+
 template <class Record>
-void applyPen(const DxfStore& s, std::vector<Record>& records, AttributeCache& cache)
+int DrawAttributes::applyPen(Record& r)
 {
-    for (Record& r : records) {
-        const int layer = LayerIndex(s, r.layer);
-        r.PenColor = AciToColor(std::abs(r.color));
-        r.PenStyle = cache.penStyleOnLayer(r.ltype, [layer] { return layer; });
-        r.layindex = Integer(layer);
-    }
+    const int layer = LayerIndex(s_, r.layer);
+    r.PenColor = AciToColor(std::abs(r.color));
+    r.PenStyle = cache_->penStyleOnLayer(r.ltype, [layer] { return layer; });
+    r.layindex = Integer(layer);
+    return layer;
 }
 
-} // namespace
+template int DrawAttributes::applyPen(TAcadLineBlk&);
+template int DrawAttributes::applyPen(TArcBlk&);
+template int DrawAttributes::applyPen(TCircleBlk&);
+
+int DrawAttributes::apply(TTextBlk& t)
+{
+    const int layer = LayerIndex(s_, t.layer);
+    t.PenColor = AciToColor(std::abs(t.color));
+    t.layindex = Integer(layer);
+    return layer;
+}
 
 int LayerIndex(const DxfStore& s, const QString& name) { return s.layerNames.find(s.Layers, name); }
 
@@ -154,14 +174,15 @@ TPenStyle EntityPenStyle(const DxfStore& s, const QString& ltype, const QString&
 
 void ApplyDrawAttributes(DxfStore& s)
 {
-    AttributeCache cache(s);
-    applyPen(s, s.DrawLines, cache);
-    applyPen(s, s.DrawArcs, cache);
-    applyPen(s, s.DrawCircles, cache);
-    for (TTextBlk& t : s.DrawTexts) {
-        t.PenColor = AciToColor(std::abs(t.color));
-        t.layindex = Integer(LayerIndex(s, t.layer));
-    }
+    DrawAttributes attributes(s);
+    for (TAcadLineBlk& r : s.DrawLines)
+        attributes.apply(r);
+    for (TArcBlk& r : s.DrawArcs)
+        attributes.apply(r);
+    for (TCircleBlk& r : s.DrawCircles)
+        attributes.apply(r);
+    for (TTextBlk& t : s.DrawTexts)
+        attributes.apply(t);
 }
 
 } // namespace dxf
