@@ -330,11 +330,47 @@ long long arcChainSteps(const TArcBlk& arc, double step)
     return chainSteps(end - start, step);
 }
 
+// The cosines and sines of the parameters an ellipse steps through, kept
+// from one ellipse to the next by step number: ellipses that start at the
+// same parameter (whole ellipses all start at 0) step through the same
+// values, so their cosines and sines are those computed before. An entry
+// answers only for the very parameter it was computed for.
+class StepTurns {
+public:
+    struct Turn {
+        long double cos = 1, sin = 0;
+    };
+
+    Turn at(std::size_t k, long double t)
+    {
+        if (k < turns_.size()) {
+            const Entry& e = turns_[k];
+            if (e.t == t && std::signbit(e.t) == std::signbit(t))
+                return e.turn;
+        }
+        const Entry fresh{t, Turn{std::cos(t), std::sin(t)}};
+        if (k < turns_.size())
+            turns_[k] = fresh;
+        else if (k == turns_.size() && k < kKept)
+            turns_.push_back(fresh);
+        return fresh.turn;
+    }
+
+private:
+    static constexpr std::size_t kKept = 4096; // steps of a fine step that are not kept
+
+    struct Entry {
+        long double t = 0;
+        Turn turn;
+    };
+    std::vector<Entry> turns_;
+};
+
 TAcadPoint pointOfEllipse(const TEllipseBlk& e, const TAcadPoint& u, const TAcadPoint& v,
-                          long double length, long double t)
+                          long double length, StepTurns::Turn turn)
 {
-    const long double x = length * std::cos(t);
-    const long double y = -e.henpei * length * std::sin(t);
+    const long double x = length * turn.cos;
+    const long double y = -e.henpei * length * turn.sin;
     return AcadPoint(e.center.X + x * u.X + y * v.X, e.center.Y + x * u.Y + y * v.Y,
                      e.center.Z + x * u.Z + y * v.Z);
 }
@@ -371,7 +407,7 @@ long double surelyDistinctStep(const TEllipseBlk& e, const TAcadPoint& u, const 
 }
 
 template <class Sink>
-void flattenEllipse(Sink& out, const TEllipseBlk& e, double step)
+void flattenEllipse(Sink& out, const TEllipseBlk& e, double step, StepTurns& turns)
 {
     const TAcadPoint& m = e.endpoint;
     const long double length = std::sqrt(m.X * m.X + m.Y * m.Y + m.Z * m.Z);
@@ -403,9 +439,10 @@ void flattenEllipse(Sink& out, const TEllipseBlk& e, double step)
             prevKnown = false;
             continue;
         }
+        const std::size_t at = static_cast<std::size_t>(k);
         if (!prevKnown)
-            prev = pointOfEllipse(e, u, v, length, from);
-        const TAcadPoint cur = pointOfEllipse(e, u, v, length, t);
+            prev = pointOfEllipse(e, u, v, length, turns.at(at, from));
+        const TAcadPoint cur = pointOfEllipse(e, u, v, length, turns.at(at + 1, t));
         if (!SamePoint(prev, cur, kSameEllipsePoint))
             appendLine(out, e, prev, cur).code210 = kDefaultExtrusion;
         prev = cur;
@@ -416,9 +453,10 @@ void flattenEllipse(Sink& out, const TEllipseBlk& e, double step)
 template <class Sink>
 void flattenEllipses(const DxfStore& s, Sink& out, double step)
 {
+    StepTurns turns;
     for (const TEllipseBlk& e : s.DrawEllipses)
         if (e.code60 == 0)
-            flattenEllipse(out, e, step);
+            flattenEllipse(out, e, step, turns);
 }
 
 template <class Sink>

@@ -515,4 +515,48 @@ TEST(FlattenCounts, MatchWhatTheStepsAppendForRandomCurves)
     }
 }
 
+// Ellipses flattened together give exactly the lines each gives on its own:
+// ellipses that start at the same parameter (or at 0 and -0), end apart,
+// start elsewhere or step finer follow one another.
+TEST(FlattenEllipses, TogetherAsEachOnItsOwn)
+{
+    struct Shape {
+        double start, end, ratio;
+    };
+    const Shape shapes[] = {{0, 2 * kPi, 0.5},  {0, 2 * kPi, 0.25}, {-0.0, 2 * kPi, 0.5},
+                            {0, 1, 0.5},        {0, 2 * kPi, 1},    {0.3, 2 * kPi, 0.5},
+                            {0.3, 4, 0.7},      {0, 2 * kPi, 0.5},  {-0.0, 0.5, 0.9},
+                            {6, 1, 0.5},        {0, 2 * kPi, 0.5}};
+    const auto add = [](DxfStore& s, const Shape& shape, int i) {
+        TEllipseBlk& e = appendRecord(s.DrawEllipses);
+        e.center = P(i * 10, -i);
+        e.endpoint = P(3 + i, 1);
+        e.henpei = shape.ratio;
+        e.kaisi = shape.start;
+        e.owari = shape.end;
+    };
+    for (const double stepDeg : {10.0, 0.01}) {
+        DxfStore together;
+        std::vector<TAcadLineBlk> apart;
+        for (int i = 0; i < int(std::size(shapes)); ++i) {
+            add(together, shapes[i], i);
+            DxfStore alone;
+            add(alone, shapes[i], i);
+            FlattenEllipses(alone, stepDeg);
+            apart.insert(apart.end(), alone.DrawLines.begin(), alone.DrawLines.end());
+        }
+        FlattenEllipses(together, stepDeg);
+        ASSERT_EQ(together.DrawLines.size(), apart.size()) << stepDeg;
+        for (std::size_t k = 0; k < apart.size(); ++k) {
+            const TAcadLineBlk& got = together.DrawLines[k];
+            const TAcadLineBlk& want = apart[k];
+            for (const auto& [a, b] : {std::pair{got.st, want.st}, std::pair{got.ed, want.ed}}) {
+                ASSERT_EQ(a.X, b.X) << stepDeg << " line " << k;
+                ASSERT_EQ(a.Y, b.Y) << stepDeg << " line " << k;
+                ASSERT_EQ(a.Z, b.Z) << stepDeg << " line " << k;
+            }
+        }
+    }
+}
+
 } // namespace
