@@ -357,7 +357,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kKept = 4096; // steps of a fine step that are not kept
+    static constexpr std::size_t kKept = 4096; // steps kept; a finer step computes the rest afresh
 
     struct Entry {
         long double t = 0;
