@@ -1,5 +1,6 @@
 #include "dxf/expand.h"
 
+#include "dxf/addressslot.h"
 #include "dxf/flatten.h"
 #include "dxf/geometry.h"
 #include "dxf/layers.h"
@@ -92,44 +93,44 @@ public:
         LayerRule rule(s_, insert.layer, insert.ltype);
         const double radiusScale = std::fabs(static_cast<double>(insert.scale.X));
         for (uint32_t i : index_.lines(insert.name)) {
-            TAcadLineBlk line = s_.BlockLines[i];
+            TAcadLineBlk& line = appendInChunks(s_.DrawLines, kGrowthChunk, s_.BlockLines[i]);
             line.st = placement.place(line.st);
             line.ed = placement.place(line.ed);
-            finish(line, insert, rule, s_.DrawLines);
+            finish(line, insert, rule);
         }
         for (uint32_t i : index_.circles(insert.name)) {
-            TCircleBlk circle = s_.BlockCircles[i];
+            TCircleBlk& circle = appendInChunks(s_.DrawCircles, kGrowthChunk, s_.BlockCircles[i]);
             circle.center = placement.place(circle.center);
             circle.hankei *= radiusScale;
-            finish(circle, insert, rule, s_.DrawCircles);
+            finish(circle, insert, rule);
         }
         for (uint32_t i : index_.arcs(insert.name)) {
-            TArcBlk arc = s_.BlockArcs[i];
+            TArcBlk& arc = appendInChunks(s_.DrawArcs, kGrowthChunk, s_.BlockArcs[i]);
             arc.center = placement.place(arc.center);
             arc.hankei *= radiusScale;
             arc.st += insert.rotate;
             arc.ed += insert.rotate;
-            finish(arc, insert, rule, s_.DrawArcs);
+            finish(arc, insert, rule);
         }
         for (uint32_t i : index_.texts(insert.name)) {
-            TTextBlk text = s_.BlockTexts[i];
+            TTextBlk& text = appendInChunks(s_.DrawTexts, kGrowthChunk, s_.BlockTexts[i]);
             text.pt10 = placement.place(text.pt10);
             if (placeMTextDirection_ || !text.mtflag)
                 text.pt11 = placement.place(text.pt11);
             text.code40 *= radiusScale;
-            finish(text, insert, rule, s_.DrawTexts);
+            finish(text, insert, rule);
         }
     }
 
 private:
+    // The copy, appended to its array already, takes the INSERT's space and
+    // extrusion and the layer rule.
     template <class Record>
-    static void finish(Record& copy, const TInsertBlk& insert, LayerRule& rule,
-                       std::vector<Record>& target)
+    static void finish(Record& copy, const TInsertBlk& insert, LayerRule& rule)
     {
         copy.code67 = insert.code67;
         copy.code210 = insert.code210;
         rule.apply(copy);
-        appendInChunks(target, kGrowthChunk) = std::move(copy);
     }
 
     DxfStore& s_;
@@ -170,9 +171,9 @@ void copyUnderInserts(DxfStore& s, const BlockIndex& index, const Inserts& inser
 void copyDimensionPicture(DxfStore& s, const BlockIndex& index, const QString& name)
 {
     for (uint32_t i : index.lines(name))
-        appendInChunks(s.DrawLines, kGrowthChunk) = s.BlockLines[i];
+        appendInChunks(s.DrawLines, kGrowthChunk, s.BlockLines[i]);
     for (uint32_t i : index.arcs(name))
-        appendInChunks(s.DrawArcs, kGrowthChunk) = s.BlockArcs[i];
+        appendInChunks(s.DrawArcs, kGrowthChunk, s.BlockArcs[i]);
     for (uint32_t i : index.solids(name)) {
         const TSolidBlk& solid = s.BlockSolids[i];
         const TAcadPoint* corners[] = {&solid.p1, &solid.p2, &solid.p3};
@@ -188,7 +189,7 @@ void copyDimensionPicture(DxfStore& s, const BlockIndex& index, const QString& n
         }
     }
     for (uint32_t i : index.texts(name))
-        appendInChunks(s.DrawTexts, kGrowthChunk) = s.BlockTexts[i];
+        appendInChunks(s.DrawTexts, kGrowthChunk, s.BlockTexts[i]);
 }
 
 // The INSERTs inside block B, placed by a drawing INSERT I of B: the nested
@@ -313,8 +314,13 @@ BlockIndex::BlockIndex(const DxfStore& s, std::size_t budget) : budget_(budget)
 
 const BlockIndex::Entry* BlockIndex::find(const QString& name) const
 {
+    if (lastKnown_ && sameData(lastName_, name))
+        return lastEntry_;
     const auto it = entries_.constFind(name);
-    return it == entries_.constEnd() ? nullptr : &it.value();
+    lastName_ = name;
+    lastKnown_ = true;
+    lastEntry_ = it == entries_.constEnd() ? nullptr : &it.value();
+    return lastEntry_;
 }
 
 const TBlockBlk* BlockIndex::firstBlock(const DxfStore& s, const QString& name) const

@@ -75,8 +75,13 @@ private:
     Entry& entry(const QString& name) { return entries_[name]; }
 
     std::size_t budget_;
-    QHash<QString, Entry> entries_;
+    QHash<QString, Entry> entries_; // filled by the constructor only
     QSet<QString> dimensionBlocks_;
+    // The last name looked up and its answer: the lookups of one INSERT's
+    // copy all name its block by the same shared characters.
+    mutable QString lastName_;
+    mutable const Entry* lastEntry_ = nullptr;
+    mutable bool lastKnown_ = false;
 };
 
 // Records an expansion step appends to each drawable array.

@@ -71,21 +71,13 @@ private:
     TAcadPoint min_, max_;
 };
 
-// Which records count: visible, in model space, on a visible layer (a layer
-// missing from Layers counts as visible).
-class Contribution {
-public:
-    explicit Contribution(const DxfStore& s) : s_(s) {}
-
-    template <class Record>
-    bool operator()(const Record& r) const
-    {
-        return r.code60 == 0 && r.code67 == 0 && LayerVisible(s_, r.layer);
-    }
-
-private:
-    const DxfStore& s_;
-};
+// Whether a record counts: visible and in model space (its layer's
+// visibility is asked apart).
+template <class Record>
+bool drawnInModelSpace(const Record& r)
+{
+    return r.code60 == 0 && r.code67 == 0;
+}
 
 double textHorizontalOffset(SmallInt code72, double w)
 {
@@ -256,32 +248,39 @@ void TextBoxBound(const TTextBlk& Text, TAcadPoint& Min, TAcadPoint& Max)
     Max.Y = std::max(anchor.Y + reach, Text.pt10.Y);
 }
 
-void CalcExtents(DxfStore& s)
+namespace {
+
+// The extents from the records that count, on a layer that layerShown(record)
+// says is visible (a layer missing from Layers counts as visible).
+// layerShown is asked of every line, circle and arc, and of every text when
+// everyText is set; otherwise of texts only when they are measured.
+template <class LayerShown>
+void calcExtents(DxfStore& s, LayerShown layerShown, bool everyText)
 {
     s.ExtMin = TAcadPoint{};
     s.ExtMax = TAcadPoint{};
     ExtentsBox box;
-    Contribution contributes(s);
     TAcadPoint lo, hi;
-    for (const TAcadLineBlk& line : s.DrawLines)
-        if (contributes(line)) {
+    for (TAcadLineBlk& line : s.DrawLines)
+        if (layerShown(line) && drawnInModelSpace(line)) {
             SegmentBox(line.st, line.ed, lo, hi);
             box.add(lo, hi);
         }
-    for (const TCircleBlk& circle : s.DrawCircles)
-        if (contributes(circle)) {
+    for (TCircleBlk& circle : s.DrawCircles)
+        if (layerShown(circle) && drawnInModelSpace(circle)) {
             CircleBox(circle.center, circle.hankei, lo, hi);
             box.add(lo, hi);
         }
-    for (const TArcBlk& arc : s.DrawArcs)
-        if (contributes(arc) && !box.holds(arc.center, arc.hankei)) {
+    for (TArcBlk& arc : s.DrawArcs)
+        if (layerShown(arc) && drawnInModelSpace(arc) && !box.holds(arc.center, arc.hankei)) {
             ArcBox(arc.center, arc.hankei, arc.st * kDegToRad, arc.ed * kDegToRad, lo, hi);
             box.add(lo, hi);
         }
     // Texts only measure a drawing that has nothing else to show.
-    if (!box.any())
-        for (const TTextBlk& text : s.DrawTexts)
-            if (contributes(text)) {
+    const bool measureTexts = !box.any();
+    if (measureTexts || everyText)
+        for (TTextBlk& text : s.DrawTexts)
+            if (layerShown(text) && measureTexts && drawnInModelSpace(text)) {
                 TextBox(text, lo, hi);
                 box.add(lo, hi);
             }
@@ -289,6 +288,21 @@ void CalcExtents(DxfStore& s)
         return;
     s.ExtMin = box.min();
     s.ExtMax = box.max();
+}
+
+} // namespace
+
+void CalcExtents(DxfStore& s)
+{
+    calcExtents(
+        s, [&s](const auto& r) { return LayerVisible(s, r.layer); }, false);
+}
+
+void CalcExtentsAndApplyDrawAttributes(DxfStore& s)
+{
+    DrawAttributes attributes(s);
+    calcExtents(
+        s, [&](auto& r) { return LayerVisibleAt(s, attributes.apply(r)); }, true);
 }
 
 double ViewUnit(double DrawWidth, double DrawHeight, int WidthPx, int HeightPx, double DispScale)

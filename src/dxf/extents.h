@@ -18,6 +18,9 @@ namespace dxf {
 // is visible. Z is always 0. Records at non-finite coordinates (overflowed
 // arithmetic) are left out, so the extents stay finite.
 void CalcExtents(DxfStore& s);
+// CalcExtents and ApplyDrawAttributes (dxf/layers.h) in one pass over the
+// drawable records, each record's layer looked up once.
+void CalcExtentsAndApplyDrawAttributes(DxfStore& s);
 
 // Plane boxes; only X and Y of Min and Max are written.
 void SegmentBox(const TAcadPoint& A, const TAcadPoint& B, TAcadPoint& Min, TAcadPoint& Max);

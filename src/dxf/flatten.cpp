@@ -2,7 +2,9 @@
 
 #include "dxf/geometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <tuple>
 
@@ -59,6 +61,7 @@ public:
         : lines_(lines), arcs_(arcs), chunk_(chunk)
     {
     }
+    static constexpr bool kCounts = false;
     TAcadLineBlk& line() { return appendInChunks(lines_, chunk_); }
     TArcBlk& arc() { return appendInChunks(*arcs_, kGrowthChunk); }
     void arcDone(const TArcBlk&) {}
@@ -73,6 +76,7 @@ class CountOnly {
 public:
     // step: radians of the arc step that will follow (0: none), whose lines
     // are counted for every arc made.
+    static constexpr bool kCounts = true;
     explicit CountOnly(double arcStep = 0) : arcStep_(arcStep) {}
     TAcadLineBlk& line()
     {
@@ -127,10 +131,51 @@ TAcadLineBlk& appendPolylineLine(const PolylineTarget<Sink>& target, const TLwpB
     return line;
 }
 
+// What a bulge segment of a polyline outside blocks becomes, when its bulge
+// and chord alone settle it. The segment is a line when its arc sweeps at most
+// 1 degree; the sweep is 4 atan|g| radians (g the bulge), measured by
+// BulgeToArc from the angles of the ends seen from the centre. Those angles
+// are off by less than 1e-4 radians when the chord is at least 2 units long
+// (the radius at least 1: the axis snap of PointAngle moves an angle by less
+// than 1e-5 / radius) and the points are not far out, while bulges up to 0.004
+// sweep less than 0.92 degrees, bulges from 0.0048 more than 1.1 degrees and
+// bulges up to 100 less than 357.8 degrees, so that the sweep cannot come out
+// the other side of 1 degree or pass a whole turn. Bulges below 1e-6 are left
+// to BulgeToArc, whose centre is then too far off for these bounds.
+enum class BulgeShape { Line, Arc, Unsure };
+
+BulgeShape plainBulgeShape(const TAcadPoint& from, const TAcadPoint& to, double bulge)
+{
+    constexpr long double kFar = 1e12;
+    for (const long double c : {from.X, from.Y, to.X, to.Y})
+        if (!(std::fabs(c) <= kFar))
+            return BulgeShape::Unsure;
+    const long double dx = to.X - from.X;
+    const long double dy = to.Y - from.Y;
+    if (!(dx * dx + dy * dy >= 4))
+        return BulgeShape::Unsure;
+    const double g = std::fabs(bulge);
+    if (g >= 1e-6 && g <= 0.004)
+        return BulgeShape::Line;
+    if (g >= 0.0048 && g <= 100)
+        return BulgeShape::Arc;
+    return BulgeShape::Unsure;
+}
+
 template <class Sink>
 void appendBulgeSegment(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
                         const TLwpVer& from, const TLwpVer& to)
 {
+    if constexpr (Sink::kCounts) {
+        // An arc without an extrusion is not flattened: it counts as one arc.
+        if (!target.inBlock && !IsOcsExtrusion(poly.code210)) {
+            switch (plainBulgeShape(from.code10, to.code10, from.code42)) {
+            case BulgeShape::Line: target.out.line(); return;
+            case BulgeShape::Arc: target.out.arc(); return;
+            case BulgeShape::Unsure: break;
+            }
+        }
+    }
     TAcadPoint c;
     double r = 0, start = 0, end = 0;
     BulgeToArc(from.code10, to.code10, from.code42, c, r, start, end);
@@ -285,17 +330,84 @@ long long arcChainSteps(const TArcBlk& arc, double step)
     return chainSteps(end - start, step);
 }
 
+// The cosines and sines of the parameters an ellipse steps through, kept
+// from one ellipse to the next by step number: ellipses that start at the
+// same parameter (whole ellipses all start at 0) step through the same
+// values, so their cosines and sines are those computed before. An entry
+// answers only for the very parameter it was computed for.
+class StepTurns {
+public:
+    struct Turn {
+        long double cos = 1, sin = 0;
+    };
+
+    Turn at(std::size_t k, long double t)
+    {
+        if (k < turns_.size()) {
+            const Entry& e = turns_[k];
+            if (e.t == t && std::signbit(e.t) == std::signbit(t))
+                return e.turn;
+        }
+        const Entry fresh{t, Turn{std::cos(t), std::sin(t)}};
+        if (k < turns_.size())
+            turns_[k] = fresh;
+        else if (k == turns_.size() && k < kKept)
+            turns_.push_back(fresh);
+        return fresh.turn;
+    }
+
+private:
+    static constexpr std::size_t kKept = 4096; // steps kept; a finer step computes the rest afresh
+
+    struct Entry {
+        long double t = 0;
+        Turn turn;
+    };
+    std::vector<Entry> turns_;
+};
+
 TAcadPoint pointOfEllipse(const TEllipseBlk& e, const TAcadPoint& u, const TAcadPoint& v,
-                          long double length, long double t)
+                          long double length, StepTurns::Turn turn)
 {
-    const long double x = length * std::cos(t);
-    const long double y = -e.henpei * length * std::sin(t);
+    const long double x = length * turn.cos;
+    const long double y = -e.henpei * length * turn.sin;
     return AcadPoint(e.center.X + x * u.X + y * v.X, e.center.Y + x * u.Y + y * v.Y,
                      e.center.Z + x * u.Z + y * v.Z);
 }
 
+constexpr double kSameEllipsePoint = 0.00001;
+
+// The least parameter step after which two points of an ellipse surely differ
+// by kSameEllipsePoint or more in some coordinate, as computed; infinity when
+// there is none to rely on. Between parameters t and t + d (0 < d <= pi) the
+// point x u + y v moves by at least length * min(1, |henpei| |v|) * 2 sin(d / 2)
+// >= length * min(1, |henpei| |v|) * 2 d / pi when u is a unit vector across
+// v; some coordinate by at least that over sqrt 3. The bound is taken four
+// times over, beside a roundings allowance far above the few units in the
+// last place of extended precision that the points carry.
+long double surelyDistinctStep(const TEllipseBlk& e, const TAcadPoint& u, const TAcadPoint& v,
+                               long double length)
+{
+    constexpr long double kNone = std::numeric_limits<long double>::infinity();
+    const long double uu = u.X * u.X + u.Y * u.Y + u.Z * u.Z;
+    const long double vv = v.X * v.X + v.Y * v.Y + v.Z * v.Z;
+    const long double uv = std::fabs(u.X * v.X + u.Y * v.Y + u.Z * v.Z);
+    const long double h = std::fabs(static_cast<long double>(e.henpei));
+    const long double far = std::max({std::fabs(e.center.X), std::fabs(e.center.Y),
+                                      std::fabs(e.center.Z), length, h * length});
+    if (!(std::fabs(uu - 1) <= 1e-9L) || !(uv * uv <= 1e-18L * vv) || !(far <= 1e12L)
+        || !(std::fabs(e.kaisi) <= 1e6) || !(std::fabs(e.owari) <= 1e6))
+        return kNone;
+    const long double scale = length * std::min(1.0L, h * std::sqrt(vv));
+    if (!(scale > 0))
+        return kNone;
+    const long double allowance = 1e-12L * far * (1 + std::sqrt(vv));
+    const long double step = 4 * (kSameEllipsePoint + allowance) * (kPiExt / 2) / scale;
+    return std::max(step, 1e-9L);
+}
+
 template <class Sink>
-void flattenEllipse(Sink& out, const TEllipseBlk& e, double step)
+void flattenEllipse(Sink& out, const TEllipseBlk& e, double step, StepTurns& turns)
 {
     const TAcadPoint& m = e.endpoint;
     const long double length = std::sqrt(m.X * m.X + m.Y * m.Y + m.Z * m.Z);
@@ -309,24 +421,42 @@ void flattenEllipse(Sink& out, const TEllipseBlk& e, double step)
         t1 += kTwoPi;
     // Parameters more than a turn apart only retrace the curve.
     t1 = std::min(t1, t0 + static_cast<long double>(kTwoPi));
-    TAcadPoint prev = pointOfEllipse(e, u, v, length, t0);
+    // Counting needs the points only where a step is too short to be sure
+    // that its ends differ.
+    long double sureStep = std::numeric_limits<long double>::infinity();
+    if constexpr (Sink::kCounts)
+        sureStep = surelyDistinctStep(e, u, v, length);
+    TAcadPoint prev;
+    bool prevKnown = false;
     long double t = t0;
     const long long maxSteps = static_cast<long long>(std::ceil((t1 - t0) / step)) + 1;
     for (long long k = 0; t < t1 && k < maxSteps; ++k) {
+        const long double from = t;
         t = std::min(t + step, t1);
-        const TAcadPoint cur = pointOfEllipse(e, u, v, length, t);
-        if (!SamePoint(prev, cur, 0.00001))
+        const long double moved = t - from;
+        if (Sink::kCounts && moved >= sureStep && moved <= kPiExt) {
+            out.line();
+            prevKnown = false;
+            continue;
+        }
+        const std::size_t at = static_cast<std::size_t>(k);
+        if (!prevKnown)
+            prev = pointOfEllipse(e, u, v, length, turns.at(at, from));
+        const TAcadPoint cur = pointOfEllipse(e, u, v, length, turns.at(at + 1, t));
+        if (!SamePoint(prev, cur, kSameEllipsePoint))
             appendLine(out, e, prev, cur).code210 = Extrusion::unit();
         prev = cur;
+        prevKnown = true;
     }
 }
 
 template <class Sink>
 void flattenEllipses(const DxfStore& s, Sink& out, double step)
 {
+    StepTurns turns;
     for (const TEllipseBlk& e : s.DrawEllipses)
         if (e.code60 == 0)
-            flattenEllipse(out, e, step);
+            flattenEllipse(out, e, step, turns);
 }
 
 template <class Sink>

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace dxf {
@@ -38,6 +39,15 @@ T& appendInChunks(std::vector<T>& array, std::size_t chunk)
     if (array.size() == array.capacity())
         array.reserve(array.size() + std::max(chunk, array.size()));
     return array.emplace_back();
+}
+
+// Appends a copy of record (or record itself, moved), growing as above.
+template <class T, class Record>
+T& appendInChunks(std::vector<T>& array, std::size_t chunk, Record&& record)
+{
+    if (array.size() == array.capacity())
+        array.reserve(array.size() + std::max(chunk, array.size()));
+    return array.emplace_back(std::forward<Record>(record));
 }
 
 // Records that steps would append, counted without appending them, so that

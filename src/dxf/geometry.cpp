@@ -131,16 +131,6 @@ TAcadPoint OcsToWcs(const TAcadPoint& P, const TAcadPoint& N)
                      P.X * Ax.Z + P.Y * Ay.Z + P.Z * N.Z);
 }
 
-bool SamePoint(const TAcadPoint& A, const TAcadPoint& B, double T)
-{
-    return std::fabs(A.X - B.X) < T && std::fabs(A.Y - B.Y) < T && std::fabs(A.Z - B.Z) < T;
-}
-
-bool IsOcsExtrusion(const TAcadPoint& N)
-{
-    return !SamePoint(N, kDefaultExtrusion, kSameExtrusion);
-}
-
 TAcadPoint RotateZ(const TAcadPoint& P, double T)
 {
     const long double t = T;

@@ -6,6 +6,8 @@
 // state or allocates.
 #include "dxf/store.h"
 
+#include <cmath>
+
 namespace dxf {
 
 // Tolerances in drawing units.
@@ -56,10 +58,16 @@ TAcadPoint NormalizeVector(const TAcadPoint& V);
 // World point of P given in the object coordinate system of extrusion N (the
 // arbitrary axis algorithm; N is used as stored, not normalised).
 TAcadPoint OcsToWcs(const TAcadPoint& P, const TAcadPoint& N);
-// |A - B| < T in each of X, Y and Z.
-bool SamePoint(const TAcadPoint& A, const TAcadPoint& B, double T);
+// |A - B| < T in each of X, Y and Z. Inline: preparation asks it of every line.
+inline bool SamePoint(const TAcadPoint& A, const TAcadPoint& B, double T)
+{
+    return std::fabs(A.X - B.X) < T && std::fabs(A.Y - B.Y) < T && std::fabs(A.Z - B.Z) < T;
+}
 // True unless N equals (0, 0, 1) within kSameExtrusion.
-bool IsOcsExtrusion(const TAcadPoint& N);
+inline bool IsOcsExtrusion(const TAcadPoint& N)
+{
+    return !SamePoint(N, kDefaultExtrusion, kSameExtrusion);
+}
 
 // Point arithmetic of block placement.
 inline TAcadPoint PointAdd(const TAcadPoint& A, const TAcadPoint& B)

@@ -21,18 +21,29 @@ const QString& byLayer()
 
 // Pen styles of linetype names, memoised for one pass over the drawable
 // arrays: by the address of the name's characters first, then by the name.
+// The recent names stand in a small open table (linear probing), so that two
+// names whose addresses share a slot do not push each other out record after
+// record; a full table starts again empty.
 class AttributeCache {
 public:
     explicit AttributeCache(const DxfStore& s) : s_(s) {}
 
     TPenStyle penStyle(const QString& ltype, const QString& layer)
     {
+        return penStyleOnLayer(ltype, [&] { return LayerIndex(s_, layer); });
+    }
+
+    // The same, with the layer's index in Layers (-1: none) given by
+    // layerIndex() when the linetype is BYLAYER.
+    template <class LayerIndexOf>
+    TPenStyle penStyleOnLayer(const QString& ltype, LayerIndexOf layerIndex)
+    {
         const Linetype& own = linetype(ltype);
         if (!own.byLayer)
             return own.style;
         if (s_.Layers.empty())
             return linetype(byLayer()).style;
-        const int i = LayerIndex(s_, layer);
+        const int i = layerIndex();
         return linetype(i < 0 ? byLayer() : s_.Layers[size_t(i)].ltype).style;
     }
 
@@ -46,36 +57,77 @@ private:
 
     const Linetype& linetype(const QString& name)
     {
-        Linetype& recent = recent_[slotOfAddress(name.constData(), kRecent)];
-        if (recent.known && sameData(recent.name, name))
-            return recent;
+        // The table is never full, so the probe ends at the name or a free entry.
+        for (size_t slot = slotOfAddress(name.constData(), kRecent);;
+             slot = (slot + 1) & (kRecent - 1)) {
+            Linetype& recent = recent_[slot];
+            if (!recent.known)
+                return learn(recent, name);
+            if (sameData(recent.name, name))
+                return recent;
+        }
+    }
+
+    // Fills a free entry with name; a table that would be more than three
+    // quarters full is emptied first (the entry is then that of name's slot).
+    Linetype& learn(Linetype& entry, const QString& name)
+    {
+        Linetype* target = &entry;
+        if (++used_ > kRecent * 3 / 4) {
+            for (Linetype& recent : recent_)
+                recent = Linetype();
+            used_ = 1;
+            target = &recent_[slotOfAddress(name.constData(), kRecent)];
+        }
         auto it = style_.constFind(name);
         if (it == style_.constEnd())
             it = style_.insert(name, LinetypeToPenStyle(name));
-        recent.name = name;
-        recent.byLayer = name.isEmpty() || name == byLayer();
-        recent.style = *it;
-        recent.known = true;
-        return recent;
+        target->name = name;
+        target->byLayer = name.isEmpty() || name == byLayer();
+        target->style = *it;
+        target->known = true;
+        return *target;
     }
 
     static constexpr size_t kRecent = 64;
     const DxfStore& s_;
     QHash<QString, TPenStyle> style_;
     std::array<Linetype, kRecent> recent_;
+    size_t used_ = 0;
 };
 
+} // namespace
+
+class DrawAttributes::Cache : public AttributeCache {
+public:
+    using AttributeCache::AttributeCache;
+};
+
+DrawAttributes::DrawAttributes(const DxfStore& s) : s_(s), cache_(std::make_unique<Cache>(s)) {}
+
+DrawAttributes::~DrawAttributes() = default;
+
 template <class Record>
-void applyPen(const DxfStore& s, std::vector<Record>& records, AttributeCache& cache)
+int DrawAttributes::applyPen(Record& r)
 {
-    for (Record& r : records) {
-        r.PenColor = AciToColor(std::abs(r.color));
-        r.PenStyle = cache.penStyle(r.ltype, r.layer);
-        r.layindex = Integer(LayerIndex(s, r.layer));
-    }
+    const int layer = LayerIndex(s_, r.layer);
+    r.PenColor = AciToColor(std::abs(r.color));
+    r.PenStyle = cache_->penStyleOnLayer(r.ltype, [layer] { return layer; });
+    r.layindex = Integer(layer);
+    return layer;
 }
 
-} // namespace
+template int DrawAttributes::applyPen(TAcadLineBlk&);
+template int DrawAttributes::applyPen(TArcBlk&);
+template int DrawAttributes::applyPen(TCircleBlk&);
+
+int DrawAttributes::apply(TTextBlk& t)
+{
+    const int layer = LayerIndex(s_, t.layer);
+    t.PenColor = AciToColor(std::abs(t.color));
+    t.layindex = Integer(layer);
+    return layer;
+}
 
 int LayerIndex(const DxfStore& s, const QString& name) { return s.layerNames.find(s.Layers, name); }
 
@@ -122,14 +174,15 @@ TPenStyle EntityPenStyle(const DxfStore& s, const QString& ltype, const QString&
 
 void ApplyDrawAttributes(DxfStore& s)
 {
-    AttributeCache cache(s);
-    applyPen(s, s.DrawLines, cache);
-    applyPen(s, s.DrawArcs, cache);
-    applyPen(s, s.DrawCircles, cache);
-    for (TTextBlk& t : s.DrawTexts) {
-        t.PenColor = AciToColor(std::abs(t.color));
-        t.layindex = Integer(LayerIndex(s, t.layer));
-    }
+    DrawAttributes attributes(s);
+    for (TAcadLineBlk& r : s.DrawLines)
+        attributes.apply(r);
+    for (TArcBlk& r : s.DrawArcs)
+        attributes.apply(r);
+    for (TCircleBlk& r : s.DrawCircles)
+        attributes.apply(r);
+    for (TTextBlk& t : s.DrawTexts)
+        attributes.apply(t);
 }
 
 } // namespace dxf

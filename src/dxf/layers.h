@@ -4,6 +4,8 @@
 // the store's name table (constant time).
 #include "dxf/store.h"
 
+#include <memory>
+
 namespace dxf {
 
 // Index of the layer in s.Layers, -1 when absent.
@@ -32,5 +34,29 @@ TPenStyle EntityPenStyle(const DxfStore& s, const QString& ltype, const QString&
 // Fills PenColor, PenStyle and layindex of DrawLines, DrawArcs, DrawCircles
 // and PenColor, layindex of DrawTexts. Last step of loading a drawing.
 void ApplyDrawAttributes(DxfStore& s);
+
+// The same record by record, for a pass that has more to do with each: apply
+// fills the fields ApplyDrawAttributes fills and returns the record's
+// layindex. The layers of s must not change while it is in use.
+class DrawAttributes {
+public:
+    explicit DrawAttributes(const DxfStore& s);
+    ~DrawAttributes();
+    DrawAttributes(const DrawAttributes&) = delete;
+    DrawAttributes& operator=(const DrawAttributes&) = delete;
+
+    int apply(TAcadLineBlk& r) { return applyPen(r); }
+    int apply(TArcBlk& r) { return applyPen(r); }
+    int apply(TCircleBlk& r) { return applyPen(r); }
+    int apply(TTextBlk& r);
+
+private:
+    class Cache;
+    template <class Record>
+    int applyPen(Record& r);
+
+    const DxfStore& s_;
+    std::unique_ptr<Cache> cache_;
+};
 
 } // namespace dxf

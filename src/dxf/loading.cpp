@@ -157,8 +157,7 @@ void PrepareDrawing(DxfStore& s)
     consume(s.DrawLeaders, [&] { FlattenLeaders(s); });
     consume(s.DrawSolids, [&] { FlattenSolids(s); });
     consume(s.DrawSplines, [&] { FlattenSplines(s); });
-    CalcExtents(s);
-    ApplyDrawAttributes(s);
+    CalcExtentsAndApplyDrawAttributes(s);
     s.cutToCount();
 }
 

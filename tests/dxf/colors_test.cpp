@@ -132,4 +132,27 @@ TEST(Layers, ApplyDrawAttributes)
     EXPECT_EQ(s.DrawTexts[0].layindex, 0);
 }
 
+// Lines whose linetype names are each a copy of their own (more than the pen
+// style memo holds at once) among names that many lines share: every line
+// gets the style its names give on their own.
+TEST(Layers, ApplyDrawAttributesWithManyCopiesOfNames)
+{
+    DxfStore s = twoLayers();
+    const QStringList shared{"BYLAYER", "DOT", "", "CENTER", "HIDDEN"};
+    std::vector<TPenStyle> expected;
+    for (int i = 0; i < 400; ++i) {
+        TAcadLineBlk& line = appendRecord(s.DrawLines);
+        line.layer = i % 2 ? QStringLiteral("A") : QStringLiteral("B");
+        line.ltype = i % 3 == 0 ? QString::fromLatin1(i % 2 ? "DASHED" : "BYLAYER")
+                                : shared[i % shared.size()];
+        expected.push_back(EntityPenStyle(s, line.ltype, line.layer));
+    }
+    ApplyDrawAttributes(s);
+    for (int i = 0; i < 400; ++i)
+        EXPECT_EQ(s.DrawLines[size_t(i)].PenStyle, expected[size_t(i)]) << i;
+    EXPECT_EQ(s.DrawLines[3].PenStyle, psDot);     // a copy of DASHED
+    EXPECT_EQ(s.DrawLines[5].PenStyle, psDot);     // BYLAYER on A, whose linetype is HIDDEN
+    EXPECT_EQ(s.DrawLines[8].PenStyle, psDashDot); // CENTER
+}
+
 } // namespace

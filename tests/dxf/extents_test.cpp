@@ -1,6 +1,7 @@
 #include "dxf/extents.h"
 
 #include "dxf/geometry.h"
+#include "dxf/layers.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,82 @@ TEST(CalcExtents, ArcsInsideTheBoxGiveTheSameExtents)
         EXPECT_EQ(s.ExtMin.Y, minY) << drawing;
         EXPECT_EQ(s.ExtMax.X, maxX) << drawing;
         EXPECT_EQ(s.ExtMax.Y, maxY) << drawing;
+    }
+}
+
+// The one pass gives the extents and the attributes of the two steps on
+// their own: records on visible, hidden and missing layers, hidden or in
+// paper space, and drawings where only texts are measured.
+TEST(CalcExtents, OnePassWithTheAttributesAgreesWithBothSteps)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-100, 100);
+    const QStringList layers{"0", "A", "OFF", "MISSING", ""};
+    const QStringList ltypes{"BYLAYER", "DASHED", "", "CENTER"};
+    for (int drawing = 0; drawing < 40; ++drawing) {
+        DxfStore s;
+        TLayer& a = appendRecord(s.Layers);
+        a.Name = "A";
+        a.ltype = "HIDDEN";
+        a.color = 3;
+        TLayer& off = appendRecord(s.Layers);
+        off.Name = "OFF";
+        off.color = -4;
+        off.visible = false;
+        appendRecord(s.Layers).Name = "0";
+        const bool textsOnly = drawing % 4 == 0;
+        const auto look = [&](auto& r) {
+            r.layer = layers[int(random() % layers.size())];
+            r.color = SmallInt(int(random() % 300) - 20);
+            r.code60 = random() % 7 == 0 ? 1 : 0;
+            r.code67 = random() % 9 == 0 ? 1 : 0;
+        };
+        for (int i = 0; i < 30; ++i) {
+            if (!textsOnly) {
+                TAcadLineBlk& line = appendRecord(s.DrawLines);
+                look(line);
+                line.ltype = ltypes[int(random() % ltypes.size())];
+                line.st = P(coordinate(random), coordinate(random));
+                line.ed = P(coordinate(random), coordinate(random));
+                TCircleBlk& circle = appendRecord(s.DrawCircles);
+                look(circle);
+                circle.center = P(coordinate(random), coordinate(random));
+                circle.hankei = coordinate(random) / 4;
+                TArcBlk& arc = appendRecord(s.DrawArcs);
+                look(arc);
+                arc.center = P(coordinate(random), coordinate(random));
+                arc.hankei = coordinate(random) / 2;
+                arc.st = coordinate(random) * 3;
+                arc.ed = coordinate(random) * 3;
+            }
+            TTextBlk& text = appendRecord(s.DrawTexts);
+            look(text);
+            text.pt10 = P(coordinate(random), coordinate(random));
+            text.code40 = 2;
+            text.str = "TEXT";
+        }
+        DxfStore apart = s;
+        CalcExtents(apart);
+        ApplyDrawAttributes(apart);
+        CalcExtentsAndApplyDrawAttributes(s);
+        EXPECT_EQ(s.ExtMin.X, apart.ExtMin.X) << drawing;
+        EXPECT_EQ(s.ExtMin.Y, apart.ExtMin.Y) << drawing;
+        EXPECT_EQ(s.ExtMax.X, apart.ExtMax.X) << drawing;
+        EXPECT_EQ(s.ExtMax.Y, apart.ExtMax.Y) << drawing;
+        const auto same = [&](const auto& got, const auto& want, const char* what) {
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].PenColor, want[i].PenColor) << what << i;
+                EXPECT_EQ(got[i].layindex, want[i].layindex) << what << i;
+                if constexpr (requires { got[i].PenStyle; }) {
+                    EXPECT_EQ(got[i].PenStyle, want[i].PenStyle) << what << i;
+                }
+            }
+        };
+        same(s.DrawLines, apart.DrawLines, "line ");
+        same(s.DrawCircles, apart.DrawCircles, "circle ");
+        same(s.DrawArcs, apart.DrawArcs, "arc ");
+        same(s.DrawTexts, apart.DrawTexts, "text ");
     }
 }
 

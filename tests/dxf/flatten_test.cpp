@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -447,6 +448,115 @@ TEST(FlattenCounts, MatchWhatTheStepsAppend)
     FlattenSolids(s);
     EXPECT_EQ(outlines, 4u + 2 + 3);
     EXPECT_EQ(s.DrawLines.size(), curves.lines + outlines);
+}
+
+// The counts stay exact for bulges, chords and ellipses of every size and
+// place, also near the sweep of one degree where a bulge turns from a line
+// into an arc, for points far out and for extrusions of any length.
+TEST(FlattenCounts, MatchWhatTheStepsAppendForRandomCurves)
+{
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto pick = [&](std::initializer_list<double> values) {
+        return *(values.begin() + std::uniform_int_distribution<std::size_t>(0, values.size() - 1)(random));
+    };
+    const auto logUniform = [&](double lowExp, double highExp) {
+        return std::pow(10.0, lowExp + unit(random) * (highExp - lowExp));
+    };
+    const auto sign = [&] { return unit(random) < 0.5 ? -1.0 : 1.0; };
+    const auto place = [&] {
+        const double reach = pick({0, 1, 1e3, 1e6, 1e13});
+        return P(sign() * unit(random) * reach, sign() * unit(random) * reach);
+    };
+    for (const double stepDeg : {10.0, 1.0, 45.0, 200.0}) {
+        for (int i = 0; i < 4000; ++i) {
+            DxfStore s;
+            const TAcadPoint from = place();
+            const double length = logUniform(-7, 5);
+            const double angle = pick({0, 90, 180, 270, unit(random) * 360}) * kPi / 180;
+            TAcadPoint to = P(from.X + length * std::cos(angle), from.Y + length * std::sin(angle));
+            if (unit(random) < 0.1)
+                to.X = from.X + sign() * logUniform(-8, -4); // nearly upright
+            const double bulge = sign() * (unit(random) < 0.5 ? pick({0, 1e-7, 1e-6, 0.0039, 0.004, 0.00401,
+                                                                     0.0043633, 0.0043634, 0.0047, 0.0048,
+                                                                     0.5, 1, 99, 100, 101, 1e6})
+                                                              : logUniform(-8, 3));
+            TLwpBlk& poly = addPolyline(s.DrawLwPolys, s.DrawLwVerts, {{from, bulge}, {to, 0}},
+                                        unit(random) < 0.2 ? 1 : 0);
+            if (unit(random) < 0.1)
+                poly.code210 = P(0, 0, -1);
+            const PreparedCounts curves = CountCurveRecords(s, stepDeg);
+            FlattenDrawPolylines(s);
+            ASSERT_EQ(s.DrawArcs.size(), curves.arcs) << stepDeg << " " << i << " bulge " << bulge;
+            FlattenArcs(s, false, stepDeg);
+            ASSERT_EQ(s.DrawLines.size(), curves.lines) << stepDeg << " " << i << " bulge " << bulge;
+        }
+        for (int i = 0; i < 2000; ++i) {
+            DxfStore s;
+            TEllipseBlk& e = appendRecord(s.DrawEllipses);
+            e.center = place();
+            const double axis = logUniform(-8, 5);
+            const double angle = unit(random) * 2 * kPi;
+            e.endpoint = P(axis * std::cos(angle), axis * std::sin(angle),
+                           unit(random) < 0.2 ? axis * (unit(random) - 0.5) : 0);
+            e.henpei = sign() * pick({0, 1e-9, 1e-4, unit(random), 1, 3});
+            e.kaisi = pick({0, unit(random) * 7, -1e5, 1e7});
+            e.owari = pick({2 * kPi, e.kaisi, e.kaisi + 1e-9, unit(random) * 7, e.kaisi - 0.1});
+            const double w = logUniform(-6, 3);
+            e.code210 = unit(random) < 0.5 ? kDefaultExtrusion
+                                           : pick({1.0, 2.0}) < 1.5
+                                                 ? P(w * (unit(random) - 0.5), w * (unit(random) - 0.5), w)
+                                                 : e.endpoint;
+            const PreparedCounts curves = CountCurveRecords(s, stepDeg);
+            FlattenEllipses(s, stepDeg);
+            ASSERT_EQ(s.DrawLines.size(), curves.lines) << stepDeg << " " << i << " axis " << axis
+                                                        << " ratio " << e.henpei;
+        }
+    }
+}
+
+// Ellipses flattened together give exactly the lines each gives on its own:
+// ellipses that start at the same parameter (or at 0 and -0), end apart,
+// start elsewhere or step finer follow one another.
+TEST(FlattenEllipses, TogetherAsEachOnItsOwn)
+{
+    struct Shape {
+        double start, end, ratio;
+    };
+    const Shape shapes[] = {{0, 2 * kPi, 0.5},  {0, 2 * kPi, 0.25}, {-0.0, 2 * kPi, 0.5},
+                            {0, 1, 0.5},        {0, 2 * kPi, 1},    {0.3, 2 * kPi, 0.5},
+                            {0.3, 4, 0.7},      {0, 2 * kPi, 0.5},  {-0.0, 0.5, 0.9},
+                            {6, 1, 0.5},        {0, 2 * kPi, 0.5}};
+    const auto add = [](DxfStore& s, const Shape& shape, int i) {
+        TEllipseBlk& e = appendRecord(s.DrawEllipses);
+        e.center = P(i * 10, -i);
+        e.endpoint = P(3 + i, 1);
+        e.henpei = shape.ratio;
+        e.kaisi = shape.start;
+        e.owari = shape.end;
+    };
+    for (const double stepDeg : {10.0, 0.01}) {
+        DxfStore together;
+        std::vector<TAcadLineBlk> apart;
+        for (int i = 0; i < int(std::size(shapes)); ++i) {
+            add(together, shapes[i], i);
+            DxfStore alone;
+            add(alone, shapes[i], i);
+            FlattenEllipses(alone, stepDeg);
+            apart.insert(apart.end(), alone.DrawLines.begin(), alone.DrawLines.end());
+        }
+        FlattenEllipses(together, stepDeg);
+        ASSERT_EQ(together.DrawLines.size(), apart.size()) << stepDeg;
+        for (std::size_t k = 0; k < apart.size(); ++k) {
+            const TAcadLineBlk& got = together.DrawLines[k];
+            const TAcadLineBlk& want = apart[k];
+            for (const auto& [a, b] : {std::pair{got.st, want.st}, std::pair{got.ed, want.ed}}) {
+                ASSERT_EQ(a.X, b.X) << stepDeg << " line " << k;
+                ASSERT_EQ(a.Y, b.Y) << stepDeg << " line " << k;
+                ASSERT_EQ(a.Z, b.Z) << stepDeg << " line " << k;
+            }
+        }
+    }
 }
 
 } // namespace

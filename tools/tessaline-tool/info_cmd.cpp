@@ -4,6 +4,7 @@
 // and as prepared, the extents, the layers, the seconds taken and, with
 // --texts, every text read.
 #include "command.h"
+#include "keptstore.h"
 #include "toolreports.h"
 
 #include "dxf/loading.h"
@@ -81,7 +82,7 @@ int reportInfo(const InfoOptions& options, StderrReportSink& reports)
     dxf::ReadDxfVersion(options.input, version);
     dxf::ReadDxfCodePage(options.input, codePage);
 
-    dxf::DxfStore s;
+    dxf::DxfStore& s = keptStore();
     QString result;
     QElapsedTimer readTimer;
     const bool read = dxf::LoadDxfFile(s, options.input, nullptr, &reports, result, &readTimer);

@@ -5,6 +5,7 @@
 // converted to DXF first (the registered converter, else the bundled one),
 // into a private temporary folder, as the thumbnail command converts one.
 #include "command.h"
+#include "keptstore.h"
 #include "imagefile.h"
 #include "toolreports.h"
 #include "options.h"
@@ -112,7 +113,7 @@ int runRender(const QStringList& args)
         }
     }
 
-    dxf::DxfStore store;
+    dxf::DxfStore& store = keptStore();
     app::DxfRenderTimes times;
     if (!dxf::loadDrawing(store, drawing, &reports, &times))
         return reportedFailure(options.input, reports,

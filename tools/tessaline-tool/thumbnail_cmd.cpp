@@ -5,6 +5,7 @@
 // picture of its own or beside it is converted to DXF (the registered
 // converter, else the bundled one) and rendered so, unless --no-convert.
 #include "command.h"
+#include "keptstore.h"
 #include "imagefile.h"
 #include "toolreports.h"
 #include "options.h"
@@ -30,7 +31,7 @@ bool fillSlotFromDxf(const QString& input, QImage& slot, platform::ReportSink& r
 {
     const int height = std::max(1, int(std::nearbyint(slot.width() * 220.0 / 256.0)));
     QImage bitmap(slot.width(), height, QImage::Format_Indexed8);
-    dxf::DxfStore store;
+    dxf::DxfStore& store = keptStore();
     if (!app::makeDxfImage(store, input, bitmap, &reports))
         return false;
     app::clearSlot(slot, qRgb(0, 0, 0));
