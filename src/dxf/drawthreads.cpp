@@ -28,7 +28,7 @@ constexpr std::size_t kTwoThreadRecords = 16384;
 
 // Parts per thread: enough that a thread that finishes early takes over work,
 // few enough that laying the layers over the canvas stays cheap.
-constexpr int kPartsPerThread = 3;
+constexpr int kPartsPerThread = 4;
 
 // The pen style a part's canvas starts with: no record draws with it, so a
 // part whose canvas still has it set no pen.

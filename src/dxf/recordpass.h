@@ -47,7 +47,7 @@ public:
 
 private:
     // The work a record of each kind costs, roughly, against a line's.
-    static constexpr std::array<std::size_t, 4> kWeights{1, 4, 4, 6};
+    static constexpr std::array<std::size_t, 4> kWeights{1, 10, 10, 6};
 
     std::size_t workBefore(int kind, std::size_t end) const;
 
