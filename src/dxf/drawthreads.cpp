@@ -24,7 +24,7 @@ namespace dxf {
 namespace {
 
 // Drawings with fewer records are drawn on the calling thread alone.
-constexpr std::size_t kTwoThreadRecords = 16384;
+constexpr std::size_t kThreadedRecords = 16384;
 
 // Parts per thread: enough that a thread that finishes early takes over work,
 // few enough that laying the layers over the canvas stays cheap.
@@ -233,7 +233,7 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
     const RecordPass pass(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth,
                           PixCenter, WidthPx, HeightPx, DispScale, ColorMode, NoCull, Coarse);
     if (Threads == DrawThreads::Calling
-        || (Threads == DrawThreads::Large && pass.size() < kTwoThreadRecords))
+        || (Threads == DrawThreads::Large && pass.size() < kThreadedRecords))
         return pass.draw(Canvas, 0, pass.size());
     if (Canvas.penMode() == platform::PenMode::Copy)
         return DrawInParts(pass, Canvas);

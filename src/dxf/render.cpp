@@ -12,7 +12,6 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
-#include <memory>
 #include <limits>
 #include <numbers>
 
@@ -358,9 +357,9 @@ std::size_t RecordPass::workBefore(int kind, std::size_t end) const
 std::vector<std::size_t> RecordPass::cuts(int parts, std::size_t end) const
 {
     end = std::min(end, size());
-    std::vector<std::size_t> cuts{0};
     if (m_empty || parts < 1)
         return {0, end};
+    std::vector<std::size_t> cuts{0};
     // The work up to the start of each kind, then the places where each
     // share of the whole is reached: by place, or by index word.
     std::array<std::size_t, 5> workAt{};

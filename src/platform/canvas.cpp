@@ -765,5 +765,4 @@ QImage blankLayer(QSize size)
     return layer;
 }
 
-
 } // namespace platform
