@@ -32,19 +32,33 @@ const char* const kWindowsFaces[] = {
 // itself (the painter leaves out curves with coordinates that far out).
 constexpr qreal kLargestPaintedRadius = 16384;
 
-// Dash patterns of one-pixel styled pens, in pixels on and off.
+// Dash patterns of one-pixel styled pens, in pixels on and off, and each
+// pixel of one period as on or off.
 struct DashPattern {
     int parts[6];
     int count;
     int period;
+    bool on[24];
 };
+
+constexpr DashPattern makePattern(std::initializer_list<int> parts)
+{
+    DashPattern pattern{};
+    for (const int part : parts) {
+        for (int k = 0; k < part; ++k)
+            pattern.on[pattern.period + k] = pattern.count % 2 == 0;
+        pattern.parts[pattern.count++] = part;
+        pattern.period += part;
+    }
+    return pattern;
+}
 
 const DashPattern* dashPattern(PenStyle style)
 {
-    static constexpr DashPattern dash{{18, 6}, 2, 24};
-    static constexpr DashPattern dot{{3, 3}, 2, 6};
-    static constexpr DashPattern dashDot{{9, 6, 3, 6}, 4, 24};
-    static constexpr DashPattern dashDotDot{{9, 3, 3, 3, 3, 3}, 6, 24};
+    static constexpr DashPattern dash = makePattern({18, 6});
+    static constexpr DashPattern dot = makePattern({3, 3});
+    static constexpr DashPattern dashDot = makePattern({9, 6, 3, 6});
+    static constexpr DashPattern dashDotDot = makePattern({9, 3, 3, 3, 3, 3});
     switch (style) {
     case PenStyle::Dash: return &dash;
     case PenStyle::Dot: return &dot;
@@ -53,18 +67,6 @@ const DashPattern* dashPattern(PenStyle style)
     case PenStyle::Solid: break;
     }
     return nullptr;
-}
-
-// Whether a styled pen sets the pixel at this position of its pattern.
-bool patternOn(const DashPattern& pattern, qint64 position)
-{
-    int at = int(position % pattern.period);
-    for (int k = 0; k < pattern.count; ++k) {
-        if (at < pattern.parts[k])
-            return k % 2 == 0;
-        at -= pattern.parts[k];
-    }
-    return true;
 }
 
 QPainter::CompositionMode compositionFor(PenMode mode)
@@ -366,23 +368,20 @@ void Canvas::plotLine(QPoint a, QPoint b)
     if (first > last)
         return;
 
-    // Pixels on and off of one period of the pattern, from the first step on.
-    bool on[24] = {};
-    int period = 1;
-    int at = 0;
-    if (pattern) {
-        period = pattern->period;
-        for (int k = 0; k < period; ++k)
-            on[k] = patternOn(*pattern, k);
-        at = int((phase + first) % period);
-    }
+    // The place in the pattern's period of the first step.
+    const bool* const on = pattern ? pattern->on : nullptr;
+    const int period = pattern ? pattern->period : 1;
+    int at = pattern ? int((phase + first) % period) : 0;
 
     const qint64 minorStep = minorDelta < 0 ? -1 : 1;
     const qint64 twiceDelta = 2 * std::llabs(minorDelta);
     const qint64 twiceSteps = 2 * steps;
     qint64 quotient = 0;
     qint64 remainder = 0;
-    if (first < (qint64(1) << 30) && std::llabs(minorDelta) < (qint64(1) << 31)) {
+    if (first == 0) {
+        // From the line's own first step: steps / (2 steps).
+        remainder = steps;
+    } else if (first < (qint64(1) << 30) && std::llabs(minorDelta) < (qint64(1) << 31)) {
         // The usual case: the numerator fits in 64 bits.
         const qint64 start = 2 * first * std::llabs(minorDelta) + steps;
         quotient = start / twiceSteps;

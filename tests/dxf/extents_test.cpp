@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -358,6 +360,46 @@ TEST(ViewMapping, ForwardAndBackAgree)
     const TAcadPoint none = PixelToWorld(centre, 10, 10, 400, 0, -1, 400, 1);
     EXPECT_EQ(none.X, 0);
     EXPECT_EQ(none.Y, 0);
+}
+
+// The pixel as centre + rint of the offset, worked out in extended precision.
+int referencePixel(int centre, long double offset)
+{
+    const long double value = centre + std::rint(offset);
+    if (std::isnan(value))
+        return centre;
+    if (value >= INT_MAX)
+        return INT_MAX;
+    if (value <= INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+TEST(ViewMapping, RoundsLikeRintEverywhere)
+{
+    const long double big = 0x1p63L;
+    std::vector<long double> offsets{
+        0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 0.49999999999999994, -0.49999999999999994, 0.0, -0.0,
+        1e-300, 0x1p52 - 0.5, 0.5L + 0x1p-60L, 2.5L - 0x1p-62L, -2.5L + 0x1p-62L, big - 0.5L,
+        big - 1.5L, big, big * 2, -(big - 0.5L), -big, 2147483646.5, 2147483647.5, -2147483647.5,
+        -2147483648.5, 4294967296.0, 1e300, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(21);
+    std::uniform_real_distribution<double> spread(-5e9, 5e9);
+    for (int i = 0; i < 20000; ++i) {
+        const long double v = spread(random);
+        offsets.push_back(v);
+        offsets.push_back(std::floor(v) + 0.5L); // ties
+        offsets.push_back(v / 3); // beyond a double's precision
+    }
+    for (const int centre : {0, 640, -3, INT_MAX, INT_MIN}) {
+        for (const long double offset : offsets) {
+            // With a unit of 1 the offsets are Q.X and -Q.Y themselves.
+            const QPoint got = ViewToPixel(P(offset, offset), QPoint(centre, centre), 1);
+            ASSERT_EQ(got.x(), referencePixel(centre, offset)) << centre << " + " << offset;
+            ASSERT_EQ(got.y(), referencePixel(centre, -offset)) << centre << " - " << offset;
+        }
+    }
 }
 
 TEST(ViewMapping, ExtremeZoomClampsTo32Bits)
