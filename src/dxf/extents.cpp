@@ -317,38 +317,6 @@ double ViewUnit(double DrawWidth, double DrawHeight, int WidthPx, int HeightPx, 
     return fit / DispScale;
 }
 
-namespace {
-
-// centre + rint(offset) (halves to even) clamped to the int range; NaN gives
-// centre. Below 2^63 adding and taking away 2^63 rounds exactly as rint does
-// in the default rounding mode, at a fraction of its cost, and the sum with
-// centre stays exact; beyond it the result is clamped either way.
-int clampedPixel(int centre, long double offset)
-{
-    constexpr long double kWhole = 0x1p63L;
-    const long double size = std::fabs(offset);
-    if (size < kWhole) {
-        const long double value = centre + std::copysign(size + kWhole - kWhole, offset);
-        if (value >= static_cast<long double>(INT_MAX))
-            return INT_MAX;
-        if (value <= static_cast<long double>(INT_MIN))
-            return INT_MIN;
-        // Integral and within the int range, so exact as a double; converting
-        // that is cheaper than an extended-precision conversion.
-        return static_cast<int>(static_cast<double>(value));
-    }
-    if (std::isnan(offset))
-        return centre;
-    return offset > 0 ? INT_MAX : INT_MIN;
-}
-
-} // namespace
-
-QPoint ViewToPixel(const TAcadPoint& Q, QPoint PixCenter, double U)
-{
-    return QPoint(clampedPixel(PixCenter.x(), Q.X / U), clampedPixel(PixCenter.y(), -Q.Y / U));
-}
-
 TAcadPoint PixelToWorld(const TAcadPoint& Center, int px, int py, int HeightPx, double DrawWidth,
                         double DrawHeight, int WidthPx, double DispScale)
 {

@@ -11,6 +11,9 @@
 
 #include <QPoint>
 
+#include <climits>
+#include <cmath>
+
 namespace dxf {
 
 // ExtMin / ExtMax of the store from its visible lines, circles and arcs, or,
@@ -46,7 +49,37 @@ inline TAcadPoint ViewRelative(const TAcadPoint& P, const TAcadPoint& C)
 // Pixel of a view-relative point: PixCenter + (Round(Q.X / U), Round(-Q.Y / U)),
 // halves to even. A coordinate that would not fit 32 bits (extreme zoom) is
 // clamped to the nearest 32-bit value; a non-finite one gives PixCenter's.
-QPoint ViewToPixel(const TAcadPoint& Q, QPoint PixCenter, double U);
+// Inline: every point of a redraw is mapped.
+namespace detail {
+// centre + rint(offset) (halves to even) clamped to the int range; NaN gives
+// centre. Below 2^62, adding and taking away 1.5 * 2^63 rounds exactly as
+// rint does in the default rounding mode (the sum lies where a unit is the
+// precision of a long double), without rint's cost or a branch on the sign,
+// and the sum with centre stays exact; beyond it the result is clamped
+// either way.
+inline int clampedPixel(int centre, long double offset)
+{
+    constexpr long double kShift = 0x3p62L;
+    if (std::fabs(offset) < 0x1p62L) {
+        const long double value = centre + (offset + kShift - kShift);
+        if (value >= static_cast<long double>(INT_MAX))
+            return INT_MAX;
+        if (value <= static_cast<long double>(INT_MIN))
+            return INT_MIN;
+        // Integral and within the int range, so exact as a double; converting
+        // that is cheaper than an extended-precision conversion.
+        return static_cast<int>(static_cast<double>(value));
+    }
+    if (std::isnan(offset))
+        return centre;
+    return offset > 0 ? INT_MAX : INT_MIN;
+}
+} // namespace detail
+inline QPoint ViewToPixel(const TAcadPoint& Q, QPoint PixCenter, double U)
+{
+    return QPoint(detail::clampedPixel(PixCenter.x(), Q.X / U),
+                  detail::clampedPixel(PixCenter.y(), -Q.Y / U));
+}
 // World point under pixel (px, py); (0, 0, 0) when the view has neither a
 // width nor a height. For an odd HeightPx the centre row maps one unit above
 // the centre.
