@@ -10,6 +10,11 @@
 // it draws the same views (the renderer on two threads, as the viewer draws)
 // and counts those whose pixels or counts differ
 // from FILE: the check that a faster renderer still draws the same pictures.
+// With
+//   view_sweep_bench --cull-check
+// it draws every culled view of one-pixel pens again without culling and
+// counts those whose pixels differ: culling must only leave out what would
+// not show.
 #include "library/dxfimage.h"
 #include "dxf/loaddrawing.h"
 #include "dxf/extents.h"
@@ -217,6 +222,35 @@ int compareDigests(const QString& in)
     return differ || missing ? 1 : 0;
 }
 
+int checkCulling()
+{
+    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    QImage whole(kWidth, kHeight, QImage::Format_RGB32);
+    int checked = 0, differ = 0;
+    for (const QString& path : sweepDrawings()) {
+        dxf::DxfStore s;
+        if (!dxf::loadDrawing(s, path, nullptr))
+            continue;
+        const std::vector<SweepView> views = sweepOf(s);
+        for (size_t i = 0; i < views.size(); ++i) {
+            SweepView v = views[i];
+            if (v.noCull || v.oneLayer || v.penWidth != 1)
+                continue;
+            drawView(s, v, picture);
+            v.noCull = true;
+            drawView(s, v, whole);
+            ++checked;
+            if (picture != whole) {
+                ++differ;
+                std::printf("culling shows: %s view %d\n", qPrintable(QFileInfo(path).fileName()),
+                            int(i));
+            }
+        }
+    }
+    std::printf("%d views checked, %d differ without culling\n", checked, differ);
+    return differ ? 1 : 0;
+}
+
 // The sweep's views of one generated drawing, drawn one after another.
 void BM_ViewSweep(benchmark::State& state)
 {
@@ -239,6 +273,12 @@ BENCHMARK(BM_ViewSweep)->Arg(10)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cull-check") == 0) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication app(argc, argv);
+            return checkCulling();
+        }
         const char* digests = "--digests=";
         const char* compare = "--compare=";
         if (std::strncmp(argv[i], digests, std::strlen(digests)) == 0

@@ -39,6 +39,14 @@ ViewerWindow* viewerOf(long long megabytes, bool open)
     return form->store().DrawLines.empty() ? nullptr : form.get();
 }
 
+// Until the view's own picture is shown: a large drawing's wheel step shows
+// a preview at once and draws its picture in the background.
+void waitForPicture(ViewerWindow& form)
+{
+    while (form.pictureBeingDrawn())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // The view of the whole drawing, as after opening it.
 void fitView(ViewerWindow& form)
 {
@@ -77,8 +85,9 @@ void BM_ViewerFirstPicture(benchmark::State& state)
     counters(state, *form);
 }
 
-// One wheel notch at the image centre; turns alternate in and out so that
-// every step draws about the same part of the drawing.
+// One wheel notch at the image centre until its picture is shown; turns
+// alternate in and out so that every step draws about the same part of the
+// drawing.
 void BM_ViewerWheelStep(benchmark::State& state)
 {
     ViewerWindow* form = viewerOf(state.range(0), false);
@@ -94,14 +103,40 @@ void BM_ViewerWheelStep(benchmark::State& state)
             form->zoomInAt(centre);
         else
             form->zoomOutAt(centre);
+        waitForPicture(*form);
+        in = !in;
+    }
+    counters(state, *form);
+}
+
+// One wheel notch as above, until the window takes events again: with a
+// large drawing that is the preview shown; its picture is awaited untimed.
+void BM_ViewerWheelPreview(benchmark::State& state)
+{
+    ViewerWindow* form = viewerOf(state.range(0), false);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    fitView(*form);
+    const QPoint centre = form->image()->mapToGlobal(QPoint(kImageWidth / 3, kImageHeight / 3));
+    bool in = true;
+    for (auto _ : state) {
+        if (in)
+            form->zoomInAt(centre);
+        else
+            form->zoomOutAt(centre);
+        state.PauseTiming();
+        waitForPicture(*form);
+        state.ResumeTiming();
         in = !in;
     }
     counters(state, *form);
 }
 
 // One wheel notch in from the whole drawing (a quarter of it shown), and
-// the notch back out to the whole drawing: the two halves of the alternating
-// step above, timed apart.
+// the notch back out to the whole drawing, each until its picture is shown:
+// the two halves of the alternating step above, timed apart.
 void wheelFromTo(benchmark::State& state, bool in)
 {
     ViewerWindow* form = viewerOf(state.range(0), false);
@@ -115,11 +150,13 @@ void wheelFromTo(benchmark::State& state, bool in)
         fitView(*form);
         if (!in)
             form->zoomInAt(centre);
+        waitForPicture(*form);
         state.ResumeTiming();
         if (in)
             form->zoomInAt(centre);
         else
             form->zoomOutAt(centre);
+        waitForPicture(*form);
     }
     counters(state, *form);
 }
@@ -158,6 +195,7 @@ BENCHMARK(BM_ViewerWheelStep)->Arg(100)->Iterations(4)->Unit(benchmark::kMillise
 BENCHMARK(BM_ViewerPanPreview)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelIn)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelOut)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerWheelPreview)->Arg(100)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -114,8 +114,13 @@ int DrawingThreads()
     return int(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
 }
 
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 // The first part on the canvas, the others on layers, then laid over it.
-int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas)
+int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::atomic<bool>* stop)
 {
     const int threads = DrawingThreads();
     const std::size_t texts = pass.textsBegin();
@@ -135,7 +140,7 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas)
     platform::Canvas start(pixel);
     platform::copyProperties(Canvas, start);
     const auto drawLayers = [&] {
-        for (std::size_t part = next++; part < parts; part = next++) {
+        for (std::size_t part = next++; part < parts && !Stopped(stop); part = next++) {
             try {
                 layers[part] = platform::blankLayer(size);
                 canvases[part] = std::make_unique<platform::Canvas>(layers[part]);
@@ -162,6 +167,8 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas)
         if (failure)
             std::rethrow_exception(failure);
     }
+    if (Stopped(stop))
+        return counts[0];
     // The canvas goes on with the pen of the last part that set one (a
     // record sets every pen property it draws with), as after one pass.
     for (std::size_t part = parts - 1; part > 0; --part) {
@@ -225,6 +232,17 @@ int DrawRecorded(const RecordPass& pass, platform::Canvas& Canvas)
 
 } // namespace
 
+int DrawPass(const RecordPass& pass, platform::Canvas& Canvas, DrawThreads Threads,
+             const std::atomic<bool>* stop)
+{
+    if (Threads == DrawThreads::Calling
+        || (Threads == DrawThreads::Large && pass.size() < kThreadedRecords))
+        return pass.draw(Canvas, 0, pass.size());
+    if (Canvas.penMode() == platform::PenMode::Copy)
+        return DrawInParts(pass, Canvas, stop);
+    return DrawRecorded(pass, Canvas);
+}
+
 int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
             double DrawWidth, double DrawHeight, int PenWidth, platform::Canvas& Canvas,
             QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
@@ -232,12 +250,7 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
 {
     const RecordPass pass(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth,
                           PixCenter, WidthPx, HeightPx, DispScale, ColorMode, NoCull, Coarse);
-    if (Threads == DrawThreads::Calling
-        || (Threads == DrawThreads::Large && pass.size() < kThreadedRecords))
-        return pass.draw(Canvas, 0, pass.size());
-    if (Canvas.penMode() == platform::PenMode::Copy)
-        return DrawInParts(pass, Canvas);
-    return DrawRecorded(pass, Canvas);
+    return DrawPass(pass, Canvas, Threads);
 }
 
 } // namespace dxf

@@ -9,6 +9,7 @@
 // canvases of their own and laid over each other in order give the very
 // pixels of one whole pass.
 #include "dxf/drawindex.h"
+#include "dxf/render.h"
 #include "dxf/store.h"
 #include "platform/canvas.h"
 
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -68,5 +70,12 @@ private:
     DrawCandidates m_near;
     std::array<std::size_t, 5> m_bases{}; // the first place of each kind, and the end
 };
+
+// Draws the pass on the canvas with the threads given, as DrawDxf does. A
+// stop raised meanwhile (from any thread) ends the drawing early, after the
+// part under way, leaving the picture unfinished: stop is for pictures that
+// are no longer wanted.
+int DrawPass(const RecordPass& pass, platform::Canvas& Canvas, DrawThreads Threads,
+             const std::atomic<bool>* stop = nullptr);
 
 } // namespace dxf

@@ -208,6 +208,12 @@ void DrawTextRecord(const View& v, const TTextBlk& r, TColor color)
                  r.code40, r.code41, r.code50, r.code44, 1, 1, 0, color, r.code71, r.mtflag, r.pt11);
 }
 
+void RaiseArcEnd(TArcBlk& r)
+{
+    if (r.st > r.ed)
+        r.ed += 360;
+}
+
 bool Hidden(const TAcadLineBlk& r) { return r.code60 != 0 || r.code67 != 0; }
 bool Hidden(const TCircleBlk& r) { return r.code60 != 0 || r.code67 != 0; }
 bool Hidden(const TArcBlk& r) { return r.code60 != 0 || r.code67 != 0; }
@@ -330,8 +336,7 @@ int RecordPass::draw(platform::Canvas& Canvas, std::size_t begin, std::size_t en
     drawAll(m_s.DrawLines, 0, DrawLineRecord);
     drawAll(m_s.DrawCircles, 1, DrawCircleRecord);
     drawAll(m_s.DrawArcs, 2, [](const View& v, TArcBlk& r, TColor color) {
-        if (r.st > r.ed)
-            r.ed += 360;
+        RaiseArcEnd(r);
         DrawArcRecord(v, r, color);
     });
     drawAll(m_s.DrawTexts, 3, DrawTextRecord);
@@ -393,6 +398,12 @@ std::vector<std::size_t> RecordPass::cuts(int parts, std::size_t end) const
     }
     cuts.push_back(end);
     return cuts;
+}
+
+void RaiseArcEnds(DxfStore& s)
+{
+    for (TArcBlk& r : s.DrawArcs)
+        RaiseArcEnd(r);
 }
 
 int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
@@ -515,7 +526,12 @@ bool ArcInView(const TArcBlk& arc, const TAcadPoint& Min, const TAcadPoint& Max)
     if (ClearlyApart(roundMin, roundMax, Min, Max))
         return false;
     const double startRad = arc.st * kDegToRad;
-    const double endRad = arc.ed * kDegToRad;
+    double endRad = arc.ed * kDegToRad;
+    // An end raised by 360 degrees (drawing raises an end below the start) is
+    // measured as it was, below the start: the arc's box spans 0 degrees.
+    constexpr double kTurn = 2 * std::numbers::pi;
+    if (endRad > kTurn && endRad - kTurn < startRad)
+        endRad -= kTurn;
     if (Inside(PolarPoint(arc.center, startRad, arc.hankei), Min, Max)
         || Inside(PolarPoint(arc.center, endRad, arc.hankei), Min, Max))
         return true;

@@ -46,6 +46,11 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
             QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
             bool NoCull, bool Coarse, DrawThreads Threads);
 
+// Raises the end of every arc whose start exceeds it by 360, as drawing the
+// arc does: afterwards drawing writes nothing in the store, so that several
+// drawings of it may run at once.
+void RaiseArcEnds(DxfStore& s);
+
 // Whether zoomed views of the drawing use its draw index (s.drawIndex):
 // drawings large enough for it to pay. The renderer makes the index when a
 // zoomed view first wants it; it can also be made beforehand.

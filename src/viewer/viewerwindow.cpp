@@ -67,7 +67,11 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     connect(&m_flash.timer, &QTimer::timeout, this, [this] { flashStep(); });
 }
 
-ViewerWindow::~ViewerWindow() { stopIndexBuild(); }
+ViewerWindow::~ViewerWindow()
+{
+    dropBackgroundPictures();
+    stopIndexBuild();
+}
 
 void ViewerWindow::buildControls()
 {

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class QWheelEvent;
 
@@ -51,6 +52,10 @@ public:
     // layer is shown.
     static constexpr int kFlashPauseMs = 100;
     static constexpr int kFlashes = 3;
+    // Drawings of at least this many records take long to draw: a wheel step
+    // shows the picture before it moved and scaled at once, while its own
+    // picture is drawn in the background.
+    static constexpr std::size_t kBackgroundRecords = 100000;
 
     // Builds the window, hidden.
     explicit ViewerWindow(QWidget* parent = nullptr);
@@ -81,6 +86,9 @@ public:
 
     // Whether the crosshair is drawn on the image, and a layer flashes.
     bool crosshairShown() const { return m_crosshair.shown; }
+    // Whether the image shows a preview while the view's picture is drawn in
+    // the background.
+    bool pictureBeingDrawn() const { return !m_pictureExact; }
     bool layerFlashRunning() const { return m_flash.timer.isActive(); }
 
     // A fresh picture of the image's size: black, aqua border, the drawing
@@ -141,6 +149,18 @@ private:
     void stopIndexBuild();
     void finishIndexBuild();
     void takeIndex(quint64 generation, const std::shared_ptr<dxf::DrawIndex>& index);
+    // Wheel steps of large drawings: the preview at once, the picture drawn
+    // on a thread of its own and shown when ready unless something newer
+    // was shown meanwhile (generation stamp). Dropping ends every picture
+    // under way (each stops after the part it draws); settling shows the
+    // view's own picture now, drawn here if it was not ready.
+    bool drawsInBackground() const;
+    void showZoomPreview(const viewer::ViewFields& shown, bool crosshairShown);
+    void startBackgroundPicture();
+    void takeBackgroundPicture(quint64 generation, const QImage& picture);
+    void dropBackgroundPictures();
+    void settlePicture();
+    void reapBackgroundPictures();
     void drawCrosshair(platform::Canvas& canvas, QPoint at);
     static void setCrosshairPen(platform::Canvas& canvas);
     void eraseCrosshair();
@@ -197,6 +217,16 @@ private:
     std::shared_ptr<std::atomic<bool>> m_indexStop;
     std::shared_ptr<dxf::DrawIndex> m_indexMade; // where the thread makes it
     quint64 m_indexGeneration = 0; // of the index being made; stale ones are dropped
+
+    struct BackgroundPicture {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> stop;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<BackgroundPicture> m_backgroundPictures;
+    quint64 m_pictureGeneration = 0; // of the picture the image waits for
+    bool m_pictureExact = true; // false while a preview stands in for it
+    bool m_arcEndsRaised = false; // so that pictures drawn at once write nothing
 
     struct {
         QTimer timer;

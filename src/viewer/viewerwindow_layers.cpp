@@ -36,6 +36,7 @@ void ViewerWindow::paintLayerItem(QPainter& painter, int row, const QRect& rect)
 // to the drawing, then the clicked layer flashed.
 void ViewerWindow::onLayerClicked(QListWidgetItem* item)
 {
+    settlePicture(); // before the layers change under a picture being drawn
     m_crosshair.shown = false;
     for (int i = 0; i < m_layerList->count(); ++i) {
         const QListWidgetItem* each = m_layerList->item(i);
@@ -110,6 +111,7 @@ void ViewerWindow::stopFlash(bool restore)
 
 void ViewerWindow::redrawAllLayers()
 {
+    dropBackgroundPictures();
     stopFlash(false);
     syncImageSize();
     m_panSource = QImage();

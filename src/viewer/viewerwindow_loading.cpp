@@ -4,6 +4,7 @@
 #include "dxf/colors.h"
 #include "dxf/layers.h"
 #include "dxf/loaddrawing.h"
+#include "dxf/recordpass.h"
 #include "dxf/render.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -12,6 +13,9 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
+
+#include <new>
 
 namespace {
 
@@ -51,6 +55,8 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
     m_wheel.reset();
     stopFlash(false);
     stopIndexBuild(); // the store changes now
+    dropBackgroundPictures();
+    m_arcEndsRaised = false;
     syncImageSize();
 
     QElapsedTimer timer;
@@ -176,6 +182,7 @@ void ViewerWindow::redrawView(bool noCull, bool coarse)
 
 void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool coarse)
 {
+    dropBackgroundPictures();
     syncImageSize();
     m_panSource = QImage(); // a pan under way moves the new picture from now on
     if (!noCull)
@@ -186,6 +193,139 @@ void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool c
                      canvas, QPoint(width / 2, height / 2), width, height, m_view.fitScale(),
                      m_view.colorMode(), noCull, coarse, dxf::DrawThreads::Large);
     });
+}
+
+bool ViewerWindow::drawsInBackground() const
+{
+    const std::size_t records = m_store.DrawLines.size() + m_store.DrawCircles.size()
+        + m_store.DrawArcs.size() + m_store.DrawTexts.size();
+    return records >= kBackgroundRecords;
+}
+
+// The picture shown before the step, its frame left out, moved and scaled to
+// where the new view puts it, in a fresh black picture in its aqua frame.
+// Scaling costs the same for any drawing.
+void ViewerWindow::showZoomPreview(const viewer::ViewFields& shown, bool crosshairShown)
+{
+    QImage source = m_image->picture(); // shared: the new picture is another
+    if (crosshairShown && !source.isNull()) {
+        platform::Canvas canvas(source); // drawn again, the crosshair is gone
+        setCrosshairPen(canvas);
+        drawCrosshair(canvas, m_crosshair.at);
+    }
+    m_panSource = QImage();
+    showFramedPicture([](platform::Canvas&, int, int) {});
+    QImage& picture = m_image->picture();
+    if (picture.isNull() || source.size() != picture.size())
+        return;
+    const QRect inside = picture.rect().adjusted(1, 1, -1, -1);
+    QPainter painter(&picture);
+    painter.setClipRect(inside);
+    painter.setTransform(m_view.pictureMove(shown));
+    painter.drawImage(inside, source, inside);
+}
+
+void ViewerWindow::startBackgroundPicture()
+{
+    reapBackgroundPictures();
+    for (BackgroundPicture& job : m_backgroundPictures)
+        job.stop->store(true);
+    syncImageSize();
+    const int width = m_image->width();
+    const int height = m_image->height();
+    if (width <= 0 || height <= 0) {
+        redrawView();
+        return;
+    }
+    finishIndexBuild();
+    if (!m_arcEndsRaised) {
+        dxf::RaiseArcEnds(m_store);
+        m_arcEndsRaised = true;
+    }
+    const viewer::ViewFields& view = m_view.view();
+    // Made here: it may read the draw index, which this thread hands over.
+    const auto pass = std::make_shared<const dxf::RecordPass>(
+        m_store, QString(), view.center, platform::clBlack, view.width, view.height, 1,
+        QPoint(width / 2, height / 2), width, height, m_view.fitScale(), m_view.colorMode(), false,
+        false);
+    const quint64 generation = ++m_pictureGeneration;
+    m_pictureExact = false;
+    BackgroundPicture job;
+    job.stop = std::make_shared<std::atomic<bool>>(false);
+    job.done = std::make_shared<std::atomic<bool>>(false);
+    // The store stays as it is until the job has ended: everything that
+    // changes it drops the pictures under way first.
+    job.thread = std::thread([this, pass, generation, width, height, stop = job.stop,
+                              done = job.done] {
+        QImage bitmap;
+        try {
+            bitmap = QImage(width, height, QImage::Format_RGB32);
+            if (!bitmap.isNull()) {
+                platform::Canvas canvas(bitmap);
+                ClearFramed(canvas, width, height);
+                dxf::DrawPass(*pass, canvas, dxf::DrawThreads::Large, stop.get());
+            }
+        } catch (const std::bad_alloc&) {
+            bitmap = QImage(); // drawn here instead, where running out is reported
+        }
+        const bool wanted = !stop->load();
+        done->store(true);
+        if (wanted)
+            QMetaObject::invokeMethod(
+                this, [this, generation, bitmap] { takeBackgroundPicture(generation, bitmap); },
+                Qt::QueuedConnection);
+    });
+    m_backgroundPictures.push_back(std::move(job));
+}
+
+void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& picture)
+{
+    reapBackgroundPictures();
+    if (generation != m_pictureGeneration || m_pictureExact)
+        return; // something newer is shown
+    if (picture.isNull() || picture.size() != m_image->size()) {
+        redrawView();
+        return;
+    }
+    stopFlash(false);
+    m_panSource = QImage();
+    m_image->setPicture(picture);
+    m_pictureExact = true;
+    // The crosshair drawn on the preview goes on the picture.
+    if (m_crosshair.shown) {
+        paintOnImage([&](platform::Canvas& canvas) {
+            setCrosshairPen(canvas);
+            drawCrosshair(canvas, m_crosshair.at);
+        });
+    }
+}
+
+// Joins the jobs that have ended; the others run on.
+void ViewerWindow::reapBackgroundPictures()
+{
+    std::erase_if(m_backgroundPictures, [](BackgroundPicture& job) {
+        if (!job.done->load())
+            return false;
+        job.thread.join();
+        return true;
+    });
+}
+
+void ViewerWindow::dropBackgroundPictures()
+{
+    ++m_pictureGeneration;
+    m_pictureExact = true;
+    for (BackgroundPicture& job : m_backgroundPictures)
+        job.stop->store(true);
+    for (BackgroundPicture& job : m_backgroundPictures)
+        job.thread.join();
+    m_backgroundPictures.clear();
+}
+
+void ViewerWindow::settlePicture()
+{
+    if (!m_pictureExact)
+        redrawView();
 }
 
 void ViewerWindow::blankImage()

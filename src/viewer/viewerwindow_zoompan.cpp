@@ -3,6 +3,7 @@
 #include "viewerwindow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,14 +25,21 @@ bool ViewerWindow::zoomInAt(const QPoint& globalPos)
 bool ViewerWindow::wheelStep(const QPoint& globalPos, double factor)
 {
     syncImageSize();
-    m_crosshair.shown = false;
+    const bool crosshair = std::exchange(m_crosshair.shown, false);
     const QPoint at = m_image->mapFromGlobal(globalPos);
     if (!m_view.contains(at))
         return false;
     // A step past the finest or coarsest view that still maps is not taken.
+    const viewer::ViewFields shown = m_view.view();
     if (!m_view.zoomAt(at, factor))
         return true;
-    redrawView();
+    // A step during a drag draws at once: the drag goes on over its picture.
+    if (m_drag == Drag::None && drawsInBackground()) {
+        showZoomPreview(shown, crosshair);
+        startBackgroundPicture();
+    } else {
+        redrawView();
+    }
     // The size of the visible area changed under a pointer that stays.
     if (hasCaption() && m_view.view().width != 0)
         m_statusLine->setText(m_view.pointerText(at));
@@ -79,6 +87,7 @@ void ViewerWindow::onImagePressed(Qt::MouseButton button, Qt::KeyboardModifiers 
 {
     if (!hasCaption())
         return;
+    settlePicture(); // the gestures draw on the view's own picture
     syncImageSize();
     if (m_drag == Drag::Pick)
         releasePick(); // a press before the release of the last pick

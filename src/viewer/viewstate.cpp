@@ -29,6 +29,20 @@ QPoint ViewState::pixelOf(const dxf::TAcadPoint& point) const
                   c.y() - int(std::lround(double(point.Y - m_view.center.Y) / u)));
 }
 
+QTransform ViewState::pictureMove(const ViewFields& shown) const
+{
+    const double now = unit();
+    const double before = ViewerUnit(shown, m_imageSize.width(), m_imageSize.height(), kFitScale);
+    if (!(now > 0 && before > 0 && std::isfinite(now) && std::isfinite(before)))
+        return QTransform();
+    // A pixel's world point in the shown view, then its pixel in this one.
+    const double scale = before / now;
+    const QPointF c = imageCenter();
+    const double dx = double(shown.center.X - m_view.center.X) / now;
+    const double dy = -double(shown.center.Y - m_view.center.Y) / now;
+    return QTransform(scale, 0, 0, scale, c.x() - scale * c.x() + dx, c.y() - scale * c.y() + dy);
+}
+
 void ViewState::fitExtents(const dxf::TAcadPoint& extMin, const dxf::TAcadPoint& extMax)
 {
     m_view = ExtentsView(extMin, extMax);

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 
 namespace viewer {
 
@@ -40,6 +41,11 @@ public:
     // The world point under an image pixel, and the pixel of a world point.
     dxf::TAcadPoint worldAt(QPoint pixel) const;
     QPoint pixelOf(const dxf::TAcadPoint& point) const;
+
+    // Where the pixels of a picture of the view `shown` lie in a picture of
+    // the current view (same image size): the preview of a zoom whose own
+    // picture is still being drawn.
+    QTransform pictureMove(const ViewFields& shown) const;
 
     // A loaded drawing: the view fitted to its extents; the previous view
     // stays.

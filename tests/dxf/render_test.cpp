@@ -182,6 +182,24 @@ TEST(DrawDxf, ArcPassingZeroIsStoredWithItsEndRaised)
     EXPECT_DOUBLE_EQ(scene.store.DrawArcs[0].ed, 370);
 }
 
+TEST(DrawDxf, ArcPassingZeroIsCulledAlikeWithItsEndRaised)
+{
+    // Only the arc's stretch about 0 degrees, its rightmost, crosses the
+    // window; both ends lie left of it.
+    Scene raised;
+    raised.store.DrawArcs.push_back(Arc(-150, 0, 170, 300, 60));
+    RaiseArcEnds(raised.store);
+    EXPECT_DOUBLE_EQ(raised.store.DrawArcs[0].ed, 420);
+    EXPECT_EQ(raised.draw(), 1);
+    EXPECT_GT(raised.lit(), 20);
+    EXPECT_NE(raised.canvas.Pixel(69, 50), clBlack) << "world (19, 0)";
+
+    Scene asRead;
+    asRead.store.DrawArcs.push_back(Arc(-150, 0, 170, 300, 60));
+    EXPECT_EQ(asRead.draw(), 1);
+    EXPECT_EQ(asRead.image, raised.image);
+}
+
 TEST(DrawDxf, ShortArcIsALineBetweenItsEnds)
 {
     Scene scene;

@@ -75,6 +75,51 @@ void expectSameView(const ViewerWindow& form, const viewer::ViewFields& view)
     QVERIFY(qAbs(form.viewState().view().height - view.height) < 1e-9);
 }
 
+// The inside of the picture (its frame left out) that the renderer draws on
+// its own for the drawing at path and the view the window shows.
+QImage drawnAlone(const QString& path, const ViewerWindow& form)
+{
+    dxf::DxfStore alone;
+    if (!dxf::loadDrawing(alone, path, nullptr))
+        return {};
+    QImage expected(kImageWidth, kImageHeight, QImage::Format_RGB32);
+    {
+        platform::Canvas canvas(expected);
+        platform::ClearCanvas(canvas, kImageWidth, kImageHeight, platform::clBlack);
+        const viewer::ViewFields& view = form.viewState().view();
+        dxf::DrawDxf(alone, QString(), view.center, platform::clBlack, view.width, view.height, 1,
+                     canvas, QPoint(kImageWidth / 2, kImageHeight / 2), kImageWidth, kImageHeight,
+                     form.viewState().fitScale(), 0, false, false);
+    }
+    return expected.copy(1, 1, kImageWidth - 2, kImageHeight - 2);
+}
+
+QImage inside(const QImage& picture)
+{
+    return picture.copy(1, 1, picture.width() - 2, picture.height() - 2);
+}
+
+// A drawing large enough that the viewer draws wheel steps in the background:
+// a grid of coloured lines with circles, arcs and a few texts among them.
+QString writeLargeDrawing(const QTemporaryDir& dir)
+{
+    Drawing large;
+    large.layer("grid", 2).layer("marks", 4);
+    const int side = 320;
+    for (int i = 0; i < side * side; ++i) {
+        const double x = i % side;
+        const double y = i / side;
+        large.line("grid", x, y, x + 0.8, y + 0.3 * (i % 3), 1 + i % 7);
+        if (i % 50 == 0)
+            large.circle("marks", x, y, 0.4 + (i % 7) * 0.3);
+        if (i % 70 == 0)
+            large.arc("marks", x, y, 1.5, 10 + i % 300, 200);
+        if (i % 5000 == 0)
+            large.text("marks", "ABC", 2, x, y);
+    }
+    return large.write(dir, "large.dxf");
+}
+
 // Two lines and a circle on three layers, 200 x 100.
 Drawing plan()
 {
@@ -385,21 +430,82 @@ private slots:
         QVERIFY(turnWheel(*form, QPoint(250, 120), false));
         QVERIFY(turnWheel(*form, QPoint(250, 120), false));
 
-        dxf::DxfStore alone;
-        QVERIFY(dxf::loadDrawing(alone, secondPath, nullptr));
-        QImage expected(kImageWidth, kImageHeight, QImage::Format_RGB32);
-        {
-            platform::Canvas canvas(expected);
-            platform::ClearCanvas(canvas, kImageWidth, kImageHeight, platform::clBlack);
-            const viewer::ViewFields& view = form->viewState().view();
-            dxf::DrawDxf(alone, QString(), view.center, platform::clBlack, view.width, view.height,
-                         1, canvas, QPoint(kImageWidth / 2, kImageHeight / 2), kImageWidth,
-                         kImageHeight, form->viewState().fitScale(), 0, false, false);
-        }
-        const QImage shown = form->image()->picture();
-        const QRect inside(1, 1, kImageWidth - 2, kImageHeight - 2);
+        const QImage expected = drawnAlone(secondPath, *form);
         QVERIFY(litPixels(expected) > 1000);
-        QCOMPARE(shown.copy(inside), expected.copy(inside));
+        QCOMPARE(inside(form->image()->picture()), expected);
+    }
+
+    // A wheel step over a large drawing shows the picture before it, moved
+    // and scaled, at once; the view's own picture follows from the
+    // background, with the crosshair drawn meanwhile on it. Steps taken
+    // before it is ready drop it: only the last view's picture is shown.
+    void largeDrawingWheelStepShowsAPreviewThenItsOwnPicture()
+    {
+        QTemporaryDir dir;
+        const QString path = writeLargeDrawing(dir);
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, path));
+        QVERIFY(form->store().DrawLines.size() >= ViewerWindow::kBackgroundRecords);
+        QVERIFY(!form->pictureBeingDrawn());
+        const QImage whole = form->image()->picture().copy();
+        const QPoint at(150, 100);
+
+        QVERIFY(turnWheel(*form, at, false));
+        QVERIFY(form->pictureBeingDrawn());
+        const QImage preview = form->image()->picture().copy();
+        QVERIFY(preview != whole);
+        QCOMPARE(platform::fromQRgb(preview.pixel(0, 0)), kAqua);
+        QVERIFY(litPixels(preview) > 1000);
+        hover(*form, QPoint(70, 90));
+        QTRY_VERIFY(!form->pictureBeingDrawn());
+        const QImage expected = drawnAlone(path, *form);
+        QVERIFY(litPixels(expected) > 1000);
+        QVERIFY(form->crosshairShown());
+        for (const int y : {5, 40, 150}) // the crosshair's column, in XOR over the picture
+            QCOMPARE(form->image()->picture().pixel(69, y) & 0xFFFFFF,
+                     (expected.pixel(68, y - 1) ^ 0x008000u) & 0xFFFFFF);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(form->image(), &leave);
+        QCOMPARE(inside(form->image()->picture()), expected);
+
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(turnWheel(*form, at + QPoint(10 * i, 0), i == 1));
+        QTRY_VERIFY(!form->pictureBeingDrawn());
+        QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
+    }
+
+    // Whatever works on the view's own picture (a press, a layer click) gets
+    // it at once when it was still being drawn; opening another drawing drops
+    // it, and it never shows up later.
+    void picturesBeingDrawnGiveWayToWhatComesNext()
+    {
+        QTemporaryDir dir;
+        const QString path = writeLargeDrawing(dir);
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, path));
+
+        QVERIFY(turnWheel(*form, QPoint(150, 100), false));
+        QVERIFY(form->pictureBeingDrawn());
+        QTest::mousePress(form->image(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        QVERIFY(!form->pictureBeingDrawn());
+        QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
+        QTest::mouseRelease(form->image(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+
+        QVERIFY(turnWheel(*form, QPoint(150, 100), true));
+        QVERIFY(form->pictureBeingDrawn());
+        form->layerList()->item(0)->setCheckState(Qt::Unchecked);
+        form->onLayerClicked(form->layerList()->item(0));
+        QVERIFY(!form->pictureBeingDrawn());
+
+        QVERIFY(turnWheel(*form, QPoint(150, 100), false));
+        QVERIFY(form->pictureBeingDrawn());
+        const QString small = plan().write(dir, "plan.dxf");
+        form->openDrawing(small);
+        QVERIFY(!form->pictureBeingDrawn());
+        const QImage opened = form->image()->picture().copy();
+        QTest::qWait(300); // a dropped picture would arrive meanwhile
+        QCOMPARE(form->image()->picture(), opened);
+        QCOMPARE(inside(opened), drawnAlone(small, *form));
     }
 
     void crosshairFollowsThePointerAndLeavesNothingBehind()
