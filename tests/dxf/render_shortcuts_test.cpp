@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 using namespace dxf;
@@ -67,7 +68,12 @@ bool ExactCircle(const TCircleBlk& r, const TAcadPoint& Min, const TAcadPoint& M
 
 bool ExactArc(const TArcBlk& r, const TAcadPoint& Min, const TAcadPoint& Max)
 {
-    const double s = r.st * kDegToRad, e = r.ed * kDegToRad;
+    // An end above 360 degrees but below the start's turn on is measured as
+    // the end below the start it stands for.
+    const double s = r.st * kDegToRad;
+    double e = r.ed * kDegToRad;
+    if (e > 2 * std::numbers::pi && e - 2 * std::numbers::pi < s)
+        e -= 2 * std::numbers::pi;
     if (Inside(r.center, Min, Max) || Inside(PolarPoint(r.center, s, r.hankei), Min, Max)
         || Inside(PolarPoint(r.center, e, r.hankei), Min, Max))
         return true;
