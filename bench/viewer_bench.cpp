@@ -85,10 +85,11 @@ void BM_ViewerFirstPicture(benchmark::State& state)
     counters(state, *form);
 }
 
-// One wheel notch at the image centre until its picture is shown; turns
-// alternate in and out so that every step draws about the same part of the
-// drawing.
-void BM_ViewerWheelStep(benchmark::State& state)
+// One wheel notch at the image centre; turns alternate in and out so that
+// every step draws about the same part of the drawing. Timed until the
+// step's picture is shown, or with preview until the window takes events
+// again (a large drawing's preview shown; its picture is awaited untimed).
+void alternateWheel(benchmark::State& state, bool preview)
 {
     ViewerWindow* form = viewerOf(state.range(0), false);
     if (!form) {
@@ -103,36 +104,18 @@ void BM_ViewerWheelStep(benchmark::State& state)
             form->zoomInAt(centre);
         else
             form->zoomOutAt(centre);
+        if (preview)
+            state.PauseTiming();
         waitForPicture(*form);
+        if (preview)
+            state.ResumeTiming();
         in = !in;
     }
     counters(state, *form);
 }
 
-// One wheel notch as above, until the window takes events again: with a
-// large drawing that is the preview shown; its picture is awaited untimed.
-void BM_ViewerWheelPreview(benchmark::State& state)
-{
-    ViewerWindow* form = viewerOf(state.range(0), false);
-    if (!form) {
-        state.SkipWithError("the drawing did not open");
-        return;
-    }
-    fitView(*form);
-    const QPoint centre = form->image()->mapToGlobal(QPoint(kImageWidth / 3, kImageHeight / 3));
-    bool in = true;
-    for (auto _ : state) {
-        if (in)
-            form->zoomInAt(centre);
-        else
-            form->zoomOutAt(centre);
-        state.PauseTiming();
-        waitForPicture(*form);
-        state.ResumeTiming();
-        in = !in;
-    }
-    counters(state, *form);
-}
+void BM_ViewerWheelStep(benchmark::State& state) { alternateWheel(state, false); }
+void BM_ViewerWheelPreview(benchmark::State& state) { alternateWheel(state, true); }
 
 // One wheel notch in from the whole drawing (a quarter of it shown), and
 // the notch back out to the whole drawing, each until its picture is shown:
