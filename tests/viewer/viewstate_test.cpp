@@ -59,6 +59,26 @@ TEST(ViewState, WheelStepSavesThePreviousViewAndKeepsThePointUnderTheCursor)
     EXPECT_EQ(state.pixelOf(under), cursor);
 }
 
+TEST(ViewState, PictureMoveTakesEachPixelWhereItsPointNowShows)
+{
+    for (const double factor : {viewer::kWheelInFactor, viewer::kWheelOutFactor}) {
+        viewer::ViewState before;
+        before.setImageSize(QSize(400, 300));
+        before.setView(view(10, 20, 400, 300));
+        viewer::ViewState after = before;
+        ASSERT_TRUE(after.zoomAt(QPoint(37, 251), factor));
+        const QTransform move = after.pictureMove(before.view());
+        for (const QPoint pixel :
+             {QPoint(0, 0), QPoint(37, 251), QPoint(399, 299), QPoint(200, 10)}) {
+            const QPointF moved = move.map(QPointF(pixel));
+            const QPoint expected = after.pixelOf(before.worldAt(pixel));
+            EXPECT_NEAR(moved.x(), expected.x(), 1.0) << factor << " " << pixel.x();
+            EXPECT_NEAR(moved.y(), expected.y(), 1.0) << factor << " " << pixel.y();
+        }
+        EXPECT_TRUE(before.pictureMove(before.view()).isIdentity());
+    }
+}
+
 TEST(ViewState, UnusableStepChangesNothing)
 {
     viewer::ViewState state;
