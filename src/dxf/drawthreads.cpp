@@ -146,7 +146,7 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::ato
                 canvases[part] = std::make_unique<platform::Canvas>(layers[part]);
                 platform::copyProperties(start, *canvases[part]);
                 canvases[part]->setPenStyle(kUnsetStyle);
-                counts[part] = pass.draw(*canvases[part], cuts[part], cuts[part + 1]);
+                counts[part] = pass.draw(*canvases[part], cuts[part], cuts[part + 1], stop);
             } catch (...) {
                 failures[part] = std::current_exception();
             }
@@ -156,7 +156,7 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::ato
     for (int i = 1; i < threads; ++i)
         helpers.emplace_back(drawLayers);
     try {
-        counts[0] = pass.draw(Canvas, cuts[0], cuts[1]);
+        counts[0] = pass.draw(Canvas, cuts[0], cuts[1], stop);
     } catch (...) {
         failures[0] = std::current_exception();
     }
@@ -237,7 +237,7 @@ int DrawPass(const RecordPass& pass, platform::Canvas& Canvas, DrawThreads Threa
 {
     if (Threads == DrawThreads::Calling
         || (Threads == DrawThreads::Large && pass.size() < kThreadedRecords))
-        return pass.draw(Canvas, 0, pass.size());
+        return pass.draw(Canvas, 0, pass.size(), stop);
     if (Canvas.penMode() == platform::PenMode::Copy)
         return DrawInParts(pass, Canvas, stop);
     return DrawRecorded(pass, Canvas);

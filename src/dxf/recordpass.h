@@ -34,8 +34,9 @@ public:
 
     // Draws the records at places begin .. end - 1 that show in the view;
     // returns how many. Arcs whose start exceeds their end get their end
-    // raised by 360 in the store.
-    int draw(platform::Canvas& Canvas, std::size_t begin, std::size_t end) const;
+    // raised by 360 in the store. A stop raised meanwhile ends it soon.
+    int draw(platform::Canvas& Canvas, std::size_t begin, std::size_t end,
+             const std::atomic<bool>* stop = nullptr) const;
 
     // The place of the first text. Texts come last; their glyphs may blend
     // with the pixels beneath, so they are drawn on the canvas itself after
@@ -72,9 +73,8 @@ private:
 };
 
 // Draws the pass on the canvas with the threads given, as DrawDxf does. A
-// stop raised meanwhile (from any thread) ends the drawing early, after the
-// part under way, leaving the picture unfinished: stop is for pictures that
-// are no longer wanted.
+// stop raised meanwhile (from any thread) ends the drawing soon, leaving the
+// picture unfinished: stop is for pictures that are no longer wanted.
 int DrawPass(const RecordPass& pass, platform::Canvas& Canvas, DrawThreads Threads,
              const std::atomic<bool>* stop = nullptr);
 

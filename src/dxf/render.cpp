@@ -291,8 +291,12 @@ RecordPass::RecordPass(DxfStore& s, const QString& LayerName, const TAcadPoint& 
     }
 }
 
-int RecordPass::draw(platform::Canvas& Canvas, std::size_t begin, std::size_t end) const
+int RecordPass::draw(platform::Canvas& Canvas, std::size_t begin, std::size_t end,
+                     const std::atomic<bool>* stop) const
 {
+    // Looked at every few thousand places: a relaxed load is all it costs.
+    constexpr std::size_t kStopEvery = 4096;
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     if (m_empty)
         return 0;
     int count = 0;
@@ -317,12 +321,17 @@ int RecordPass::draw(platform::Canvas& Canvas, std::size_t begin, std::size_t en
             drawOne(view, r, ItemColor(m_colorMode, r.PenColor, m_backColor));
         };
         if (!m_indexed) {
-            for (std::size_t i = from; i < to; ++i)
+            for (std::size_t i = from; i < to; ++i) {
+                if (i % kStopEvery == 0 && stopped())
+                    return;
                 visit(i);
+            }
             return;
         }
         const std::uint64_t* bits = m_near.bits[kind].data();
         for (std::size_t word = from / 64; word * 64 < to; ++word) {
+            if (word % (kStopEvery / 64) == 0 && stopped())
+                return;
             std::uint64_t w = bits[word];
             if (word * 64 < from)
                 w &= ~std::uint64_t(0) << (from % 64);

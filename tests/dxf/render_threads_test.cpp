@@ -8,6 +8,7 @@
 
 #include "dxf/geometry.h"
 #include "dxf/loaddrawing.h"
+#include "dxf/recordpass.h"
 #include "dxf/render.h"
 #include "platform/canvas.h"
 
@@ -127,6 +128,41 @@ TEST(RenderThreads, TwoThreadsDrawTheCorpusAsOne)
     }
     EXPECT_GT(compared, 400);
     EXPECT_GT(lit, compared / 2); // most views draw something
+}
+
+// A stop raised before the drawing leaves the picture as it was, on every
+// thread; one never raised changes nothing.
+TEST(RenderThreads, AStopRaisedEndsTheDrawing)
+{
+    DxfStore s;
+    for (int i = 0; i < 40000; ++i) {
+        TAcadLineBlk line;
+        line.st = AcadPoint(i % 200, i / 200);
+        line.ed = AcadPoint(i % 200 + 3, i / 200 + 1);
+        line.PenColor = platform::TColor(0x10000 * (i % 255) + 0xFF);
+        s.DrawLines.push_back(line);
+    }
+    s.ExtMax = AcadPoint(203, 201);
+    const RecordPass pass(s, QString(), AcadPoint(100, 100), platform::clBlack, 210, 210, 1,
+                          QPoint(kWidth / 2, kHeight / 2), kWidth, kHeight, 0.95, 0, false, false);
+    const auto drawn = [&](bool stopped, DrawThreads threads, QImage& picture) {
+        picture = QImage(kWidth, kHeight, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        platform::Canvas canvas(picture);
+        const std::atomic<bool> stop{stopped};
+        return DrawPass(pass, canvas, threads, &stop);
+    };
+    QImage alone, going, stopped;
+    const int all = drawn(false, DrawThreads::Calling, alone);
+    EXPECT_EQ(all, 40000);
+    for (const DrawThreads threads : {DrawThreads::Calling, DrawThreads::Two}) {
+        EXPECT_EQ(drawn(false, threads, going), all);
+        EXPECT_TRUE(going == alone);
+        EXPECT_EQ(drawn(true, threads, stopped), 0);
+        QImage black(kWidth, kHeight, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        EXPECT_TRUE(stopped == black);
+    }
 }
 
 // Calls whose pixels depend on what came before them: a styled pen's
