@@ -7,7 +7,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -91,6 +93,187 @@ qreal ellipseParameter(qreal cx, qreal cy, qreal rx, qreal ry, int x, int y)
                                        : polar;
     return t * 180 / std::numbers::pi;
 }
+
+// The parameters of the arc of the ellipse about (cx, cy) with radii rx and
+// ry from the radial through (x3, y3) counter-clockwise to the radial
+// through (x4, y4), in degrees: where it starts and how far it runs (equal
+// radials: the whole ellipse).
+struct ArcSpan {
+    qreal start;
+    qreal span;
+};
+
+ArcSpan arcSpan(qreal cx, qreal cy, qreal rx, qreal ry, int x3, int y3, int x4, int y4)
+{
+    const qreal start = ellipseParameter(cx, cy, rx, ry, x3, y3);
+    // Equal radials (a full ellipse) give a span of 0, worked out once.
+    qreal span = x4 == x3 && y4 == y3 ? 0 : ellipseParameter(cx, cy, rx, ry, x4, y4) - start;
+    if (std::abs(span) < 1e-9)
+        span = 360;
+    else if (span < 0)
+        span += 360;
+    return {start, span};
+}
+
+// How a one-pixel arc is cut into lines: segments equal steps of the
+// ellipse parameter (radians), each short enough that its line strays at
+// most a quarter pixel from the curve.
+struct ArcSteps {
+    qreal start;
+    qreal span;
+    int segments;
+
+    ArcSteps(qreal rx, qreal ry, qreal startDeg, qreal spanDeg)
+    {
+        const qreal radius = std::max<qreal>(rx, ry);
+        const qreal step = radius > 0.25 ? 2 * std::acos(1 - 0.25 / radius) : std::numbers::pi / 2;
+        start = startDeg * std::numbers::pi / 180;
+        span = spanDeg * std::numbers::pi / 180;
+        segments = int(std::clamp<qreal>(std::ceil(span / step), 1, 1 << 21));
+    }
+    // The parameter at the end of step i.
+    qreal at(int i) const { return start + span * i / segments; }
+};
+
+int toPixel(qreal v)
+{
+    return int(std::clamp<qreal>(std::floor(v), std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max()));
+}
+
+// Shapes of small one-pixel arcs, kept for the process.
+//
+// Everything an arc computes before it draws its lines depends only on its
+// box's size and its radials relative to the box: the centre is left + 0.5
+// + width / 2 and a radial's offset from it are exact, so the parameters,
+// steps and cosines and sines are those of the copy of the arc in a box at
+// (0, 0). Its points floor(cx + rx cos t) are those of that copy moved by
+// (left, top) wherever the copy's coordinate lies further than kMargin from
+// a pixel boundary: moving by an integer below kFarthest changes the
+// rounding of the sum by far less. A shape is kept only when every point of
+// the copy passes; one that does not is kept as such, and arcs of its kind
+// are worked out in full every time.
+//
+// The table is filled once and never changed: a slot is claimed, its points
+// written and its key published (release); readers that see the key
+// (acquire) see the points. No locks, fixed memory; when it is full, arcs
+// not in it are worked out in full.
+namespace shapes {
+
+constexpr int kSide = 128;                  // largest box side kept, pixels
+constexpr qint64 kFarthest = qint64(1) << 22; // largest |left|, |top| drawn from a shape
+constexpr qreal kMargin = 1.0 / (1 << 28);
+constexpr int kSlotBits = 17;
+constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
+constexpr int kProbes = 8;
+constexpr std::size_t kPointBytes = std::size_t(4) << 20;
+constexpr int kMostPoints = 64;
+constexpr std::uint64_t kClaimed = 1; // keys have their top bit set
+
+struct Table {
+    std::atomic<std::uint64_t> keys[kSlots] = {};
+    std::uint32_t offsets[kSlots] = {};
+    std::atomic<std::size_t> used{0};
+    std::atomic<std::size_t> count{0};
+    // Per shape: the number of points (0: not drawn from a shape), then the
+    // points as x, y byte pairs relative to the box.
+    std::uint8_t points[kPointBytes] = {};
+};
+
+constinit Table table;
+constinit std::atomic<bool> kept{true};
+
+// The key of an arc's shape, or 0 when it is not kept: the box's size and
+// the radials relative to it.
+std::uint64_t keyOf(qint64 left, qint64 top, qint64 width, qint64 height, qint64 dx3, qint64 dy3,
+                    qint64 dx4, qint64 dy4)
+{
+    if (!kept.load(std::memory_order_relaxed) || width > kSide || height > kSide
+        || std::abs(left) > kFarthest || std::abs(top) > kFarthest)
+        return 0;
+    std::uint64_t key = std::uint64_t(1) << 63 | std::uint64_t(width) | std::uint64_t(height) << 8;
+    int shift = 16;
+    for (const qint64 d : {dx3, dy3, dx4, dy4}) {
+        // Radials lie on or near the ellipse; others are not kept.
+        if (d < -kSide || d >= 3 * kSide)
+            return 0;
+        key |= std::uint64_t(d + kSide) << shift;
+        shift += 9;
+    }
+    return key;
+}
+
+// The shape kept under key, or nullptr; then empty is a free slot for it
+// (kSlots: none).
+const std::uint8_t* find(std::uint64_t key, std::size_t& empty)
+{
+    std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    empty = kSlots;
+    for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) % kSlots) {
+        const std::uint64_t found = table.keys[at].load(std::memory_order_acquire);
+        if (found == key)
+            return table.points + table.offsets[at];
+        if (found == 0) {
+            empty = at;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Keeps a shape in the free slot at, unless another thread took it or the
+// points are full.
+void keep(std::size_t at, std::uint64_t key, const std::uint8_t* shape, std::size_t size)
+{
+    if (at >= kSlots || table.used.load(std::memory_order_relaxed) + size > kPointBytes)
+        return;
+    std::uint64_t expected = 0;
+    if (!table.keys[at].compare_exchange_strong(expected, kClaimed, std::memory_order_relaxed))
+        return;
+    const std::size_t offset = table.used.fetch_add(size, std::memory_order_relaxed);
+    if (offset + size > kPointBytes)
+        return; // full after all: the slot stays claimed and never matches
+    std::memcpy(table.points + offset, shape, size);
+    table.offsets[at] = std::uint32_t(offset);
+    table.keys[at].store(key, std::memory_order_release);
+    table.count.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The shape of a one-pixel arc in the box (0, 0)-(width, height) with the
+// radials given relative to it, written to shape; its size in bytes. The
+// points are those Canvas::arcAsLines draws for it, each taken with the
+// exact cosine and sine (as arcAsLines' own points are).
+std::size_t make(int width, int height, int x3, int y3, int x4, int y4,
+                 std::uint8_t (&shape)[1 + 2 * kMostPoints])
+{
+    const qreal w = std::max<qreal>(0, qreal(width) - 1);
+    const qreal h = std::max<qreal>(0, qreal(height) - 1);
+    const qreal cx = 0.5 + w / 2;
+    const qreal cy = 0.5 + h / 2;
+    const qreal rx = w / 2;
+    const qreal ry = h / 2;
+    const ArcSpan arc = arcSpan(cx, cy, rx, ry, x3, y3, x4, y4);
+    const ArcSteps steps(rx, ry, arc.start, arc.span);
+    shape[0] = 0;
+    if (steps.segments + 1 > kMostPoints)
+        return 1;
+    const auto coordinate = [](qreal v, std::uint8_t& to) {
+        const qreal pixel = std::floor(v);
+        to = std::uint8_t(pixel);
+        return std::floor(v - kMargin) == pixel && std::floor(v + kMargin) == pixel && pixel >= 0
+            && pixel < kSide;
+    };
+    for (int i = 0; i <= steps.segments; ++i) {
+        const qreal t = i == 0 ? steps.start : steps.at(i);
+        if (!coordinate(cx + rx * std::cos(t), shape[1 + 2 * i])
+            || !coordinate(cy - ry * std::sin(t), shape[2 + 2 * i]))
+            return 1;
+    }
+    shape[0] = std::uint8_t(steps.segments + 1);
+    return std::size_t(1 + 2 * (steps.segments + 1));
+}
+
+} // namespace shapes
 
 bool assign(auto& field, const auto& value, int& counter)
 {
@@ -472,31 +655,66 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
     // and right - 1, top and bottom - 1.
     const qreal width = std::max<qreal>(0, qreal(right) - left - 1);
     const qreal height = std::max<qreal>(0, qreal(bottom) - top - 1);
-    const QRectF box(left + 0.5, top + 0.5, width, height);
-    const qreal cx = box.center().x();
-    const qreal cy = box.center().y();
-    const qreal rx = width / 2;
-    const qreal ry = height / 2;
-    const qreal start = ellipseParameter(cx, cy, rx, ry, x3, y3);
-    // Equal radials (a full ellipse) give a span of 0, worked out once.
-    qreal span = x4 == x3 && y4 == y3 ? 0 : ellipseParameter(cx, cy, rx, ry, x4, y4) - start;
-    if (std::abs(span) < 1e-9)
-        span = 360;
-    else if (span < 0)
-        span += 360;
     applyPen();
     if (width < 1 && height < 1) {
         m_painter.drawPoint(QPointF(left, top));
         return;
     }
+    if (m_penWidth <= 1 && drawArcShape(left, top, right, bottom, x3, y3, x4, y4))
+        return;
+    const QRectF box(left + 0.5, top + 0.5, width, height);
+    const qreal cx = box.center().x();
+    const qreal cy = box.center().y();
+    const qreal rx = width / 2;
+    const qreal ry = height / 2;
+    const ArcSpan arc = arcSpan(cx, cy, rx, ry, x3, y3, x4, y4);
     if (m_penWidth <= 1 || std::max(rx, ry) > kLargestPaintedRadius) {
-        arcAsLines(cx, cy, rx, ry, start, span);
+        arcAsLines(cx, cy, rx, ry, arc.start, arc.span);
         return;
     }
     QPainterPath path;
-    path.arcMoveTo(box, start);
-    path.arcTo(box, start, span);
+    path.arcMoveTo(box, arc.start);
+    path.arcTo(box, arc.start, arc.span);
     m_painter.drawPath(path);
+}
+
+// A small one-pixel arc drawn from its kept shape (made and kept first when
+// it is missing); false when it is not drawn so and is to be worked out in
+// full.
+bool Canvas::drawArcShape(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
+{
+    const std::uint64_t key =
+        shapes::keyOf(left, top, qint64(right) - left, qint64(bottom) - top, qint64(x3) - left,
+                      qint64(y3) - top, qint64(x4) - left, qint64(y4) - top);
+    if (key == 0)
+        return false;
+    std::size_t empty = 0;
+    const std::uint8_t* shape = shapes::find(key, empty);
+    std::uint8_t made[1 + 2 * shapes::kMostPoints];
+    if (!shape) {
+        const std::size_t size = shapes::make(right - left, bottom - top, x3 - left, y3 - top,
+                                              x4 - left, y4 - top, made);
+        shapes::keep(empty, key, made, size);
+        shape = made;
+    }
+    const int count = shape[0];
+    if (count == 0)
+        return false;
+    // The lines of arcAsLines through the shape's points moved to the box.
+    const auto point = [&](int i) { return QPoint(left + shape[1 + 2 * i], top + shape[2 + 2 * i]); };
+    const QPoint first = point(0);
+    QPoint from = first;
+    bool moved = false;
+    m_patternPos = 0;
+    for (int i = 1; i < count; ++i) {
+        const QPoint to = point(i);
+        moved = moved || to != from;
+        drawLine(from, to);
+        from = to;
+    }
+    if (!moved)
+        drawLine(first, first + QPoint(1, 0)); // the whole arc within one pixel
+    return true;
 }
 
 // An arc as a run of lines whose middles stray at most a quarter pixel from
@@ -504,15 +722,10 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
 // outside the image cost little.
 void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, qreal spanDeg)
 {
-    const qreal radius = std::max<qreal>(rx, ry);
-    const qreal step = radius > 0.25 ? 2 * std::acos(1 - 0.25 / radius) : std::numbers::pi / 2;
-    const qreal start = startDeg * std::numbers::pi / 180;
-    const qreal span = spanDeg * std::numbers::pi / 180;
-    const int segments = int(std::clamp<qreal>(std::ceil(span / step), 1, 1 << 21));
-    const auto toPixel = [](qreal v) {
-        return int(std::clamp<qreal>(std::floor(v), std::numeric_limits<int>::min(),
-                                     std::numeric_limits<int>::max()));
-    };
+    const ArcSteps steps(rx, ry, startDeg, spanDeg);
+    const qreal start = steps.start;
+    const qreal span = steps.span;
+    const int segments = steps.segments;
     // The point at parameter t; its cosine and sine are kept.
     qreal cosT = 0;
     qreal sinT = 0;
@@ -543,7 +756,6 @@ void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, 
     bool moved = false;
     m_patternPos = 0;
     for (int i = 1; i <= segments; ++i) {
-        const qreal t = start + span * i / segments;
         QPoint to;
         const qreal c = cosT * cosTurn - sinT * sinTurn;
         const qreal s = sinT * cosTurn + cosT * sinTurn;
@@ -554,7 +766,7 @@ void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, 
             cosT = c;
             sinT = s;
         } else {
-            to = pointAt(t);
+            to = pointAt(steps.at(i));
         }
         moved = moved || to != from;
         drawLine(from, to);
@@ -562,6 +774,16 @@ void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, 
     }
     if (!moved)
         drawLine(first, first + QPoint(1, 0)); // the whole arc within one pixel
+}
+
+void Canvas::setArcShapesKept(bool kept)
+{
+    shapes::kept.store(kept, std::memory_order_relaxed);
+}
+
+std::size_t Canvas::keptArcShapes()
+{
+    return shapes::table.count.load(std::memory_order_relaxed);
 }
 
 void Canvas::drawLayer(const QImage& layer)
