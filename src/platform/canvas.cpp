@@ -141,43 +141,61 @@ int toPixel(qreal v)
                                  std::numeric_limits<int>::max()));
 }
 
+// The coordinates of the point of an ellipse about (cx, cy) whose parameter
+// has cosine c and sine s, before they are cut to pixels.
+qreal ellipseX(qreal cx, qreal rx, qreal c) { return cx + rx * c; }
+qreal ellipseY(qreal cy, qreal ry, qreal s) { return cy - ry * s; }
+
+// The points of a one-pixel arc come from exact cosines and sines of their
+// parameters every kExactEvery steps, and in between from the last ones
+// turned by the step's angle: within kTurnError of the exact ones, the
+// products and sums adding roundings of kRounding of their size.
+constexpr int kExactEvery = 16;
+constexpr qreal kTurnError = 1e-11;
+constexpr qreal kRounding = 1.0 / (1LL << 48);
+
 // Shapes of small one-pixel arcs, kept for the process.
 //
 // Everything an arc computes before it draws its lines depends only on its
 // box's size and its radials relative to the box: the centre is left + 0.5
 // + width / 2 and a radial's offset from it are exact, so the parameters,
-// steps and cosines and sines are those of the copy of the arc in a box at
-// (0, 0). Its points floor(cx + rx cos t) are those of that copy moved by
-// (left, top) wherever the copy's coordinate lies further than kMargin from
-// a pixel boundary: moving by an integer below kFarthest changes the
-// rounding of the sum by far less. A shape is kept only when every point of
-// the copy passes; one that does not is kept as such, and arcs of its kind
-// are worked out in full every time.
+// steps, cosines and sines are those of the copy of the arc in a box at
+// (0, 0). A point's coordinate floor(cx + rx cos t) is the copy's moved by
+// left where the copy's lies further than kMargin from a pixel boundary:
+// moving by an integer of at most kFarthest changes the rounding of the sum
+// by far less. The shape keeps those coordinates as bytes, and for the
+// others (few) the cosine or sine, from which the arc works out that
+// coordinate as arcAsLines does, where the box is.
 //
-// The table is filled once and never changed: a slot is claimed, its points
+// The table is filled once and never changed: a slot is claimed, its shape
 // written and its key published (release); readers that see the key
-// (acquire) see the points. No locks, fixed memory; when it is full, arcs
+// (acquire) see the shape. No locks, fixed memory; when it is full, arcs
 // not in it are worked out in full.
 namespace shapes {
 
-constexpr int kSide = 128;                  // largest box side kept, pixels
+constexpr int kSide = 128;                    // largest box side kept, pixels
 constexpr qint64 kFarthest = qint64(1) << 22; // largest |left|, |top| drawn from a shape
 constexpr qreal kMargin = 1.0 / (1 << 28);
 constexpr int kSlotBits = 17;
 constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
 constexpr int kProbes = 8;
-constexpr std::size_t kPointBytes = std::size_t(4) << 20;
+constexpr std::size_t kShapeBytes = std::size_t(4) << 20;
 constexpr int kMostPoints = 64;
 constexpr std::uint64_t kClaimed = 1; // keys have their top bit set
+
+// A shape: the number of points (0: the arc is not drawn from a shape), the
+// number of worked-out coordinates, the points as x, y bytes relative to the
+// box, then per worked-out coordinate its place (point * 2, + 1 for y) and
+// its cosine or sine.
+constexpr std::size_t kLargestShape = 2 + 2 * kMostPoints + 2 * kMostPoints * (1 + sizeof(qreal));
+using Shape = std::uint8_t[kLargestShape];
 
 struct Table {
     std::atomic<std::uint64_t> keys[kSlots] = {};
     std::uint32_t offsets[kSlots] = {};
     std::atomic<std::size_t> used{0};
     std::atomic<std::size_t> count{0};
-    // Per shape: the number of points (0: not drawn from a shape), then the
-    // points as x, y byte pairs relative to the box.
-    std::uint8_t points[kPointBytes] = {};
+    std::uint8_t shapes[kShapeBytes] = {};
 };
 
 constinit Table table;
@@ -212,7 +230,7 @@ const std::uint8_t* find(std::uint64_t key, std::size_t& empty)
     for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) % kSlots) {
         const std::uint64_t found = table.keys[at].load(std::memory_order_acquire);
         if (found == key)
-            return table.points + table.offsets[at];
+            return table.shapes + table.offsets[at];
         if (found == 0) {
             empty = at;
             return nullptr;
@@ -222,29 +240,27 @@ const std::uint8_t* find(std::uint64_t key, std::size_t& empty)
 }
 
 // Keeps a shape in the free slot at, unless another thread took it or the
-// points are full.
+// table's bytes are used up.
 void keep(std::size_t at, std::uint64_t key, const std::uint8_t* shape, std::size_t size)
 {
-    if (at >= kSlots || table.used.load(std::memory_order_relaxed) + size > kPointBytes)
+    if (at >= kSlots || table.used.load(std::memory_order_relaxed) + size > kShapeBytes)
         return;
     std::uint64_t expected = 0;
     if (!table.keys[at].compare_exchange_strong(expected, kClaimed, std::memory_order_relaxed))
         return;
     const std::size_t offset = table.used.fetch_add(size, std::memory_order_relaxed);
-    if (offset + size > kPointBytes)
-        return; // full after all: the slot stays claimed and never matches
-    std::memcpy(table.points + offset, shape, size);
+    if (offset + size > kShapeBytes)
+        return; // used up after all: the slot stays claimed and never matches
+    std::memcpy(table.shapes + offset, shape, size);
     table.offsets[at] = std::uint32_t(offset);
     table.keys[at].store(key, std::memory_order_release);
     table.count.fetch_add(1, std::memory_order_relaxed);
 }
 
 // The shape of a one-pixel arc in the box (0, 0)-(width, height) with the
-// radials given relative to it, written to shape; its size in bytes. The
-// points are those Canvas::arcAsLines draws for it, each taken with the
-// exact cosine and sine (as arcAsLines' own points are).
-std::size_t make(int width, int height, int x3, int y3, int x4, int y4,
-                 std::uint8_t (&shape)[1 + 2 * kMostPoints])
+// radials given relative to it; its size in bytes. Its points are those
+// Canvas::arcAsLines draws, found the same way.
+std::size_t make(int width, int height, int x3, int y3, int x4, int y4, Shape& shape)
 {
     const qreal w = std::max<qreal>(0, qreal(width) - 1);
     const qreal h = std::max<qreal>(0, qreal(height) - 1);
@@ -257,20 +273,52 @@ std::size_t make(int width, int height, int x3, int y3, int x4, int y4,
     shape[0] = 0;
     if (steps.segments + 1 > kMostPoints)
         return 1;
-    const auto coordinate = [](qreal v, std::uint8_t& to) {
-        const qreal pixel = std::floor(v);
-        to = std::uint8_t(pixel);
-        return std::floor(v - kMargin) == pixel && std::floor(v + kMargin) == pixel && pixel >= 0
-            && pixel < kSide;
+    std::uint8_t* const points = shape + 2;
+    std::uint8_t* worked = points + 2 * (steps.segments + 1);
+    const qreal turn = steps.span / steps.segments;
+    const qreal cosTurn = std::cos(turn);
+    const qreal sinTurn = std::sin(turn);
+    // Turned points are kept when their pixels are sure by kMargin more.
+    const qreal slackX = rx * kTurnError + (cx + rx) * kRounding + kMargin;
+    const qreal slackY = ry * kTurnError + (cy + ry) * kRounding + kMargin;
+    const auto sure = [](qreal v, qreal slack) {
+        return std::floor(v - slack) == std::floor(v + slack);
     };
+    // An exact coordinate: its pixel, and where that is in doubt its cosine
+    // or sine.
+    const auto exact = [&](int place, qreal v, qreal cosOrSin) {
+        points[place] = std::uint8_t(std::clamp<qreal>(std::floor(v), 0, kSide - 1));
+        if (!sure(v, kMargin)) {
+            *worked++ = std::uint8_t(place);
+            std::memcpy(worked, &cosOrSin, sizeof cosOrSin);
+            worked += sizeof cosOrSin;
+        }
+    };
+    qreal cosT = 0;
+    qreal sinT = 0;
     for (int i = 0; i <= steps.segments; ++i) {
+        if (i > 0) {
+            const qreal c = cosT * cosTurn - sinT * sinTurn;
+            const qreal s = sinT * cosTurn + cosT * sinTurn;
+            const qreal x = ellipseX(cx, rx, c);
+            const qreal y = ellipseY(cy, ry, s);
+            if (i % kExactEvery != 0 && sure(x, slackX) && sure(y, slackY)) {
+                points[2 * i] = std::uint8_t(std::floor(x));
+                points[2 * i + 1] = std::uint8_t(std::floor(y));
+                cosT = c;
+                sinT = s;
+                continue;
+            }
+        }
         const qreal t = i == 0 ? steps.start : steps.at(i);
-        if (!coordinate(cx + rx * std::cos(t), shape[1 + 2 * i])
-            || !coordinate(cy - ry * std::sin(t), shape[2 + 2 * i]))
-            return 1;
+        cosT = std::cos(t);
+        sinT = std::sin(t);
+        exact(2 * i, ellipseX(cx, rx, cosT), cosT);
+        exact(2 * i + 1, ellipseY(cy, ry, sinT), sinT);
     }
     shape[0] = std::uint8_t(steps.segments + 1);
-    return std::size_t(1 + 2 * (steps.segments + 1));
+    shape[1] = std::uint8_t((worked - points - 2 * (steps.segments + 1)) / (1 + sizeof(qreal)));
+    return std::size_t(worked - shape);
 }
 
 } // namespace shapes
@@ -690,7 +738,7 @@ bool Canvas::drawArcShape(int left, int top, int right, int bottom, int x3, int 
         return false;
     std::size_t empty = 0;
     const std::uint8_t* shape = shapes::find(key, empty);
-    std::uint8_t made[1 + 2 * shapes::kMostPoints];
+    shapes::Shape made;
     if (!shape) {
         const std::size_t size = shapes::make(right - left, bottom - top, x3 - left, y3 - top,
                                               x4 - left, y4 - top, made);
@@ -700,20 +748,37 @@ bool Canvas::drawArcShape(int left, int top, int right, int bottom, int x3, int 
     const int count = shape[0];
     if (count == 0)
         return false;
-    // The lines of arcAsLines through the shape's points moved to the box.
-    const auto point = [&](int i) { return QPoint(left + shape[1 + 2 * i], top + shape[2 + 2 * i]); };
-    const QPoint first = point(0);
-    QPoint from = first;
+    QPoint points[shapes::kMostPoints];
+    const std::uint8_t* at = shape + 2;
+    for (int i = 0; i < count; ++i, at += 2)
+        points[i] = QPoint(left + at[0], top + at[1]);
+    if (const int worked = shape[1]; worked > 0) {
+        // Coordinates too near a pixel boundary: worked out as arcAsLines
+        // does for this box.
+        const qreal width = std::max<qreal>(0, qreal(right) - left - 1);
+        const qreal height = std::max<qreal>(0, qreal(bottom) - top - 1);
+        const QPointF centre = QRectF(left + 0.5, top + 0.5, width, height).center();
+        for (int k = 0; k < worked; ++k, at += 1 + sizeof(qreal)) {
+            qreal cosOrSin = 0;
+            std::memcpy(&cosOrSin, at + 1, sizeof cosOrSin);
+            QPoint& point = points[at[0] / 2];
+            if (at[0] % 2 == 0)
+                point.setX(toPixel(ellipseX(centre.x(), width / 2, cosOrSin)));
+            else
+                point.setY(toPixel(ellipseY(centre.y(), height / 2, cosOrSin)));
+        }
+    }
+    // The lines of arcAsLines through the points.
+    QPoint from = points[0];
     bool moved = false;
     m_patternPos = 0;
     for (int i = 1; i < count; ++i) {
-        const QPoint to = point(i);
-        moved = moved || to != from;
-        drawLine(from, to);
-        from = to;
+        moved = moved || points[i] != from;
+        drawLine(from, points[i]);
+        from = points[i];
     }
     if (!moved)
-        drawLine(first, first + QPoint(1, 0)); // the whole arc within one pixel
+        drawLine(points[0], points[0] + QPoint(1, 0)); // the whole arc within one pixel
     return true;
 }
 
@@ -732,17 +797,12 @@ void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, 
     const auto pointAt = [&](qreal t) {
         cosT = std::cos(t);
         sinT = std::sin(t);
-        return QPoint(toPixel(cx + rx * cosT), toPixel(cy - ry * sinT));
+        return QPoint(toPixel(ellipseX(cx, rx, cosT)), toPixel(ellipseY(cy, ry, sinT)));
     };
     // Between exact points, each step turns the last cosine and sine by the
-    // step's angle: within kTurnError of the cosine and sine of the step's
-    // own parameter (whose rounding differs a little from the sum of the
-    // steps). Where that leaves a coordinate's pixel in doubt, with the
-    // roundings of the products and sums added, the point is taken exactly;
-    // every point is the pixel the exact cosine and sine give.
-    constexpr int kExactEvery = 16;
-    constexpr qreal kTurnError = 1e-11;
-    constexpr qreal kRounding = 1.0 / (1LL << 48);
+    // step's angle (see kExactEvery). Where that leaves a coordinate's pixel
+    // in doubt, the point is taken exactly; every point is the pixel the
+    // exact cosine and sine give.
     const qreal turn = span / segments;
     const qreal cosTurn = std::cos(turn);
     const qreal sinTurn = std::sin(turn);
@@ -759,8 +819,8 @@ void Canvas::arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, 
         QPoint to;
         const qreal c = cosT * cosTurn - sinT * sinTurn;
         const qreal s = sinT * cosTurn + cosT * sinTurn;
-        const qreal x = cx + rx * c;
-        const qreal y = cy - ry * s;
+        const qreal x = ellipseX(cx, rx, c);
+        const qreal y = ellipseY(cy, ry, s);
         if (i % kExactEvery != 0 && sure(x, slackX) && sure(y, slackY)) {
             to = QPoint(toPixel(x), toPixel(y));
             cosT = c;
