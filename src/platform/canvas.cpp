@@ -179,7 +179,7 @@ constexpr qreal kMargin = 1.0 / (1 << 28);
 constexpr int kSlotBits = 17;
 constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
 constexpr int kProbes = 8;
-constexpr std::size_t kShapeBytes = std::size_t(4) << 20;
+constexpr std::size_t kShapeBytes = std::size_t(2) << 20;
 constexpr int kMostPoints = 64;
 constexpr std::uint64_t kClaimed = 1; // keys have their top bit set
 
@@ -190,9 +190,18 @@ constexpr std::uint64_t kClaimed = 1; // keys have their top bit set
 constexpr std::size_t kLargestShape = 2 + 2 * kMostPoints + 2 * kMostPoints * (1 + sizeof(qreal));
 using Shape = std::uint8_t[kLargestShape];
 
+// A slot: the key, then the shape itself when it fits (offset kHere), else
+// where it lies in the table's bytes; one cache line.
+constexpr std::uint32_t kHere = ~std::uint32_t(0);
+struct alignas(64) Slot {
+    std::atomic<std::uint64_t> key;
+    std::uint32_t offset;
+    std::uint8_t shape[52];
+};
+static_assert(sizeof(Slot) == 64);
+
 struct Table {
-    std::atomic<std::uint64_t> keys[kSlots] = {};
-    std::uint32_t offsets[kSlots] = {};
+    Slot entries[kSlots] = {};
     std::atomic<std::size_t> used{0};
     std::atomic<std::size_t> count{0};
     std::uint8_t shapes[kShapeBytes] = {};
@@ -228,9 +237,10 @@ const std::uint8_t* find(std::uint64_t key, std::size_t& empty)
     std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
     empty = kSlots;
     for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) % kSlots) {
-        const std::uint64_t found = table.keys[at].load(std::memory_order_acquire);
+        const Slot& slot = table.entries[at];
+        const std::uint64_t found = slot.key.load(std::memory_order_acquire);
         if (found == key)
-            return table.shapes + table.offsets[at];
+            return slot.offset == kHere ? slot.shape : table.shapes + slot.offset;
         if (found == 0) {
             empty = at;
             return nullptr;
@@ -243,17 +253,26 @@ const std::uint8_t* find(std::uint64_t key, std::size_t& empty)
 // table's bytes are used up.
 void keep(std::size_t at, std::uint64_t key, const std::uint8_t* shape, std::size_t size)
 {
-    if (at >= kSlots || table.used.load(std::memory_order_relaxed) + size > kShapeBytes)
+    if (at >= kSlots)
+        return;
+    Slot& slot = table.entries[at];
+    const bool here = size <= sizeof slot.shape;
+    if (!here && table.used.load(std::memory_order_relaxed) + size > kShapeBytes)
         return;
     std::uint64_t expected = 0;
-    if (!table.keys[at].compare_exchange_strong(expected, kClaimed, std::memory_order_relaxed))
+    if (!slot.key.compare_exchange_strong(expected, kClaimed, std::memory_order_relaxed))
         return;
-    const std::size_t offset = table.used.fetch_add(size, std::memory_order_relaxed);
-    if (offset + size > kShapeBytes)
-        return; // used up after all: the slot stays claimed and never matches
-    std::memcpy(table.shapes + offset, shape, size);
-    table.offsets[at] = std::uint32_t(offset);
-    table.keys[at].store(key, std::memory_order_release);
+    if (here) {
+        std::memcpy(slot.shape, shape, size);
+        slot.offset = kHere;
+    } else {
+        const std::size_t offset = table.used.fetch_add(size, std::memory_order_relaxed);
+        if (offset + size > kShapeBytes)
+            return; // used up after all: the slot stays claimed and never matches
+        std::memcpy(table.shapes + offset, shape, size);
+        slot.offset = std::uint32_t(offset);
+    }
+    slot.key.store(key, std::memory_order_release);
     table.count.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -703,8 +722,10 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
     // and right - 1, top and bottom - 1.
     const qreal width = std::max<qreal>(0, qreal(right) - left - 1);
     const qreal height = std::max<qreal>(0, qreal(bottom) - top - 1);
-    applyPen();
+    // The painter's pen is set only where the painter draws: lines set their
+    // pixels themselves.
     if (width < 1 && height < 1) {
+        applyPen();
         m_painter.drawPoint(QPointF(left, top));
         return;
     }
@@ -720,6 +741,7 @@ void Canvas::Arc(int left, int top, int right, int bottom, int x3, int y3, int x
         arcAsLines(cx, cy, rx, ry, arc.start, arc.span);
         return;
     }
+    applyPen();
     QPainterPath path;
     path.arcMoveTo(box, arc.start);
     path.arcTo(box, arc.start, arc.span);
@@ -748,10 +770,13 @@ bool Canvas::drawArcShape(int left, int top, int right, int bottom, int x3, int 
     const int count = shape[0];
     if (count == 0)
         return false;
-    QPoint points[shapes::kMostPoints];
+    int xs[shapes::kMostPoints]; // set before read
+    int ys[shapes::kMostPoints];
     const std::uint8_t* at = shape + 2;
-    for (int i = 0; i < count; ++i, at += 2)
-        points[i] = QPoint(left + at[0], top + at[1]);
+    for (int i = 0; i < count; ++i, at += 2) {
+        xs[i] = left + at[0];
+        ys[i] = top + at[1];
+    }
     if (const int worked = shape[1]; worked > 0) {
         // Coordinates too near a pixel boundary: worked out as arcAsLines
         // does for this box.
@@ -761,24 +786,26 @@ bool Canvas::drawArcShape(int left, int top, int right, int bottom, int x3, int 
         for (int k = 0; k < worked; ++k, at += 1 + sizeof(qreal)) {
             qreal cosOrSin = 0;
             std::memcpy(&cosOrSin, at + 1, sizeof cosOrSin);
-            QPoint& point = points[at[0] / 2];
+            const int i = at[0] / 2;
             if (at[0] % 2 == 0)
-                point.setX(toPixel(ellipseX(centre.x(), width / 2, cosOrSin)));
+                xs[i] = toPixel(ellipseX(centre.x(), width / 2, cosOrSin));
             else
-                point.setY(toPixel(ellipseY(centre.y(), height / 2, cosOrSin)));
+                ys[i] = toPixel(ellipseY(centre.y(), height / 2, cosOrSin));
         }
     }
     // The lines of arcAsLines through the points.
-    QPoint from = points[0];
+    const QPoint first(xs[0], ys[0]);
+    QPoint from = first;
     bool moved = false;
     m_patternPos = 0;
     for (int i = 1; i < count; ++i) {
-        moved = moved || points[i] != from;
-        drawLine(from, points[i]);
-        from = points[i];
+        const QPoint to(xs[i], ys[i]);
+        moved = moved || to != from;
+        drawLine(from, to);
+        from = to;
     }
     if (!moved)
-        drawLine(points[0], points[0] + QPoint(1, 0)); // the whole arc within one pixel
+        drawLine(first, first + QPoint(1, 0)); // the whole arc within one pixel
     return true;
 }
 
