@@ -103,11 +103,11 @@ struct ArcSpan {
     qreal span;
 };
 
-ArcSpan arcSpan(qreal cx, qreal cy, qreal rx, qreal ry, int x3, int y3, int x4, int y4)
+// The arc from parameter start to end (degrees); whole: equal radials.
+ArcSpan arcSpanOf(qreal start, qreal end, bool whole)
 {
-    const qreal start = ellipseParameter(cx, cy, rx, ry, x3, y3);
     // Equal radials (a full ellipse) give a span of 0, worked out once.
-    qreal span = x4 == x3 && y4 == y3 ? 0 : ellipseParameter(cx, cy, rx, ry, x4, y4) - start;
+    qreal span = whole ? 0 : end - start;
     if (std::abs(span) < 1e-9)
         span = 360;
     else if (span < 0)
@@ -115,21 +115,39 @@ ArcSpan arcSpan(qreal cx, qreal cy, qreal rx, qreal ry, int x3, int y3, int x4, 
     return {start, span};
 }
 
-// How a one-pixel arc is cut into lines: segments equal steps of the
-// ellipse parameter (radians), each short enough that its line strays at
+ArcSpan arcSpan(qreal cx, qreal cy, qreal rx, qreal ry, int x3, int y3, int x4, int y4)
+{
+    const bool whole = x4 == x3 && y4 == y3;
+    const qreal start = ellipseParameter(cx, cy, rx, ry, x3, y3);
+    return arcSpanOf(start, whole ? start : ellipseParameter(cx, cy, rx, ry, x4, y4), whole);
+}
+
+// The longest step of the ellipse parameter (radians) whose line strays at
 // most a quarter pixel from the curve.
+qreal arcStep(qreal rx, qreal ry)
+{
+    const qreal radius = std::max<qreal>(rx, ry);
+    return radius > 0.25 ? 2 * std::acos(1 - 0.25 / radius) : std::numbers::pi / 2;
+}
+
+qreal toRadians(qreal degrees) { return degrees * std::numbers::pi / 180; }
+
+// How a one-pixel arc is cut into lines: segments equal steps of the
+// ellipse parameter (radians), each at most step long.
 struct ArcSteps {
     qreal start;
     qreal span;
     int segments;
 
-    ArcSteps(qreal rx, qreal ry, qreal startDeg, qreal spanDeg)
+    ArcSteps(qreal step, qreal startDeg, qreal spanDeg)
     {
-        const qreal radius = std::max<qreal>(rx, ry);
-        const qreal step = radius > 0.25 ? 2 * std::acos(1 - 0.25 / radius) : std::numbers::pi / 2;
-        start = startDeg * std::numbers::pi / 180;
-        span = spanDeg * std::numbers::pi / 180;
+        start = toRadians(startDeg);
+        span = toRadians(spanDeg);
         segments = int(std::clamp<qreal>(std::ceil(span / step), 1, 1 << 21));
+    }
+    ArcSteps(qreal rx, qreal ry, qreal startDeg, qreal spanDeg)
+        : ArcSteps(arcStep(rx, ry), startDeg, spanDeg)
+    {
     }
     // The parameter at the end of step i.
     qreal at(int i) const { return start + span * i / segments; }
@@ -276,6 +294,58 @@ void keep(std::size_t at, std::uint64_t key, const std::uint8_t* shape, std::siz
     table.count.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Radials of ellipses in boxes at (0, 0), kept for the process in a table
+// of their own, filled like the shapes': arcs in a box of one size share
+// few radials, even where they share no shape. Per radial its ellipse
+// parameter (degrees), the cosine and sine of that in radians, and the step
+// of the box's arcs.
+struct Radial {
+    qreal parameter;
+    qreal cosine;
+    qreal sine;
+    qreal step;
+};
+
+constexpr int kRadialBits = 16;
+constexpr std::size_t kRadials = std::size_t(1) << kRadialBits;
+
+struct RadialSlot {
+    std::atomic<std::uint64_t> key;
+    Radial radial;
+};
+
+constinit RadialSlot radials[kRadials] = {};
+
+// The radial through (x, y) of the ellipse in the box (0, 0)-(width,
+// height), centre (cx, cy) and radii rx, ry; width, height, x and y as the
+// shapes' keys take them.
+Radial radialOf(int width, int height, int x, int y, qreal cx, qreal cy, qreal rx, qreal ry)
+{
+    const std::uint64_t key = std::uint64_t(1) << 63 | std::uint64_t(width)
+        | std::uint64_t(height) << 8 | std::uint64_t(x + kSide) << 16
+        | std::uint64_t(y + kSide) << 25;
+    std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kRadialBits));
+    for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) % kRadials) {
+        RadialSlot& slot = radials[at];
+        std::uint64_t found = slot.key.load(std::memory_order_acquire);
+        if (found == key)
+            return slot.radial;
+        if (found != 0)
+            continue;
+        const qreal parameter = ellipseParameter(cx, cy, rx, ry, x, y);
+        const qreal t = toRadians(parameter);
+        const Radial radial{parameter, std::cos(t), std::sin(t), arcStep(rx, ry)};
+        if (slot.key.compare_exchange_strong(found, kClaimed, std::memory_order_relaxed)) {
+            slot.radial = radial;
+            slot.key.store(key, std::memory_order_release);
+        }
+        return radial;
+    }
+    const qreal parameter = ellipseParameter(cx, cy, rx, ry, x, y);
+    const qreal t = toRadians(parameter);
+    return {parameter, std::cos(t), std::sin(t), arcStep(rx, ry)};
+}
+
 // The shape of a one-pixel arc in the box (0, 0)-(width, height) with the
 // radials given relative to it; its size in bytes. Its points are those
 // Canvas::arcAsLines draws, found the same way.
@@ -287,8 +357,12 @@ std::size_t make(int width, int height, int x3, int y3, int x4, int y4, Shape& s
     const qreal cy = 0.5 + h / 2;
     const qreal rx = w / 2;
     const qreal ry = h / 2;
-    const ArcSpan arc = arcSpan(cx, cy, rx, ry, x3, y3, x4, y4);
-    const ArcSteps steps(rx, ry, arc.start, arc.span);
+    const bool whole = x4 == x3 && y4 == y3;
+    const Radial first = radialOf(width, height, x3, y3, cx, cy, rx, ry);
+    const ArcSpan arc = arcSpanOf(
+        first.parameter,
+        whole ? first.parameter : radialOf(width, height, x4, y4, cx, cy, rx, ry).parameter, whole);
+    const ArcSteps steps(first.step, arc.start, arc.span);
     shape[0] = 0;
     if (steps.segments + 1 > kMostPoints)
         return 1;
@@ -329,9 +403,13 @@ std::size_t make(int width, int height, int x3, int y3, int x4, int y4, Shape& s
                 continue;
             }
         }
-        const qreal t = i == 0 ? steps.start : steps.at(i);
-        cosT = std::cos(t);
-        sinT = std::sin(t);
+        if (i == 0) {
+            cosT = first.cosine; // of steps.start
+            sinT = first.sine;
+        } else {
+            cosT = std::cos(steps.at(i));
+            sinT = std::sin(steps.at(i));
+        }
         exact(2 * i, ellipseX(cx, rx, cosT), cosT);
         exact(2 * i + 1, ellipseY(cy, ry, sinT), sinT);
     }
