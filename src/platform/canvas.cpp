@@ -187,14 +187,15 @@ constexpr qreal kRounding = 1.0 / (1LL << 48);
 //
 // The table is filled once and never changed: a slot is claimed, its shape
 // written and its key published (release); readers that see the key
-// (acquire) see the shape. No locks, fixed memory; when it is full, arcs
-// not in it are worked out in full.
+// (acquire) see the shape. No locks, fixed memory (4 MiB of slots, 2 MiB
+// for larger shapes, 2.5 MiB of radials below, touched as they fill): what
+// does not fit is worked out each time it is drawn.
 namespace shapes {
 
 constexpr int kSide = 128;                    // largest box side kept, pixels
 constexpr qint64 kFarthest = qint64(1) << 22; // largest |left|, |top| drawn from a shape
 constexpr qreal kMargin = 1.0 / (1 << 28);
-constexpr int kSlotBits = 17;
+constexpr int kSlotBits = 16;
 constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
 constexpr int kProbes = 8;
 constexpr std::size_t kShapeBytes = std::size_t(2) << 20;
