@@ -120,12 +120,20 @@ public:
     // How many property assignments changed a value (for tests).
     int assignmentCount() const { return m_assignments; }
 
+    // Small one-pixel arcs are drawn from shapes worked out once and kept for
+    // the process (the same pixels as working each out in full). Off, every
+    // arc is worked out in full: for tests that compare the two.
+    static void setArcShapesKept(bool kept);
+    // How many shapes are kept.
+    static std::size_t keptArcShapes();
+
 private:
     struct FontEngine;
     void applyPen();
     void drawLine(QPoint from, QPoint to);
     void plotLine(QPoint from, QPoint to);
     void arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, qreal spanDeg);
+    bool drawArcShape(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
     void applyMode();
     FontEngine& fontEngine();
 
