@@ -148,7 +148,7 @@ private:
     void startIndexBuild();
     void stopIndexBuild();
     void finishIndexBuild();
-    void takeIndex(quint64 generation, const std::shared_ptr<dxf::DrawIndex>& index);
+    void takeIndex(quint64 generation, std::shared_ptr<dxf::DrawIndex> index);
     // Wheel steps of large drawings: the preview at once, the picture drawn
     // on a thread of its own and shown when ready unless something newer
     // was shown meanwhile (generation stamp). Dropping ends every picture

@@ -142,7 +142,7 @@ void ViewerWindow::stopIndexBuild()
     m_indexMade.reset();
 }
 
-void ViewerWindow::takeIndex(quint64 generation, const std::shared_ptr<dxf::DrawIndex>& index)
+void ViewerWindow::takeIndex(quint64 generation, std::shared_ptr<dxf::DrawIndex> index)
 {
     if (generation != m_indexGeneration)
         return; // made for a drawing shown before
