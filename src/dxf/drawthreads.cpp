@@ -127,7 +127,7 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::ato
     const std::vector<std::size_t> cuts = pass.cuts(threads * kPartsPerThread, texts);
     const std::size_t parts = cuts.size() - 1;
     if (parts < 2)
-        return pass.draw(Canvas, 0, pass.size());
+        return pass.draw(Canvas, 0, pass.size(), stop);
     std::vector<QImage> layers(parts);
     std::vector<int> counts(parts, 0);
     std::vector<std::unique_ptr<platform::Canvas>> canvases(parts);

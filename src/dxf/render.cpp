@@ -247,10 +247,14 @@ bool UseDrawIndex(DxfStore& s, const TAcadPoint& Min, const TAcadPoint& Max)
 
 } // namespace
 
+std::size_t DrawableRecords(const DxfStore& s)
+{
+    return s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
+}
+
 bool UsesDrawIndex(const DxfStore& s)
 {
-    return s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size()
-        >= kIndexedRecords;
+    return DrawableRecords(s) >= kIndexedRecords;
 }
 
 TColor InvertColor(TColor C) { return 0xFFFFFF - (C & 0xFFFFFF); }
@@ -420,9 +424,9 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
             QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
             bool NoCull, bool Coarse)
 {
-    const RecordPass pass(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth,
-                          PixCenter, WidthPx, HeightPx, DispScale, ColorMode, NoCull, Coarse);
-    return pass.draw(Canvas, 0, pass.size());
+    return DrawDxf(s, LayerName, Center, BackColor, DrawWidth, DrawHeight, PenWidth, Canvas,
+                   PixCenter, WidthPx, HeightPx, DispScale, ColorMode, NoCull, Coarse,
+                   DrawThreads::Calling);
 }
 
 void DrawLineItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& RelStart,

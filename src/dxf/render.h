@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstddef>
+
 namespace dxf {
 
 // The RGB complement of a colour.
@@ -50,6 +52,9 @@ int DrawDxf(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TCo
 // arc does: afterwards drawing writes nothing in the store, so that several
 // drawings of it may run at once.
 void RaiseArcEnds(DxfStore& s);
+
+// The records the renderer draws from: lines, circles, arcs and texts.
+std::size_t DrawableRecords(const DxfStore& s);
 
 // Whether zoomed views of the drawing use its draw index (s.drawIndex):
 // drawings large enough for it to pay. The renderer makes the index when a

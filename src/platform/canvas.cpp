@@ -85,7 +85,6 @@ QPainter::CompositionMode compositionFor(PenMode mode)
     return QPainter::CompositionMode_SourceOver;
 }
 
-
 bool assign(auto& field, const auto& value, int& counter)
 {
     if (field == value)

@@ -152,8 +152,8 @@ private:
     // Wheel steps of large drawings: the preview at once, the picture drawn
     // on a thread of its own and shown when ready unless something newer
     // was shown meanwhile (generation stamp). Dropping ends every picture
-    // under way (each stops after the part it draws); settling shows the
-    // view's own picture now, drawn here if it was not ready.
+    // under way (each stops within a few thousand records); settling shows
+    // the view's own picture now, drawn here if it was not ready.
     bool drawsInBackground() const;
     void showZoomPreview(const viewer::ViewFields& shown, bool crosshairShown);
     void startBackgroundPicture();

@@ -197,9 +197,7 @@ void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool c
 
 bool ViewerWindow::drawsInBackground() const
 {
-    const std::size_t records = m_store.DrawLines.size() + m_store.DrawCircles.size()
-        + m_store.DrawArcs.size() + m_store.DrawTexts.size();
-    return records >= kBackgroundRecords;
+    return dxf::DrawableRecords(m_store) >= kBackgroundRecords;
 }
 
 // The picture shown before the step, its frame left out, moved and scaled to
