@@ -25,9 +25,15 @@ namespace dxf {
 
 class RecordPass {
 public:
+    // How a zoomed view comes by the draw index: made when the store's is
+    // missing or stale, or used only when it is ready (otherwise every
+    // record is visited; the pixels are the same).
+    enum class Index { MakeIfMissing, OnlyIfReady };
+
     RecordPass(DxfStore& s, const QString& LayerName, const TAcadPoint& Center, TColor BackColor,
                double DrawWidth, double DrawHeight, int PenWidth, QPoint PixCenter, int WidthPx,
-               int HeightPx, double DispScale, int ColorMode, bool NoCull, bool Coarse);
+               int HeightPx, double DispScale, int ColorMode, bool NoCull, bool Coarse,
+               Index index = Index::MakeIfMissing);
 
     // Places in drawing order: every record of the four arrays, drawn or not.
     std::size_t size() const { return m_bases[4]; }

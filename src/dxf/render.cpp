@@ -228,8 +228,8 @@ bool InView(const TTextBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { r
 constexpr std::size_t kIndexedRecords = 4096;
 
 // Whether the window is small enough beside the drawing's extents for the
-// index to pay; builds the index when it is missing or stale.
-bool UseDrawIndex(DxfStore& s, const TAcadPoint& Min, const TAcadPoint& Max)
+// index to pay; builds the index when it is missing or stale, if it may.
+bool UseDrawIndex(DxfStore& s, const TAcadPoint& Min, const TAcadPoint& Max, bool mayBuild)
 {
     if (!UsesDrawIndex(s))
         return false;
@@ -240,8 +240,11 @@ bool UseDrawIndex(DxfStore& s, const TAcadPoint& Min, const TAcadPoint& Max)
     if (width > 0 && height > 0 && seenWidth > 0 && seenHeight > 0
         && seenWidth * seenHeight > width * height / 2)
         return false;
-    if (!s.drawIndex.matches(s))
+    if (!s.drawIndex.matches(s)) {
+        if (!mayBuild)
+            return false;
         s.drawIndex.build(s);
+    }
     return true;
 }
 
@@ -269,7 +272,7 @@ TColor ItemColor(int ColorMode, TColor P, TColor B)
 RecordPass::RecordPass(DxfStore& s, const QString& LayerName, const TAcadPoint& Center,
                        TColor BackColor, double DrawWidth, double DrawHeight, int PenWidth,
                        QPoint PixCenter, int WidthPx, int HeightPx, double DispScale, int ColorMode,
-                       bool NoCull, bool Coarse)
+                       bool NoCull, bool Coarse, Index index)
     : m_s(s), m_center(Center), m_backColor(BackColor), m_penWidth(PenWidth),
       m_pixCenter(PixCenter), m_colorMode(ColorMode), m_noCull(NoCull), m_coarse(Coarse)
 {
@@ -289,7 +292,8 @@ RecordPass::RecordPass(DxfStore& s, const QString& LayerName, const TAcadPoint& 
     // A zoomed view visits only the records the index places near it; the
     // others would fail their cull test. Records are visited in array order
     // either way.
-    if (m_onlyLayer < 0 && !NoCull && UseDrawIndex(s, m_windowMin, m_windowMax)) {
+    if (m_onlyLayer < 0 && !NoCull
+        && UseDrawIndex(s, m_windowMin, m_windowMax, index == Index::MakeIfMissing)) {
         s.drawIndex.query(m_windowMin, m_windowMax, m_near);
         m_indexed = true;
     }

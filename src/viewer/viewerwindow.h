@@ -53,8 +53,8 @@ public:
     static constexpr int kFlashPauseMs = 100;
     static constexpr int kFlashes = 3;
     // Drawings of at least this many records take long to draw: a wheel step
-    // shows the picture before it moved and scaled at once, while its own
-    // picture is drawn in the background.
+    // or a released zoom or pan shows the picture before it moved and scaled
+    // at once, while its own picture is drawn in the background.
     static constexpr std::size_t kBackgroundRecords = 100000;
 
     // Builds the window, hidden.
@@ -149,14 +149,16 @@ private:
     void stopIndexBuild();
     void finishIndexBuild();
     void takeIndex(quint64 generation, std::shared_ptr<dxf::DrawIndex> index);
-    // Wheel steps of large drawings: the preview at once, the picture drawn
-    // on a thread of its own and shown when ready unless something newer
-    // was shown meanwhile (generation stamp). Dropping ends every picture
-    // under way (each stops within a few thousand records); settling shows
-    // the view's own picture now, drawn here if it was not ready.
+    // Wheel steps and released gestures of large drawings: the preview at
+    // once, the picture drawn on a thread of its own and shown when ready
+    // unless something newer was shown meanwhile (generation stamp).
+    // Dropping ends every picture under way (each stops within a few
+    // thousand records); settling shows the view's own picture now, drawn
+    // here if it was not ready.
     bool drawsInBackground() const;
-    void showZoomPreview(const viewer::ViewFields& shown, bool crosshairShown);
-    void startBackgroundPicture();
+    QImage pictureWithoutMarks(bool crosshairShown, bool bandShown);
+    void showMovedPicture(const viewer::ViewFields& shown, const QImage& source);
+    void startBackgroundPicture(bool noCull = false);
     void takeBackgroundPicture(quint64 generation, const QImage& picture);
     void dropBackgroundPictures();
     void settlePicture();
@@ -226,6 +228,7 @@ private:
     std::vector<BackgroundPicture> m_backgroundPictures;
     quint64 m_pictureGeneration = 0; // of the picture the image waits for
     bool m_pictureExact = true; // false while a preview stands in for it
+    bool m_pictureNoCull = false; // the picture awaited draws every record
     bool m_arcEndsRaised = false; // so that pictures drawn at once write nothing
 
     struct {

@@ -200,17 +200,28 @@ bool ViewerWindow::drawsInBackground() const
     return dxf::DrawableRecords(m_store) >= kBackgroundRecords;
 }
 
-// The picture shown before the step, its frame left out, moved and scaled to
-// where the new view puts it, in a fresh black picture in its aqua frame.
-// Scaling costs the same for any drawing.
-void ViewerWindow::showZoomPreview(const viewer::ViewFields& shown, bool crosshairShown)
+// The image's picture without the crosshair and the rubber band drawn on it
+// (both inverting, so drawn again they are gone), in a copy of its own.
+QImage ViewerWindow::pictureWithoutMarks(bool crosshairShown, bool bandShown)
 {
-    QImage source = m_image->picture(); // shared: the new picture is another
-    if (crosshairShown && !source.isNull()) {
-        platform::Canvas canvas(source); // drawn again, the crosshair is gone
+    QImage picture = m_image->picture(); // shared until drawn on
+    if (picture.isNull() || (!crosshairShown && !bandShown))
+        return picture;
+    platform::Canvas canvas(picture);
+    if (bandShown)
+        drawBand(canvas, m_bandCorner);
+    if (crosshairShown) {
         setCrosshairPen(canvas);
         drawCrosshair(canvas, m_crosshair.at);
     }
+    return picture;
+}
+
+// A picture of the view shown before, its frame left out, moved and scaled
+// to where the current view puts it, in a fresh black picture in its aqua
+// frame. Scaling costs the same for any drawing.
+void ViewerWindow::showMovedPicture(const viewer::ViewFields& shown, const QImage& source)
+{
     m_panSource = QImage();
     showFramedPicture([](platform::Canvas&, int, int) {});
     QImage& picture = m_image->picture();
@@ -223,7 +234,7 @@ void ViewerWindow::showZoomPreview(const viewer::ViewFields& shown, bool crossha
     painter.drawImage(inside, source, inside);
 }
 
-void ViewerWindow::startBackgroundPicture()
+void ViewerWindow::startBackgroundPicture(bool noCull)
 {
     reapBackgroundPictures();
     for (BackgroundPicture& job : m_backgroundPictures)
@@ -232,10 +243,12 @@ void ViewerWindow::startBackgroundPicture()
     const int width = m_image->width();
     const int height = m_image->height();
     if (width <= 0 || height <= 0) {
-        redrawView();
+        redrawView(noCull, false);
         return;
     }
-    finishIndexBuild();
+    // The draw index may still be in the making (the first steps after
+    // opening): then the picture visits every record rather than waiting.
+    // Raising arc ends meanwhile is safe: the index reads no angles.
     if (!m_arcEndsRaised) {
         dxf::RaiseArcEnds(m_store);
         m_arcEndsRaised = true;
@@ -244,10 +257,11 @@ void ViewerWindow::startBackgroundPicture()
     // Made here: it may read the draw index, which this thread hands over.
     const auto pass = std::make_shared<const dxf::RecordPass>(
         m_store, QString(), view.center, platform::clBlack, view.width, view.height, 1,
-        QPoint(width / 2, height / 2), width, height, m_view.fitScale(), m_view.colorMode(), false,
-        false);
+        QPoint(width / 2, height / 2), width, height, m_view.fitScale(), m_view.colorMode(), noCull,
+        false, dxf::RecordPass::Index::OnlyIfReady);
     const quint64 generation = ++m_pictureGeneration;
     m_pictureExact = false;
+    m_pictureNoCull = noCull;
     BackgroundPicture job;
     job.stop = std::make_shared<std::atomic<bool>>(false);
     job.done = std::make_shared<std::atomic<bool>>(false);
@@ -282,7 +296,7 @@ void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& pictu
     if (generation != m_pictureGeneration || m_pictureExact)
         return; // something newer is shown
     if (picture.isNull() || picture.size() != m_image->size()) {
-        redrawView();
+        redrawView(m_pictureNoCull, false);
         return;
     }
     stopFlash(false);
@@ -323,7 +337,7 @@ void ViewerWindow::dropBackgroundPictures()
 void ViewerWindow::settlePicture()
 {
     if (!m_pictureExact)
-        redrawView();
+        redrawView(m_pictureNoCull, false);
 }
 
 void ViewerWindow::blankImage()

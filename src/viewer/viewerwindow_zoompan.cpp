@@ -35,7 +35,7 @@ bool ViewerWindow::wheelStep(const QPoint& globalPos, double factor)
         return true;
     // A step during a drag draws at once: the drag goes on over its picture.
     if (m_drag == Drag::None && drawsInBackground()) {
-        showZoomPreview(shown, crosshair);
+        showMovedPicture(shown, pictureWithoutMarks(crosshair, false));
         startBackgroundPicture();
     } else {
         redrawView();
@@ -151,17 +151,27 @@ void ViewerWindow::onImageReleased(Qt::MouseButton button, Qt::KeyboardModifiers
     // release without a press here (pressed elsewhere) changes nothing.
     const Drag drag = m_drag;
     m_drag = Drag::None;
-    m_panSource = QImage();
+    const QImage panSource = std::exchange(m_panSource, QImage());
     if (drag == Drag::Pick) {
         releasePick();
         return;
     }
     if (drag == Drag::None)
         return;
-    m_crosshair.shown = false;
+    const bool crosshair = std::exchange(m_crosshair.shown, false);
+    const viewer::ViewFields shown = m_view.view();
     const viewer::ReleaseGesture gesture =
         m_view.release(button, m_pressAt, at, m_store.ExtMin, m_store.ExtMax);
-    redrawView(gesture == viewer::ReleaseGesture::Extents, false);
+    const bool noCull = gesture == viewer::ReleaseGesture::Extents;
+    if (drawsInBackground()) {
+        // A pan's preview was moved from the picture at its start.
+        showMovedPicture(shown, panSource.isNull()
+                                    ? pictureWithoutMarks(crosshair, drag == Drag::Band)
+                                    : panSource);
+        startBackgroundPicture(noCull);
+    } else {
+        redrawView(noCull, false);
+    }
     m_statusLine->setText(m_view.sizeText());
 }
 

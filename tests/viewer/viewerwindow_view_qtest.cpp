@@ -77,7 +77,7 @@ void expectSameView(const ViewerWindow& form, const viewer::ViewFields& view)
 
 // The inside of the picture (its frame left out) that the renderer draws on
 // its own for the drawing at path and the view the window shows.
-QImage drawnAlone(const QString& path, const ViewerWindow& form)
+QImage drawnAlone(const QString& path, const ViewerWindow& form, bool noCull = false)
 {
     dxf::DxfStore alone;
     if (!dxf::loadDrawing(alone, path, nullptr))
@@ -89,7 +89,7 @@ QImage drawnAlone(const QString& path, const ViewerWindow& form)
         const viewer::ViewFields& view = form.viewState().view();
         dxf::DrawDxf(alone, QString(), view.center, platform::clBlack, view.width, view.height, 1,
                      canvas, QPoint(kImageWidth / 2, kImageHeight / 2), kImageWidth, kImageHeight,
-                     form.viewState().fitScale(), 0, false, false);
+                     form.viewState().fitScale(), 0, noCull, false);
     }
     return expected.copy(1, 1, kImageWidth - 2, kImageHeight - 2);
 }
@@ -472,6 +472,69 @@ private slots:
             QVERIFY(turnWheel(*form, at + QPoint(10 * i, 0), i == 1));
         QTRY_VERIFY(!form->pictureBeingDrawn());
         QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
+    }
+
+    // The first step after opening does not wait for the draw index, still
+    // in the making: its picture visits every record instead.
+    void largeDrawingStepRightAfterOpeningLeavesTheIndexToItsThread()
+    {
+        QTemporaryDir dir;
+        const QString path = writeLargeDrawing(dir);
+        auto form = makeViewer();
+        form->openDrawing(path); // no events between: the index is not handed over
+        QVERIFY(turnWheel(*form, QPoint(150, 100), false));
+        QVERIFY(form->pictureBeingDrawn());
+        QVERIFY(!form->store().drawIndex.matches(form->store()));
+        QTRY_VERIFY(!form->pictureBeingDrawn());
+        QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
+        QTRY_VERIFY(form->store().drawIndex.matches(form->store()));
+    }
+
+    // Released gestures over a large drawing show the picture before them,
+    // without the crosshair and the band, moved to where the new view puts
+    // it; the view's own picture follows from the background.
+    void largeDrawingGesturesShowAPreviewThenTheirOwnPicture()
+    {
+        QTemporaryDir dir;
+        const QString path = writeLargeDrawing(dir);
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, path));
+        QVERIFY(turnWheel(*form, QPoint(150, 100), false));
+        QTRY_VERIFY(!form->pictureBeingDrawn());
+
+        // The offset a moved picture shows, when it is whole pixels.
+        const auto offsetFrom = [&](const viewer::ViewFields& shown) {
+            const QTransform move = form->viewState().pictureMove(shown);
+            return QPoint(qRound(move.dx()), qRound(move.dy()));
+        };
+        struct Gesture {
+            Qt::MouseButton button;
+            QPoint from, to;
+            bool moves; // the picture is only moved, not scaled
+            bool noCull;
+        };
+        const Gesture gestures[] = {
+            {Qt::MiddleButton, {120, 90}, {160, 70}, true, false},   // pan
+            {Qt::LeftButton, {100, 100}, {106, 160}, true, false},   // recentre, band shown
+            {Qt::LeftButton, {60, 50}, {200, 150}, false, false},    // window zoom
+            {Qt::RightButton, {100, 150}, {200, 50}, false, true},   // extents
+        };
+        for (const Gesture& g : gestures) {
+            const QImage before = form->image()->picture().copy();
+            const viewer::ViewFields shown = form->viewState().view();
+            QTest::mousePress(form->image(), g.button, Qt::NoModifier, g.from);
+            hover(*form, g.to); // the drag's move: the window follows its own press
+            QTest::mouseRelease(form->image(), g.button, Qt::NoModifier, g.to);
+            QVERIFY(form->pictureBeingDrawn());
+            const QImage preview = form->image()->picture().copy();
+            QCOMPARE(platform::fromQRgb(preview.pixel(0, 0)), kAqua);
+            if (g.moves)
+                QCOMPARE(pixelsNotMoved(preview, before, offsetFrom(shown), QPoint(-9, -9)), 0);
+            else
+                QVERIFY(preview != before && litPixels(preview) > 100);
+            QTRY_VERIFY(!form->pictureBeingDrawn());
+            QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form, g.noCull));
+        }
     }
 
     // Whatever works on the view's own picture (a press, a layer click) gets
