@@ -168,6 +168,57 @@ void BM_ViewerPanPreview(benchmark::State& state)
     counters(state, *form);
 }
 
+// The release of a middle-button drag, until the window takes events again
+// (a large drawing's preview shown; its picture is awaited untimed).
+void BM_ViewerPanRelease(benchmark::State& state)
+{
+    ViewerWindow* form = viewerOf(state.range(0), false);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    const QPoint from(kImageWidth / 2, kImageHeight / 2);
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fitView(*form);
+        form->redrawView(true, false);
+        const QPoint to = from + QPoint(40, (++step % 2) * 40 - 20);
+        form->onImagePressed(Qt::MiddleButton, Qt::NoModifier, from);
+        form->onImageMoved(Qt::NoModifier, to);
+        state.ResumeTiming();
+        form->onImageReleased(Qt::MiddleButton, Qt::NoModifier, to);
+        state.PauseTiming();
+        waitForPicture(*form);
+        state.ResumeTiming();
+    }
+    counters(state, *form);
+}
+
+// The first wheel step right after opening, until the window takes events
+// again, while the draw index is still being made beside it.
+void BM_ViewerFirstStepAfterOpen(benchmark::State& state)
+{
+    ViewerWindow* form = nullptr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form = viewerOf(state.range(0), true);
+        if (!form)
+            break;
+        const QPoint at = form->image()->mapToGlobal(QPoint(kImageWidth / 3, kImageHeight / 3));
+        state.ResumeTiming();
+        form->zoomInAt(at);
+        state.PauseTiming();
+        waitForPicture(*form);
+        state.ResumeTiming();
+    }
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    counters(state, *form);
+}
+
 BENCHMARK(BM_ViewerOpen)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstPicture)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelStep)->Arg(10)->Unit(benchmark::kMillisecond);
@@ -179,6 +230,8 @@ BENCHMARK(BM_ViewerPanPreview)->Arg(100)->Iterations(4)->Unit(benchmark::kMillis
 BENCHMARK(BM_ViewerWheelIn)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelOut)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelPreview)->Arg(100)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerPanRelease)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerFirstStepAfterOpen)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
