@@ -1,5 +1,6 @@
 // tessaline-tool: the command line to Tessaline's readers and renderers.
 #include "command.h"
+#include "platform/canvas.h"
 
 #include <QGuiApplication>
 #include <QFile>
@@ -69,6 +70,9 @@ int main(int argc, char** argv)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     }
     QGuiApplication app(argc, argv);
+    // A run draws one picture at most: arc shapes kept for later pictures
+    // would only cost the pages of their tables.
+    platform::Canvas::setArcShapesKept(false);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage(stderr, 2);
