@@ -158,7 +158,7 @@ private:
     bool drawsInBackground() const;
     QImage pictureWithoutMarks(bool crosshairShown, bool bandShown);
     void showMovedPicture(const viewer::ViewFields& shown, const QImage& source);
-    void startBackgroundPicture(bool noCull = false);
+    void startBackgroundPicture(bool noCull = false, bool framed = true);
     void takeBackgroundPicture(quint64 generation, const QImage& picture);
     void dropBackgroundPictures();
     void settlePicture();
@@ -168,7 +168,10 @@ private:
     void eraseCrosshair();
     void drawBand(platform::Canvas& canvas, QPoint corner);
     void showPanPreview(QPoint offset);
+    // The drawing drawn over the whole picture, its frame included (a
+    // large drawing's in the background); painting does it here and now.
     void redrawAllLayers();
+    void paintAllLayers();
     // The layer flash: each step inverts the layer's records on the image.
     void startFlash(const QString& layer);
     void flashStep();
@@ -229,6 +232,7 @@ private:
     quint64 m_pictureGeneration = 0; // of the picture the image waits for
     bool m_pictureExact = true; // false while a preview stands in for it
     bool m_pictureNoCull = false; // the picture awaited draws every record
+    bool m_pictureFramed = true; // the picture awaited has the aqua frame
     bool m_arcEndsRaised = false; // so that pictures drawn at once write nothing
 
     struct {

@@ -111,6 +111,17 @@ void ViewerWindow::stopFlash(bool restore)
 
 void ViewerWindow::redrawAllLayers()
 {
+    if (drawsInBackground()) {
+        stopFlash(false);
+        m_panSource = QImage();
+        startBackgroundPicture(false, false);
+        return;
+    }
+    paintAllLayers();
+}
+
+void ViewerWindow::paintAllLayers()
+{
     dropBackgroundPictures();
     stopFlash(false);
     syncImageSize();
@@ -130,6 +141,6 @@ void ViewerWindow::redrawAllLayers()
 void ViewerWindow::onColourModeToggled()
 {
     m_view.toggleColorMode();
-    m_crosshair.shown = false;
+    eraseCrosshair(); // a large drawing's picture stays a while
     redrawAllLayers();
 }

@@ -234,7 +234,7 @@ void ViewerWindow::showMovedPicture(const viewer::ViewFields& shown, const QImag
     painter.drawImage(inside, source, inside);
 }
 
-void ViewerWindow::startBackgroundPicture(bool noCull)
+void ViewerWindow::startBackgroundPicture(bool noCull, bool framed)
 {
     reapBackgroundPictures();
     for (BackgroundPicture& job : m_backgroundPictures)
@@ -243,7 +243,10 @@ void ViewerWindow::startBackgroundPicture(bool noCull)
     const int width = m_image->width();
     const int height = m_image->height();
     if (width <= 0 || height <= 0) {
-        redrawView(noCull, false);
+        if (framed)
+            redrawView(noCull, false);
+        else
+            paintAllLayers();
         return;
     }
     // The draw index may still be in the making (the first steps after
@@ -262,19 +265,23 @@ void ViewerWindow::startBackgroundPicture(bool noCull)
     const quint64 generation = ++m_pictureGeneration;
     m_pictureExact = false;
     m_pictureNoCull = noCull;
+    m_pictureFramed = framed;
     BackgroundPicture job;
     job.stop = std::make_shared<std::atomic<bool>>(false);
     job.done = std::make_shared<std::atomic<bool>>(false);
     // The store stays as it is until the job has ended: everything that
     // changes it drops the pictures under way first.
-    job.thread = std::thread([this, pass, generation, width, height, stop = job.stop,
+    job.thread = std::thread([this, pass, generation, width, height, framed, stop = job.stop,
                               done = job.done] {
         QImage bitmap;
         try {
             bitmap = QImage(width, height, QImage::Format_RGB32);
             if (!bitmap.isNull()) {
                 platform::Canvas canvas(bitmap);
-                ClearFramed(canvas, width, height);
+                if (framed)
+                    ClearFramed(canvas, width, height);
+                else
+                    platform::ClearCanvas(canvas, width, height, platform::clBlack);
                 dxf::DrawPass(*pass, canvas, dxf::DrawThreads::Large, stop.get());
             }
         } catch (const std::bad_alloc&) {
@@ -296,7 +303,7 @@ void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& pictu
     if (generation != m_pictureGeneration || m_pictureExact)
         return; // something newer is shown
     if (picture.isNull() || picture.size() != m_image->size()) {
-        redrawView(m_pictureNoCull, false);
+        settlePicture();
         return;
     }
     stopFlash(false);
@@ -336,8 +343,12 @@ void ViewerWindow::dropBackgroundPictures()
 
 void ViewerWindow::settlePicture()
 {
-    if (!m_pictureExact)
+    if (m_pictureExact)
+        return;
+    if (m_pictureFramed)
         redrawView(m_pictureNoCull, false);
+    else
+        paintAllLayers();
 }
 
 void ViewerWindow::blankImage()

@@ -1,6 +1,7 @@
 // The viewer window's layer list, colour switch and Shift-click picking,
 // driven through real clicks on the list, the button and the image.
 #include "drawingfixture.h"
+#include "largedrawing.h"
 #include "support/scripteddialogs.h"
 #include "viewerfixture.h"
 
@@ -187,6 +188,32 @@ private slots:
 
         form->openDrawing(form->drawingPath()); // every opening starts in colour
         QCOMPARE(form->viewState().colorMode(), 0);
+    }
+
+    // On a large drawing the colour switch and the redraw after a flash come
+    // from the background: the picture stays meanwhile, and the one that
+    // comes is the renderer's own over the whole picture, frame included.
+    void largeDrawingRedrawsAllLayersInTheBackground()
+    {
+        QTemporaryDir dir;
+        const QString path = writeLargeDrawing(dir);
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, path));
+        const QImage before = form->image()->picture().copy();
+
+        QTest::mouseClick(form->colourModeButton(), Qt::LeftButton);
+        QVERIFY(form->pictureBeingDrawn());
+        QCOMPARE(form->image()->picture(), before);
+        QTRY_VERIFY(!form->pictureBeingDrawn());
+        QCOMPARE(form->image()->picture().pixel(0, 0) & 0xFFFFFF, 0u);
+        QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
+        QVERIFY(pixelsOf(form->image()->picture(), kWhite) > 1000);
+
+        clickCheckBox(*form, itemNamed(*form, "grid"));
+        QVERIFY(form->layerFlashRunning());
+        QTRY_VERIFY(!form->layerFlashRunning() && !form->pictureBeingDrawn());
+        QVERIFY(!dxf::LayerVisible(form->store(), "grid"));
+        QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
     }
 
     void shiftClickPicksTheNearestEntity_data()

@@ -7,6 +7,7 @@
 #include "library/dxfimage.h"
 #include "library/drawingstore.h"
 #include "drawingfixture.h"
+#include "largedrawing.h"
 #include "support/memorylimit.h"
 #include "support/scripteddialogs.h"
 #include "viewerfixture.h"
@@ -75,49 +76,9 @@ void expectSameView(const ViewerWindow& form, const viewer::ViewFields& view)
     QVERIFY(qAbs(form.viewState().view().height - view.height) < 1e-9);
 }
 
-// The inside of the picture (its frame left out) that the renderer draws on
-// its own for the drawing at path and the view the window shows.
-QImage drawnAlone(const QString& path, const ViewerWindow& form, bool noCull = false)
-{
-    dxf::DxfStore alone;
-    if (!dxf::loadDrawing(alone, path, nullptr))
-        return {};
-    QImage expected(kImageWidth, kImageHeight, QImage::Format_RGB32);
-    {
-        platform::Canvas canvas(expected);
-        platform::ClearCanvas(canvas, kImageWidth, kImageHeight, platform::clBlack);
-        const viewer::ViewFields& view = form.viewState().view();
-        dxf::DrawDxf(alone, QString(), view.center, platform::clBlack, view.width, view.height, 1,
-                     canvas, QPoint(kImageWidth / 2, kImageHeight / 2), kImageWidth, kImageHeight,
-                     form.viewState().fitScale(), 0, noCull, false);
-    }
-    return expected.copy(1, 1, kImageWidth - 2, kImageHeight - 2);
-}
-
 QImage inside(const QImage& picture)
 {
     return picture.copy(1, 1, picture.width() - 2, picture.height() - 2);
-}
-
-// A drawing large enough that the viewer draws wheel steps in the background:
-// a grid of coloured lines with circles, arcs and a few texts among them.
-QString writeLargeDrawing(const QTemporaryDir& dir)
-{
-    Drawing large;
-    large.layer("grid", 2).layer("marks", 4);
-    const int side = 320;
-    for (int i = 0; i < side * side; ++i) {
-        const double x = i % side;
-        const double y = i / side;
-        large.line("grid", x, y, x + 0.8, y + 0.3 * (i % 3), 1 + i % 7);
-        if (i % 50 == 0)
-            large.circle("marks", x, y, 0.4 + (i % 7) * 0.3);
-        if (i % 70 == 0)
-            large.arc("marks", x, y, 1.5, 10 + i % 300, 200);
-        if (i % 5000 == 0)
-            large.text("marks", "ABC", 2, x, y);
-    }
-    return large.write(dir, "large.dxf");
 }
 
 // Two lines and a circle on three layers, 200 x 100.
