@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace {
 
 constexpr int kSplitterWidth = 6;
@@ -204,7 +206,13 @@ void ViewerWindow::placeBesideMainWindow()
 
 void ViewerWindow::onImageResized()
 {
-    m_crosshair.shown = false;
+    const bool crosshair = std::exchange(m_crosshair.shown, false);
+    if (m_drag == Drag::None && drawsInBackground()) {
+        // The picture before, in the image's old size, shows the view meanwhile.
+        showMovedPicture(m_view.view(), pictureWithoutMarks(crosshair, false));
+        startBackgroundPicture();
+        return;
+    }
     redrawView();
 }
 

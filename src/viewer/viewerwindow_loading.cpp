@@ -217,21 +217,22 @@ QImage ViewerWindow::pictureWithoutMarks(bool crosshairShown, bool bandShown)
     return picture;
 }
 
-// A picture of the view shown before, its frame left out, moved and scaled
-// to where the current view puts it, in a fresh black picture in its aqua
-// frame. Scaling costs the same for any drawing.
+// A picture of the view shown before (in an image of the source's size), its
+// frame left out, moved and scaled to where the current view puts it, in a
+// fresh black picture in its aqua frame. Scaling costs the same for any
+// drawing.
 void ViewerWindow::showMovedPicture(const viewer::ViewFields& shown, const QImage& source)
 {
     m_panSource = QImage();
     showFramedPicture([](platform::Canvas&, int, int) {});
     QImage& picture = m_image->picture();
-    if (picture.isNull() || source.size() != picture.size())
+    if (picture.isNull() || source.isNull())
         return;
-    const QRect inside = picture.rect().adjusted(1, 1, -1, -1);
+    const QRect from = source.rect().adjusted(1, 1, -1, -1);
     QPainter painter(&picture);
-    painter.setClipRect(inside);
-    painter.setTransform(m_view.pictureMove(shown));
-    painter.drawImage(inside, source, inside);
+    painter.setClipRect(picture.rect().adjusted(1, 1, -1, -1));
+    painter.setTransform(m_view.pictureMove(shown, source.size()));
+    painter.drawImage(from.topLeft(), source, from);
 }
 
 void ViewerWindow::startBackgroundPicture(bool noCull, bool framed)

@@ -31,16 +31,23 @@ QPoint ViewState::pixelOf(const dxf::TAcadPoint& point) const
 
 QTransform ViewState::pictureMove(const ViewFields& shown) const
 {
+    return pictureMove(shown, m_imageSize);
+}
+
+QTransform ViewState::pictureMove(const ViewFields& shown, QSize shownImage) const
+{
     const double now = unit();
-    const double before = ViewerUnit(shown, m_imageSize.width(), m_imageSize.height(), kFitScale);
+    const double before = ViewerUnit(shown, shownImage.width(), shownImage.height(), kFitScale);
     if (!(now > 0 && before > 0 && std::isfinite(now) && std::isfinite(before)))
         return QTransform();
     // A pixel's world point in the shown view, then its pixel in this one.
     const double scale = before / now;
-    const QPointF c = imageCenter();
+    const QPointF from(shownImage.width() / 2, shownImage.height() / 2);
+    const QPointF to = imageCenter();
     const double dx = double(shown.center.X - m_view.center.X) / now;
     const double dy = -double(shown.center.Y - m_view.center.Y) / now;
-    return QTransform(scale, 0, 0, scale, c.x() - scale * c.x() + dx, c.y() - scale * c.y() + dy);
+    return QTransform(scale, 0, 0, scale, to.x() - scale * from.x() + dx,
+                      to.y() - scale * from.y() + dy);
 }
 
 void ViewState::fitExtents(const dxf::TAcadPoint& extMin, const dxf::TAcadPoint& extMax)

@@ -42,10 +42,12 @@ public:
     dxf::TAcadPoint worldAt(QPoint pixel) const;
     QPoint pixelOf(const dxf::TAcadPoint& point) const;
 
-    // Where the pixels of a picture of the view `shown` lie in a picture of
-    // the current view (same image size): the preview of a zoom whose own
-    // picture is still being drawn.
+    // Where the pixels of a picture of the view `shown` (in an image of the
+    // size `shownImage`, by default the current one) lie in a picture of the
+    // current view: the preview of a view whose own picture is still being
+    // drawn.
     QTransform pictureMove(const ViewFields& shown) const;
+    QTransform pictureMove(const ViewFields& shown, QSize shownImage) const;
 
     // A loaded drawing: the view fitted to its extents; the previous view
     // stays.

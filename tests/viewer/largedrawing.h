@@ -44,16 +44,18 @@ inline QImage drawnAlone(const QString& path, ViewerWindow& form, bool noCull = 
         return {};
     for (const dxf::TLayer& layer : form.store().Layers)
         dxf::SetLayerVisible(alone, layer.Name, dxf::LayerVisible(form.store(), layer.Name));
-    QImage expected(kImageWidth, kImageHeight, QImage::Format_RGB32);
+    const int width = form.image()->width();
+    const int height = form.image()->height();
+    QImage expected(width, height, QImage::Format_RGB32);
     {
         platform::Canvas canvas(expected);
-        platform::ClearCanvas(canvas, kImageWidth, kImageHeight, platform::clBlack);
+        platform::ClearCanvas(canvas, width, height, platform::clBlack);
         const viewer::ViewFields& view = form.viewState().view();
         dxf::DrawDxf(alone, QString(), view.center, platform::clBlack, view.width, view.height, 1,
-                     canvas, QPoint(kImageWidth / 2, kImageHeight / 2), kImageWidth, kImageHeight,
+                     canvas, QPoint(width / 2, height / 2), width, height,
                      form.viewState().fitScale(), form.viewState().colorMode(), noCull, false);
     }
-    return expected.copy(1, 1, kImageWidth - 2, kImageHeight - 2);
+    return expected.copy(1, 1, width - 2, height - 2);
 }
 
 } // namespace viewertest

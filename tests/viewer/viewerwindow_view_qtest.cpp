@@ -498,6 +498,28 @@ private slots:
         }
     }
 
+    // A resized image of a large drawing shows the picture before, in its
+    // new place and scale, until its own is drawn.
+    void largeDrawingResizedShowsThePictureBeforeUntilItsOwn()
+    {
+        QTemporaryDir dir;
+        const QString path = writeLargeDrawing(dir);
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, path));
+        hover(*form, QPoint(70, 90));
+        const QSize sizes[] = {{kImageWidth - 90, kImageHeight + 40}, {kImageWidth, kImageHeight}};
+        for (const QSize size : sizes) {
+            form->image()->setFixedSize(size);
+            QTRY_COMPARE(form->image()->picture().size(), size);
+            QVERIFY(form->pictureBeingDrawn());
+            QVERIFY(!form->crosshairShown());
+            QCOMPARE(platform::fromQRgb(form->image()->picture().pixel(0, 0)), kAqua);
+            QVERIFY(litPixels(form->image()->picture()) > 1000);
+            QTRY_VERIFY(!form->pictureBeingDrawn());
+            QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
+        }
+    }
+
     // Whatever works on the view's own picture (a press, a layer click) gets
     // it at once when it was still being drawn; opening another drawing drops
     // it, and it never shows up later.

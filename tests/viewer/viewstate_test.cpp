@@ -77,6 +77,19 @@ TEST(ViewState, PictureMoveTakesEachPixelWhereItsPointNowShows)
         }
         EXPECT_TRUE(before.pictureMove(before.view()).isIdentity());
     }
+    // The same view in a resized image.
+    viewer::ViewState before;
+    before.setImageSize(QSize(400, 300));
+    before.setView(view(10, 20, 400, 300));
+    viewer::ViewState after = before;
+    after.setImageSize(QSize(251, 420));
+    const QTransform move = after.pictureMove(before.view(), QSize(400, 300));
+    for (const QPoint pixel : {QPoint(0, 0), QPoint(37, 251), QPoint(399, 299), QPoint(200, 150)}) {
+        const QPointF moved = move.map(QPointF(pixel));
+        const QPoint expected = after.pixelOf(before.worldAt(pixel));
+        EXPECT_NEAR(moved.x(), expected.x(), 1.0) << pixel.x();
+        EXPECT_NEAR(moved.y(), expected.y(), 1.0) << pixel.y();
+    }
 }
 
 TEST(ViewState, UnusableStepChangesNothing)
