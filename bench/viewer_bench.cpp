@@ -195,6 +195,26 @@ void BM_ViewerPanRelease(benchmark::State& state)
     counters(state, *form);
 }
 
+// A click on a layer: its flash (three times inverted and back, a pause
+// between) and the redraw after it, until that picture is shown. The CPU
+// column is what the flash costs the GUI thread.
+void BM_ViewerLayerFlash(benchmark::State& state)
+{
+    ViewerWindow* form = viewerOf(state.range(0), false);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    fitView(*form);
+    form->redrawView(true, false);
+    for (auto _ : state) {
+        form->onLayerClicked(form->layerList()->item(3));
+        while (form->layerFlashRunning() || form->pictureBeingDrawn())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    counters(state, *form);
+}
+
 // The first wheel step right after opening, until the window takes events
 // again, while the draw index is still being made beside it.
 void BM_ViewerFirstStepAfterOpen(benchmark::State& state)
@@ -232,6 +252,7 @@ BENCHMARK(BM_ViewerWheelOut)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisec
 BENCHMARK(BM_ViewerWheelPreview)->Arg(100)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerPanRelease)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstStepAfterOpen)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerLayerFlash)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

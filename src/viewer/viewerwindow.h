@@ -176,6 +176,8 @@ private:
     void startFlash(const QString& layer);
     void flashStep();
     int invertFlashLayer(bool now);
+    int drawFlashLayer(platform::Canvas& canvas);
+    void repeatFlashInversion(QImage& picture);
     void stopFlash(bool restore);
     void pickAt(QPoint at);
     void drawPickHighlight();
@@ -239,5 +241,10 @@ private:
         QTimer timer;
         QString layer;
         int inversions = 0; // odd: the layer is shown inverted now
+        int drawn = 0;      // records the inversion draws
+        // The picture before and after the first inversion, and the layer
+        // drawn inverting over the former with its colours inverted: every
+        // later inversion is worked out from them pixel by pixel.
+        QImage before, after, overInverted;
     } m_flash;
 };

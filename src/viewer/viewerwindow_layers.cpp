@@ -64,21 +64,57 @@ int ViewerWindow::invertFlashLayer(bool now)
 {
     syncImageSize();
     m_panSource = QImage();
+    const QImage& picture = m_image->picture();
+    if (!m_flash.before.isNull() && m_flash.before.size() == picture.size()) {
+        paintOnImage([&](platform::Canvas& canvas) { repeatFlashInversion(canvas.image()); }, now);
+        return m_flash.drawn;
+    }
+    m_flash.before = picture.copy();
+    paintOnImage([&](platform::Canvas& canvas) { m_flash.drawn = drawFlashLayer(canvas); }, now);
+    m_flash.after = m_image->picture().copy();
+    m_flash.overInverted = QImage();
+    return m_flash.drawn;
+}
+
+int ViewerWindow::drawFlashLayer(platform::Canvas& canvas)
+{
     finishIndexBuild();
-    int drawn = 0;
     const viewer::ViewFields& view = m_view.view();
-    paintOnImage(
-        [&](platform::Canvas& canvas) {
-            canvas.setPenMode(platform::PenMode::Not);
-            canvas.setPenStyle(platform::PenStyle::Solid);
-            drawn = dxf::DrawDxf(m_store, m_flash.layer, view.center, platform::clBlack, view.width,
-                                 view.height, kFlashPenWidth, canvas, m_view.imageCenter(),
-                                 m_view.imageSize().width(), m_view.imageSize().height(),
-                                 m_view.fitScale(), m_view.colorMode(), false, false,
-                                 dxf::DrawThreads::Large);
-        },
-        now);
-    return drawn;
+    canvas.setPenMode(platform::PenMode::Not);
+    canvas.setPenStyle(platform::PenStyle::Solid);
+    return dxf::DrawDxf(m_store, m_flash.layer, view.center, platform::clBlack, view.width,
+                        view.height, kFlashPenWidth, canvas, m_view.imageCenter(),
+                        m_view.imageSize().width(), m_view.imageSize().height(),
+                        m_view.fitScale(), m_view.colorMode(), false, false,
+                        dxf::DrawThreads::Large);
+}
+
+// An inversion after the first, as drawing the layer again would make it. A
+// pixel that the layer's records only invert is inverted where the first
+// inversion inverted it, whatever it holds now; one that a record paints in
+// its own colour (a dot, a text) gets what the first inversion left there.
+// The two kinds are told apart by drawing the layer once more over the first
+// picture with its colours inverted: only the first kind comes out otherwise.
+void ViewerWindow::repeatFlashInversion(QImage& picture)
+{
+    if (m_flash.overInverted.isNull()) {
+        QImage inverted = m_flash.before.copy();
+        inverted.invertPixels();
+        {
+            platform::Canvas canvas(inverted);
+            drawFlashLayer(canvas);
+        }
+        m_flash.overInverted = inverted;
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* now = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const auto* before = reinterpret_cast<const QRgb*>(m_flash.before.constScanLine(y));
+        const auto* after = reinterpret_cast<const QRgb*>(m_flash.after.constScanLine(y));
+        const auto* overInverted =
+            reinterpret_cast<const QRgb*>(m_flash.overInverted.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            now[x] = overInverted[x] != after[x] ? now[x] ^ (after[x] ^ before[x]) : after[x];
+    }
 }
 
 void ViewerWindow::flashStep()
@@ -107,6 +143,7 @@ void ViewerWindow::stopFlash(bool restore)
     m_flash.inversions = 0;
     if (restore && inverted)
         invertFlashLayer(false);
+    m_flash.before = m_flash.after = m_flash.overInverted = QImage();
 }
 
 void ViewerWindow::redrawAllLayers()

@@ -6,6 +6,7 @@
 #include "viewerfixture.h"
 
 #include "dxf/layers.h"
+#include "dxf/render.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,6 +101,19 @@ struct PaintFrames : QObject {
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
 
+// The layer drawn over the picture with the flash's pen: inverting, 5 pixels
+// wide.
+void drawInverting(ViewerWindow& form, const QString& layer, QImage& picture)
+{
+    platform::Canvas canvas(picture);
+    canvas.setPenMode(platform::PenMode::Not);
+    canvas.setPenStyle(platform::PenStyle::Solid);
+    const viewer::ViewState& v = form.viewState();
+    dxf::DrawDxf(form.store(), layer, v.view().center, platform::clBlack, v.view().width,
+                 v.view().height, 5, canvas, v.imageCenter(), v.imageSize().width(),
+                 v.imageSize().height(), v.fitScale(), v.colorMode(), false, false);
+}
+
 } // namespace
 
 class ViewerLayersAndPicksTest : public QObject {
@@ -166,6 +180,41 @@ private slots:
         clickItem(*form, empty);
         QVERIFY(!dxf::LayerVisible(form->store(), "EMPTY"));
         QCOMPARE(form->image()->picture(), before);
+    }
+
+    // Every inversion of a flash shows what drawing the layer with the
+    // inverting pen over the picture before it shows: also where the layer
+    // paints in its own colour (dots, texts), and over what the picture held
+    // before (a crosshair).
+    void flashInversionsAreThoseOfDrawingTheLayerAgain()
+    {
+        QTemporaryDir dir;
+        Drawing d;
+        d.layer("F", -3).layer("G", 5); // F off: its dots and text flash over black
+        for (int i = 0; i < 12; ++i) {
+            d.line("F", i * 10, 0, 120 - i * 7, 90, 1 + i % 6);
+            d.line("G", 0, i * 8, 120, 90 - i * 8);
+        }
+        d.circle("F", 60, 45, 30).circle("F", 20, 70, 0.05).circle("F", 90, 20, 0.05);
+        d.arc("F", 60, 45, 15, 30, 250).text("F", "FLASH", 12, 10, 10).circle("G", 60, 45, 20);
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, d.write(dir, "flash.dxf")));
+        hover(*form, QPoint(150, 120));
+        QImage expected = form->image()->picture().copy();
+        const QImage start = expected;
+        PaintFrames watch(form->image());
+        clickCheckBox(*form, itemNamed(*form, "F"));
+        QTRY_VERIFY(!form->layerFlashRunning());
+
+        QVERIFY2(watch.frames.size() >= 6, qPrintable(QString::number(watch.frames.size())));
+        for (int i = 0; i < 6; ++i) {
+            drawInverting(*form, "F", expected);
+            QVERIFY2(watch.frames[i] == expected, qPrintable(QString("inversion %1").arg(i + 1)));
+        }
+        // The dots and the text are painted, not inverted: two inversions
+        // leave them.
+        QVERIFY(watch.frames[1] != start);
+        QVERIFY(watch.frames[1] != watch.frames[0]);
     }
 
     void whiteColorTwiceRestoresTheColours()
