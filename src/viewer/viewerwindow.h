@@ -209,8 +209,10 @@ private:
     QPoint m_pressAt;
     QPoint m_bandCorner;
     // The picture a pan preview moves: the one shown when the drag began,
-    // or the one drawn since (each new picture forgets it).
+    // or the one drawn since (each new picture forgets it); and how far the
+    // preview shown moves it.
     QImage m_panSource;
+    QPoint m_panOffset;
     // The crosshair as last drawn (in XOR: drawn again, it is gone).
     struct {
         QPoint at;

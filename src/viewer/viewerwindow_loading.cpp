@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -308,9 +309,16 @@ void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& pictu
         return;
     }
     stopFlash(false);
+    // A pan under way goes on moving the picture that came.
+    const bool panning = m_drag == Drag::Pan && !m_panSource.isNull();
     m_panSource = QImage();
     m_image->setPicture(picture);
     m_pictureExact = true;
+    if (panning) {
+        const bool crosshair = std::exchange(m_crosshair.shown, false); // not on the picture
+        showPanPreview(m_panOffset);
+        m_crosshair.shown = crosshair;
+    }
     // The crosshair drawn on the preview goes on the picture.
     if (m_crosshair.shown) {
         paintOnImage([&](platform::Canvas& canvas) {

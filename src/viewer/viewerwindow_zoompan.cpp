@@ -87,7 +87,10 @@ void ViewerWindow::onImagePressed(Qt::MouseButton button, Qt::KeyboardModifiers 
 {
     if (!hasCaption())
         return;
-    settlePicture(); // the gestures draw on the view's own picture
+    // The gestures draw on the view's own picture; a pan only moves the
+    // picture shown, and moves the view's own once it comes.
+    if (button != Qt::MiddleButton || modifiers.testFlag(Qt::ShiftModifier))
+        settlePicture();
     syncImageSize();
     if (m_drag == Drag::Pick)
         releasePick(); // a press before the release of the last pick
@@ -118,7 +121,8 @@ void ViewerWindow::onImageMoved(Qt::KeyboardModifiers modifiers, QPoint at)
     const bool moved = at.x() != m_bandCorner.x() && at.y() != m_bandCorner.y();
     if (tracking && m_drag == Drag::Pan && moved) {
         // The preview replaces the picture; the crosshair goes on it.
-        showPanPreview(at - m_pressAt);
+        m_panOffset = at - m_pressAt;
+        showPanPreview(m_panOffset);
         m_crosshair.shown = false;
     }
     paintOnImage([&](platform::Canvas& canvas) {

@@ -13,6 +13,7 @@
 #include "viewerfixture.h"
 
 #include <QFile>
+#include <QPainter>
 #include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -496,6 +497,30 @@ private slots:
             QTRY_VERIFY(!form->pictureBeingDrawn());
             QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form, g.noCull));
         }
+    }
+
+    // A pan begun while a large drawing's picture is being drawn does not
+    // wait for it: it moves the preview, then the picture once it comes.
+    void largeDrawingPanDoesNotWaitForThePictureBeingDrawn()
+    {
+        QTemporaryDir dir;
+        const QString path = writeLargeDrawing(dir);
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, path));
+        QVERIFY(turnWheel(*form, QPoint(150, 100), false));
+        const QPoint from(200, 150);
+        const QPoint to(240, 120);
+        QTest::mousePress(form->image(), Qt::MiddleButton, Qt::NoModifier, from);
+        QVERIFY(form->pictureBeingDrawn());
+        hover(*form, to); // the drag's move
+        QTRY_VERIFY(!form->pictureBeingDrawn());
+        QImage exact(kImageWidth, kImageHeight, QImage::Format_RGB32);
+        QPainter(&exact).drawImage(1, 1, drawnAlone(path, *form));
+        QCOMPARE(pixelsNotMoved(form->image()->picture(), exact, to - from, to), 0);
+
+        QTest::mouseRelease(form->image(), Qt::MiddleButton, Qt::NoModifier, to);
+        QTRY_VERIFY(!form->pictureBeingDrawn());
+        QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
     }
 
     // A resized image of a large drawing shows the picture before, in its
