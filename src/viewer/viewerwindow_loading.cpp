@@ -319,13 +319,18 @@ void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& pictu
         showPanPreview(m_panOffset);
         m_crosshair.shown = crosshair;
     }
-    // The crosshair drawn on the preview goes on the picture.
-    if (m_crosshair.shown) {
-        paintOnImage([&](platform::Canvas& canvas) {
+    // The crosshair and a rubber band drawn on the preview go on the picture.
+    const bool band = m_drag == Drag::Band;
+    if (!band && !m_crosshair.shown)
+        return;
+    paintOnImage([&](platform::Canvas& canvas) {
+        if (band)
+            drawBand(canvas, m_bandCorner);
+        if (m_crosshair.shown) {
             setCrosshairPen(canvas);
             drawCrosshair(canvas, m_crosshair.at);
-        });
-    }
+        }
+    });
 }
 
 // Joins the jobs that have ended; the others run on.

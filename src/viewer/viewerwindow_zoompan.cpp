@@ -87,9 +87,9 @@ void ViewerWindow::onImagePressed(Qt::MouseButton button, Qt::KeyboardModifiers 
 {
     if (!hasCaption())
         return;
-    // The gestures draw on the view's own picture; a pan only moves the
-    // picture shown, and moves the view's own once it comes.
-    if (button != Qt::MiddleButton || modifiers.testFlag(Qt::ShiftModifier))
+    // A pick works on the view's own picture. A pan or a rubber band goes on
+    // over the picture shown, and over the view's own once it comes.
+    if (modifiers.testFlag(Qt::ShiftModifier))
         settlePicture();
     syncImageSize();
     if (m_drag == Drag::Pick)

@@ -523,6 +523,45 @@ private slots:
         QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
     }
 
+    // So does a rubber band: drawn on the preview, it is drawn again on the
+    // picture that comes, and the zoom it ends in is drawn as ever.
+    void largeDrawingRubberBandDoesNotWaitForThePictureBeingDrawn()
+    {
+        QTemporaryDir dir;
+        const QString path = writeLargeDrawing(dir);
+        auto form = makeViewer();
+        QVERIFY(openAndShow(*form, path));
+        QVERIFY(turnWheel(*form, QPoint(150, 100), false));
+        const QPoint from(60, 50);
+        const QPoint to(260, 190);
+        QTest::mousePress(form->image(), Qt::LeftButton, Qt::NoModifier, from);
+        QVERIFY(form->pictureBeingDrawn());
+        hover(*form, to);
+        QTRY_VERIFY(!form->pictureBeingDrawn());
+        const QImage exact = drawnAlone(path, *form);
+        const QImage shown = inside(form->image()->picture());
+        // Only the band's edges (a pen 3 pixels wide) and the crosshair
+        // differ. The band's corners, inside the frame: from and to - (1, 1).
+        const QRect band(from - QPoint(1, 1), to - QPoint(2, 2));
+        int onBand = 0;
+        for (int y = 0; y < exact.height(); ++y) {
+            for (int x = 0; x < exact.width(); ++x) {
+                const bool edge = band.adjusted(-2, -2, 2, 2).contains(x, y)
+                    && !band.adjusted(2, 2, -2, -2).contains(x, y);
+                const bool crosshair = x == to.x() - 2 || y == to.y() - 2;
+                if (shown.pixel(x, y) == exact.pixel(x, y))
+                    continue;
+                QVERIFY2(edge || crosshair, qPrintable(QString("%1,%2").arg(x).arg(y)));
+                onBand += edge && !crosshair ? 1 : 0;
+            }
+        }
+        QVERIFY(onBand > 200);
+
+        QTest::mouseRelease(form->image(), Qt::LeftButton, Qt::NoModifier, to);
+        QTRY_VERIFY(!form->pictureBeingDrawn());
+        QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
+    }
+
     // A resized image of a large drawing shows the picture before, in its
     // new place and scale, until its own is drawn.
     void largeDrawingResizedShowsThePictureBeforeUntilItsOwn()
@@ -545,7 +584,7 @@ private slots:
         }
     }
 
-    // Whatever works on the view's own picture (a press, a layer click) gets
+    // Whatever works on the view's own picture (a pick, a layer click) gets
     // it at once when it was still being drawn; opening another drawing drops
     // it, and it never shows up later.
     void picturesBeingDrawnGiveWayToWhatComesNext()
@@ -557,10 +596,10 @@ private slots:
 
         QVERIFY(turnWheel(*form, QPoint(150, 100), false));
         QVERIFY(form->pictureBeingDrawn());
-        QTest::mousePress(form->image(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        QTest::mousePress(form->image(), Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 40));
         QVERIFY(!form->pictureBeingDrawn());
-        QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
-        QTest::mouseRelease(form->image(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        QTest::mouseRelease(form->image(), Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 40));
+        QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form)); // the pick's mark gone
 
         QVERIFY(turnWheel(*form, QPoint(150, 100), true));
         QVERIFY(form->pictureBeingDrawn());
