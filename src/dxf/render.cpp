@@ -167,8 +167,7 @@ void DrawPixelLine(platform::Canvas& Canvas, QPoint p1, QPoint p2, TColor Color,
                    TPenStyle PenStyle)
 {
     SetPen(Canvas, Color, PenWidth, PenStyle);
-    Canvas.MoveTo(p1.x(), p1.y());
-    Canvas.LineTo(p2.x(), p2.y());
+    Canvas.Line(p1.x(), p1.y(), p2.x(), p2.y());
 }
 
 // DrawLineItem without its turn and scale, which leave the points as they are.

@@ -201,34 +201,18 @@ Canvas::Canvas(QImage& image) : m_image(image)
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
     m_font.Name = defaultFontFace();
+    // While the painter is active a copy of the image is a deep one, so the
+    // pixels stay where they are now.
+    m_bits = m_image.bits();
+    m_stride = m_image.bytesPerLine();
+    m_width = m_image.width();
+    m_height = m_image.height();
 }
 
 Canvas::~Canvas()
 {
     if (m_painter.isActive())
         m_painter.end();
-}
-
-int Canvas::width() const { return m_image.width(); }
-int Canvas::height() const { return m_image.height(); }
-QImage& Canvas::image() { return m_image; }
-
-void Canvas::setPenColor(TColor color)
-{
-    if (assign(m_penColor, color & 0xFFFFFF, m_assignments))
-        m_penDirty = true;
-}
-
-void Canvas::setPenWidth(int width)
-{
-    if (assign(m_penWidth, std::max(1, width), m_assignments))
-        m_penDirty = true;
-}
-
-void Canvas::setPenStyle(PenStyle style)
-{
-    if (assign(m_penStyle, style, m_assignments))
-        m_penDirty = true;
 }
 
 void Canvas::setPenMode(PenMode mode) { assign(m_penMode, mode, m_assignments); }
@@ -311,6 +295,14 @@ void Canvas::LineTo(int x, int y)
     m_penPos = to;
 }
 
+void Canvas::Line(int x1, int y1, int x2, int y2)
+{
+    m_patternPos = 0;
+    const QPoint to(x2, y2);
+    drawLine(QPoint(x1, y1), to);
+    m_penPos = to;
+}
+
 void Canvas::drawLine(QPoint from, QPoint to)
 {
     if (from == to)
@@ -334,6 +326,24 @@ void Canvas::drawLine(QPoint from, QPoint to)
 // carried from step to step, so only the first visited step divides.
 void Canvas::plotLine(QPoint a, QPoint b)
 {
+    // Both ends inside the image: so is every pixel between them.
+    if (m_penStyle == PenStyle::Solid && unsigned(a.x()) < unsigned(m_width)
+        && unsigned(b.x()) < unsigned(m_width) && unsigned(a.y()) < unsigned(m_height)
+        && unsigned(b.y()) < unsigned(m_height)) {
+        const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
+            | ((m_penColor >> 16) & 0xFF);
+        switch (m_penMode) {
+        case PenMode::Copy: plotInside(a, b, [color](QRgb& p) { p = color; }); break;
+        case PenMode::Xor:
+            plotInside(a, b, [color](QRgb& p) { p = 0xFF000000u | ((p ^ color) & 0xFFFFFF); });
+            break;
+        case PenMode::NotXor:
+            plotInside(a, b, [color](QRgb& p) { p = 0xFF000000u | (~(p ^ color) & 0xFFFFFF); });
+            break;
+        case PenMode::Not: plotInside(a, b, [](QRgb& p) { p = 0xFF000000u | (~p & 0xFFFFFF); }); break;
+        }
+        return;
+    }
     const qint64 dx = qint64(b.x()) - a.x();
     const qint64 dy = qint64(b.y()) - a.y();
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
@@ -342,8 +352,8 @@ void Canvas::plotLine(QPoint a, QPoint b)
     const qint64 minor0 = xMajor ? a.y() : a.x();
     const qint64 minorDelta = xMajor ? dy : dx;
     const qint64 direction = (xMajor ? dx : dy) > 0 ? 1 : -1;
-    const qint64 majorLimit = xMajor ? m_image.width() : m_image.height();
-    const qint64 minorLimit = xMajor ? m_image.height() : m_image.width();
+    const qint64 majorLimit = xMajor ? m_width : m_height;
+    const qint64 minorLimit = xMajor ? m_height : m_width;
     qint64 first = 0;
     qint64 last = steps - 1;
     if (direction > 0) {
@@ -385,8 +395,8 @@ void Canvas::plotLine(QPoint a, QPoint b)
 
     const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
         | ((m_penColor >> 16) & 0xFF);
-    uchar* const bits = m_image.bits();
-    const qsizetype stride = m_image.bytesPerLine();
+    uchar* const bits = m_bits;
+    const qsizetype stride = m_stride;
     const qint64 majorStride = xMajor ? 4 : stride;
     const qint64 minorStride = xMajor ? stride : 4;
 
@@ -418,6 +428,41 @@ void Canvas::plotLine(QPoint a, QPoint b)
         run([color](QRgb& p) { p = 0xFF000000u | (~(p ^ color) & 0xFFFFFF); });
         break;
     case PenMode::Not: run([](QRgb& p) { p = 0xFF000000u | (~p & 0xFFFFFF); }); break;
+    }
+}
+
+// plotLine for a solid pen and a line whose ends both lie in the image: the
+// same pixels, without the checks and the clipping that lines crossing the
+// image's sides need.
+template <typename Paint>
+void Canvas::plotInside(QPoint a, QPoint b, Paint paint)
+{
+    const int dx = b.x() - a.x();
+    const int dy = b.y() - a.y();
+    const int adx = dx < 0 ? -dx : dx;
+    const int ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;
+    const int steps = xMajor ? adx : ady;
+    m_patternPos += steps;
+    const qsizetype stride = m_stride / qsizetype(sizeof(QRgb));
+    const qsizetype xMove = dx < 0 ? -1 : 1;
+    const qsizetype yMove = dy < 0 ? -stride : stride;
+    const qsizetype majorMove = xMajor ? xMove : yMove;
+    const qsizetype minorMove = xMajor ? yMove : xMove;
+    const int twiceDelta = 2 * (xMajor ? ady : adx);
+    const int twiceSteps = 2 * steps;
+    QRgb* p = reinterpret_cast<QRgb*>(m_bits + a.y() * m_stride) + a.x();
+    // As plotLine's steps from the line's first one: the remainder starts at
+    // steps, the minor offset at 0.
+    int remainder = steps;
+    for (int i = 0; i < steps; ++i) {
+        paint(*p);
+        p += majorMove;
+        remainder += twiceDelta;
+        if (remainder >= twiceSteps) {
+            remainder -= twiceSteps;
+            p += minorMove;
+        }
     }
 }
 
@@ -624,9 +669,10 @@ void Canvas::drawLayer(const QImage& layer)
 
 void Canvas::SetPixel(int x, int y, TColor color)
 {
-    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+    if (unsigned(x) >= unsigned(m_width) || unsigned(y) >= unsigned(m_height))
         return;
-    reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = toQColor(color).rgb();
+    reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = 0xFF000000u | (QRgb(color & 0xFF) << 16)
+        | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
 
 TColor Canvas::Pixel(int x, int y) const
@@ -720,6 +766,12 @@ void RecordingCanvas::LineTo(int x, int y)
 {
     recordProperties();
     record(CanvasCall::LineTo, {x, y});
+}
+
+void RecordingCanvas::Line(int x1, int y1, int x2, int y2)
+{
+    MoveTo(x1, y1);
+    LineTo(x2, y2);
 }
 
 void RecordingCanvas::Rectangle(int left, int top, int right, int bottom)

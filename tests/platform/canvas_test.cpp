@@ -292,6 +292,67 @@ TEST(Canvas, OnePixelLinesMatchTheirPixelModelInEveryModeAndDirection)
     }
 }
 
+TEST(Canvas, LinesAlongAndIntoTheImageEdgesMatchTheirPixelModel)
+{
+    // Lines with both ends in the image take a path of their own: ends on
+    // the first and last rows and columns, along the sides, corner to
+    // corner, and the same lines one pixel longer (their left-out end
+    // outside the image), in every mode, solid and dotted, run after run.
+    constexpr int w = 23, h = 17;
+    const QPoint lines[][2] = {
+        {{0, 0}, {w - 1, h - 1}}, {{w - 1, h - 1}, {0, 0}}, {{w - 1, 0}, {0, h - 1}},
+        {{0, h - 1}, {w - 1, 0}}, {{0, 0}, {w - 1, 0}},     {{w - 1, h - 1}, {0, h - 1}},
+        {{0, 0}, {0, h - 1}},     {{w - 1, h - 1}, {w - 1, 0}}, {{0, 0}, {w, h}},
+        {{w - 1, 0}, {-1, h}},    {{0, 0}, {w, 0}},         {{w - 1, h - 1}, {w - 1, -1}},
+        {{3, 0}, {5, h - 1}},     {{0, 4}, {w - 1, 7}},     {{w - 1, 2}, {0, 3}},
+        {{5, 5}, {6, 5}},         {{5, 5}, {5, 4}},         {{7, 7}, {7, 7}},
+    };
+    const PenMode modes[] = {PenMode::Copy, PenMode::Xor, PenMode::NotXor, PenMode::Not};
+    for (const PenMode mode : modes) {
+        for (const bool dotted : {false, true}) {
+            QImage image = blankImage(w, h, 0x102030);
+            QImage expected = image.copy();
+            Canvas canvas(image);
+            canvas.setPenMode(mode);
+            canvas.setPenColor(0x00C0FF);
+            canvas.setPenStyle(dotted ? PenStyle::Dot : PenStyle::Solid);
+            for (const auto& line : lines) {
+                canvas.Line(line[0].x(), line[0].y(), line[1].x(), line[1].y());
+                modelLine(expected, line[0], line[1], toQColor(0x00C0FF).rgb() & 0xFFFFFF, mode,
+                          dotted ? 0 : -1);
+            }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y))
+                        << "mode " << int(mode) << (dotted ? " dotted" : " solid") << " at " << x
+                        << "," << y;
+        }
+    }
+}
+
+TEST(Canvas, LineIsMoveToThenLineTo)
+{
+    // The pen ends where the line ends and a styled pen's pattern runs on
+    // from it, whichever way the line was drawn.
+    for (const PenStyle style : {PenStyle::Solid, PenStyle::DashDot}) {
+        QImage once = blankImage(60, 8);
+        QImage apart = blankImage(60, 8);
+        Canvas a(once);
+        Canvas b(apart);
+        for (Canvas* canvas : {&a, &b}) {
+            canvas->setPenColor(clWhite);
+            canvas->setPenStyle(style);
+        }
+        a.Line(2, 1, 20, 3);
+        a.LineTo(55, 6);
+        b.MoveTo(2, 1);
+        b.LineTo(20, 3);
+        b.LineTo(55, 6);
+        EXPECT_EQ(once, apart) << int(style);
+        EXPECT_GT(countPixels(a, clWhite), 20);
+    }
+}
+
 TEST(Canvas, LinesFromTheEndsOfTheIntRangeCrossTheImageWhereTheyShould)
 {
     QImage image = blankImage(50, 50);
