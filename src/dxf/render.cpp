@@ -290,6 +290,18 @@ bool InView(const TCircleBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) {
 bool InView(const TArcBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return ArcInView(r, Min, Max); }
 bool InView(const TTextBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return TextInView(r, Min, Max); }
 
+// Asks for the cache lines of a record that is visited soon.
+template <typename Record> void Prefetch(const Record& r)
+{
+    const char* const bytes = reinterpret_cast<const char*>(&r);
+    for (std::size_t at = 0; at < sizeof(Record); at += 64)
+        __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + sizeof(Record) - 1);
+}
+
+// How many candidates ahead of the visited one their records are fetched.
+constexpr int kAhead = 8;
+
 // Drawings smaller than this are drawn by visiting every record.
 constexpr std::size_t kIndexedRecords = 4096;
 
@@ -394,21 +406,46 @@ int RecordPass::draw(platform::Canvas& Canvas, std::size_t begin, std::size_t en
             for (std::size_t i = from; i < to; ++i) {
                 if (i % kStopEvery == 0 && stopped())
                     return;
+                if (i + kAhead < to)
+                    Prefetch(records[i + kAhead]);
                 visit(i);
             }
             return;
         }
         const std::uint64_t* bits = m_near.bits[kind].data();
-        for (std::size_t word = from / 64; word * 64 < to; ++word) {
-            if (word % (kStopEvery / 64) == 0 && stopped())
-                return;
+        // The candidates of a word of the index between from and to.
+        const auto wordAt = [&](std::size_t word) {
             std::uint64_t w = bits[word];
             if (word * 64 < from)
                 w &= ~std::uint64_t(0) << (from % 64);
             if (to - word * 64 < 64)
                 w &= (std::uint64_t(1) << (to - word * 64)) - 1;
-            for (; w != 0; w &= w - 1)
+            return w;
+        };
+        // The candidates lie scattered through the array: a second cursor
+        // runs kAhead candidates before the one visited and has its record
+        // fetched into the cache meanwhile.
+        const std::size_t endWord = (to + 63) / 64;
+        std::size_t aheadWord = from / 64;
+        std::uint64_t aheadBits = aheadWord < endWord ? wordAt(aheadWord) : 0;
+        const auto fetchAhead = [&] {
+            while (aheadBits == 0) {
+                if (aheadWord + 1 >= endWord)
+                    return;
+                aheadBits = wordAt(++aheadWord);
+            }
+            Prefetch(records[aheadWord * 64 + std::size_t(std::countr_zero(aheadBits))]);
+            aheadBits &= aheadBits - 1;
+        };
+        for (int k = 0; k < kAhead; ++k)
+            fetchAhead();
+        for (std::size_t word = from / 64; word < endWord; ++word) {
+            if (word % (kStopEvery / 64) == 0 && stopped())
+                return;
+            for (std::uint64_t w = wordAt(word); w != 0; w &= w - 1) {
+                fetchAhead();
                 visit(word * 64 + std::size_t(std::countr_zero(w)));
+            }
         }
     };
 
