@@ -85,6 +85,66 @@ QPainter::CompositionMode compositionFor(PenMode mode)
     return QPainter::CompositionMode_SourceOver;
 }
 
+// Calls run with the function that paints a pixel in the pen mode given.
+template <typename Run> void withPaint(PenMode mode, QRgb color, Run&& run)
+{
+    switch (mode) {
+    case PenMode::Copy: run([color](QRgb& p) { p = color; }); break;
+    case PenMode::Xor: run([color](QRgb& p) { p = 0xFF000000u | ((p ^ color) & 0xFFFFFF); }); break;
+    case PenMode::NotXor:
+        run([color](QRgb& p) { p = 0xFF000000u | (~(p ^ color) & 0xFFFFFF); });
+        break;
+    case PenMode::Not: run([](QRgb& p) { p = 0xFF000000u | (~p & 0xFFFFFF); }); break;
+    }
+}
+
+// Canvas::plotLine for a line whose ends both lie in the image: the same pixels,
+// without the checks and the clipping that lines crossing the image's sides
+// need.
+template <bool Patterned, typename Paint>
+void plotInside(uchar* bits, qsizetype byteStride, QPoint a, QPoint b, Paint paint,
+                const DashPattern* pattern, qint64& patternPos)
+{
+    const int dx = b.x() - a.x();
+    const int dy = b.y() - a.y();
+    const int adx = dx < 0 ? -dx : dx;
+    const int ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;
+    const int steps = xMajor ? adx : ady;
+    // The place in the pattern's period of the first step.
+    int at = 0;
+    if constexpr (Patterned)
+        at = patternPos < pattern->period ? int(patternPos) : int(patternPos % pattern->period);
+    patternPos += steps;
+    const qsizetype stride = byteStride / qsizetype(sizeof(QRgb));
+    const qsizetype xMove = dx < 0 ? -1 : 1;
+    const qsizetype yMove = dy < 0 ? -stride : stride;
+    const qsizetype majorMove = xMajor ? xMove : yMove;
+    const qsizetype minorMove = xMajor ? yMove : xMove;
+    const int twiceDelta = 2 * (xMajor ? ady : adx);
+    const int twiceSteps = 2 * steps;
+    QRgb* p = reinterpret_cast<QRgb*>(bits + a.y() * byteStride) + a.x();
+    // As plotLine's steps from the line's first one: the remainder starts at
+    // steps, the minor offset at 0.
+    int remainder = steps;
+    for (int i = 0; i < steps; ++i) {
+        if constexpr (Patterned) {
+            if (pattern->on[at])
+                paint(*p);
+            if (++at == pattern->period)
+                at = 0;
+        } else {
+            paint(*p);
+        }
+        p += majorMove;
+        remainder += twiceDelta;
+        if (remainder >= twiceSteps) {
+            remainder -= twiceSteps;
+            p += minorMove;
+        }
+    }
+}
+
 bool assign(auto& field, const auto& value, int& counter)
 {
     if (field == value)
@@ -326,22 +386,18 @@ void Canvas::drawLine(QPoint from, QPoint to)
 // carried from step to step, so only the first visited step divides.
 void Canvas::plotLine(QPoint a, QPoint b)
 {
+    const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
+        | ((m_penColor >> 16) & 0xFF);
+    const DashPattern* pattern = dashPattern(m_penStyle);
     // Both ends inside the image: so is every pixel between them.
-    if (m_penStyle == PenStyle::Solid && unsigned(a.x()) < unsigned(m_width)
-        && unsigned(b.x()) < unsigned(m_width) && unsigned(a.y()) < unsigned(m_height)
-        && unsigned(b.y()) < unsigned(m_height)) {
-        const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
-            | ((m_penColor >> 16) & 0xFF);
-        switch (m_penMode) {
-        case PenMode::Copy: plotInside(a, b, [color](QRgb& p) { p = color; }); break;
-        case PenMode::Xor:
-            plotInside(a, b, [color](QRgb& p) { p = 0xFF000000u | ((p ^ color) & 0xFFFFFF); });
-            break;
-        case PenMode::NotXor:
-            plotInside(a, b, [color](QRgb& p) { p = 0xFF000000u | (~(p ^ color) & 0xFFFFFF); });
-            break;
-        case PenMode::Not: plotInside(a, b, [](QRgb& p) { p = 0xFF000000u | (~p & 0xFFFFFF); }); break;
-        }
+    if (unsigned(a.x()) < unsigned(m_width) && unsigned(b.x()) < unsigned(m_width)
+        && unsigned(a.y()) < unsigned(m_height) && unsigned(b.y()) < unsigned(m_height)) {
+        withPaint(m_penMode, color, [&](auto paint) {
+            if (pattern)
+                plotInside<true>(m_bits, m_stride, a, b, paint, pattern, m_patternPos);
+            else
+                plotInside<false>(m_bits, m_stride, a, b, paint, pattern, m_patternPos);
+        });
         return;
     }
     const qint64 dx = qint64(b.x()) - a.x();
@@ -363,7 +419,6 @@ void Canvas::plotLine(QPoint a, QPoint b)
         first = std::max<qint64>(first, major0 - (majorLimit - 1));
         last = std::min<qint64>(last, major0);
     }
-    const DashPattern* pattern = dashPattern(m_penStyle);
     const qint64 phase = m_patternPos;
     m_patternPos += steps;
     if (first > last)
@@ -393,8 +448,6 @@ void Canvas::plotLine(QPoint a, QPoint b)
         remainder = qint64(start % twiceSteps);
     }
 
-    const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
-        | ((m_penColor >> 16) & 0xFF);
     uchar* const bits = m_bits;
     const qsizetype stride = m_stride;
     const qint64 majorStride = xMajor ? 4 : stride;
@@ -421,49 +474,7 @@ void Canvas::plotLine(QPoint a, QPoint b)
             }
         }
     };
-    switch (m_penMode) {
-    case PenMode::Copy: run([color](QRgb& p) { p = color; }); break;
-    case PenMode::Xor: run([color](QRgb& p) { p = 0xFF000000u | ((p ^ color) & 0xFFFFFF); }); break;
-    case PenMode::NotXor:
-        run([color](QRgb& p) { p = 0xFF000000u | (~(p ^ color) & 0xFFFFFF); });
-        break;
-    case PenMode::Not: run([](QRgb& p) { p = 0xFF000000u | (~p & 0xFFFFFF); }); break;
-    }
-}
-
-// plotLine for a solid pen and a line whose ends both lie in the image: the
-// same pixels, without the checks and the clipping that lines crossing the
-// image's sides need.
-template <typename Paint>
-void Canvas::plotInside(QPoint a, QPoint b, Paint paint)
-{
-    const int dx = b.x() - a.x();
-    const int dy = b.y() - a.y();
-    const int adx = dx < 0 ? -dx : dx;
-    const int ady = dy < 0 ? -dy : dy;
-    const bool xMajor = adx >= ady;
-    const int steps = xMajor ? adx : ady;
-    m_patternPos += steps;
-    const qsizetype stride = m_stride / qsizetype(sizeof(QRgb));
-    const qsizetype xMove = dx < 0 ? -1 : 1;
-    const qsizetype yMove = dy < 0 ? -stride : stride;
-    const qsizetype majorMove = xMajor ? xMove : yMove;
-    const qsizetype minorMove = xMajor ? yMove : xMove;
-    const int twiceDelta = 2 * (xMajor ? ady : adx);
-    const int twiceSteps = 2 * steps;
-    QRgb* p = reinterpret_cast<QRgb*>(m_bits + a.y() * m_stride) + a.x();
-    // As plotLine's steps from the line's first one: the remainder starts at
-    // steps, the minor offset at 0.
-    int remainder = steps;
-    for (int i = 0; i < steps; ++i) {
-        paint(*p);
-        p += majorMove;
-        remainder += twiceDelta;
-        if (remainder >= twiceSteps) {
-            remainder -= twiceSteps;
-            p += minorMove;
-        }
-    }
+    withPaint(m_penMode, color, run);
 }
 
 void Canvas::Rectangle(int left, int top, int right, int bottom)

@@ -145,8 +145,6 @@ private:
     void applyPen();
     void drawLine(QPoint from, QPoint to);
     void plotLine(QPoint from, QPoint to);
-    template <typename Paint>
-    void plotInside(QPoint from, QPoint to, Paint paint);
     void arcAsLines(qreal cx, qreal cy, qreal rx, qreal ry, qreal startDeg, qreal spanDeg);
     bool drawArcShape(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4);
     void applyMode();

@@ -330,6 +330,29 @@ TEST(Canvas, LinesAlongAndIntoTheImageEdgesMatchTheirPixelModel)
     }
 }
 
+TEST(Canvas, DottedPatternRunsOnAlongARunOfLinesInsideTheImage)
+{
+    // A run of lines well inside the image, in all directions: each goes on
+    // with the pattern where the one before left it, also past whole periods.
+    const QPoint run[] = {{2, 2}, {30, 5}, {31, 20}, {4, 25}, {4, 3}, {20, 14}, {21, 14}, {9, 9}};
+    for (const PenMode mode : {PenMode::Copy, PenMode::Xor}) {
+        QImage image = blankImage(40, 30, 0x204060);
+        QImage expected = image.copy();
+        Canvas canvas(image);
+        canvas.setPenMode(mode);
+        canvas.setPenColor(0x00C0FF);
+        canvas.setPenStyle(PenStyle::Dot);
+        canvas.MoveTo(run[0].x(), run[0].y());
+        int phase = 0;
+        for (std::size_t k = 1; k < std::size(run); ++k) {
+            canvas.LineTo(run[k].x(), run[k].y());
+            modelLine(expected, run[k - 1], run[k], toQColor(0x00C0FF).rgb() & 0xFFFFFF, mode, phase);
+            phase += std::max(std::abs(run[k].x() - run[k - 1].x()), std::abs(run[k].y() - run[k - 1].y()));
+        }
+        EXPECT_EQ(image, expected) << int(mode);
+    }
+}
+
 TEST(Canvas, LineIsMoveToThenLineTo)
 {
     // The pen ends where the line ends and a styled pen's pattern runs on
