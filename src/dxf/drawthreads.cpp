@@ -180,9 +180,22 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::ato
     int count = counts[0];
     for (std::size_t part = 1; part < parts; ++part) {
         canvases[part].reset(); // its painter ends before its layer is read
-        Canvas.drawLayer(layers[part]);
         count += counts[part];
     }
+    // The layers laid over the canvas in order, a band of rows per thread.
+    const int rows = size.height();
+    const auto layBand = [&](int band) {
+        const int top = int(qint64(rows) * band / threads);
+        const int bottom = int(qint64(rows) * (band + 1) / threads);
+        for (std::size_t part = 1; part < parts; ++part)
+            Canvas.drawLayerRows(layers[part], top, bottom);
+    };
+    helpers.clear();
+    for (int band = 1; band < threads; ++band)
+        helpers.emplace_back(layBand, band);
+    layBand(0);
+    for (std::thread& helper : helpers)
+        helper.join();
     return count + pass.draw(Canvas, texts, pass.size());
 }
 

@@ -663,19 +663,24 @@ void Canvas::setArcShapesKept(bool kept) { arcs::shapes::setKept(kept); }
 
 std::size_t Canvas::keptArcShapes() { return arcs::shapes::keptCount(); }
 
-void Canvas::drawLayer(const QImage& layer)
+void Canvas::drawLayer(const QImage& layer) { drawLayerRows(layer, 0, m_height); }
+
+void Canvas::drawLayerRows(const QImage& layer, int top, int bottom)
 {
     if (layer.size() != m_image.size() || layer.format() != QImage::Format_RGB32)
         return;
-    // Read as premultiplied ARGB, a drawn pixel is opaque and an untouched
-    // one clear, so laying it over copies exactly the drawn pixels.
-    const QImage over(layer.constBits(), layer.width(), layer.height(), layer.bytesPerLine(),
-                      QImage::Format_ARGB32_Premultiplied);
-    m_painter.save();
-    m_painter.resetTransform();
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.drawImage(0, 0, over);
-    m_painter.restore();
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_height);
+    // A drawn pixel of a layer is opaque, an untouched one all zero: the
+    // drawn ones are copied.
+    const qsizetype layerStride = layer.bytesPerLine();
+    const uchar* const layerBits = layer.constBits();
+    for (int y = top; y < bottom; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(layerBits + y * layerStride);
+        QRgb* to = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
+        for (int x = 0; x < m_width; ++x)
+            to[x] = (from[x] >> 24) != 0 ? from[x] : to[x];
+    }
 }
 
 void Canvas::SetPixel(int x, int y, TColor color)

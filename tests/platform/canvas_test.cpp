@@ -376,6 +376,50 @@ TEST(Canvas, LineIsMoveToThenLineTo)
     }
 }
 
+TEST(Canvas, LayersLaidOverInOrderGiveThePixelsOfOneCanvas)
+{
+    // Three parts of a picture (crossing lines, a wide line, an arc, pixels,
+    // also black ones) drawn one after another on one canvas, and each on a
+    // layer laid over the first part: whole, or in bands of rows split
+    // anywhere, in any order of the bands.
+    const auto part = [](Canvas& canvas, int k) {
+        canvas.setPenColor(k == 0 ? 0x0000FF : (k == 1 ? 0x00FF00 : clBlack));
+        canvas.setPenWidth(k == 1 ? 3 : 1);
+        canvas.Line(0, 3 + k, 30, 20 - k);
+        canvas.Line(4 + k, 0, 10 + k, 24);
+        canvas.Arc(2 + k, 2, 20 + k, 18, 20, 10, 20, 10);
+        canvas.SetPixel(15, 12 - k, k == 2 ? clBlack : clWhite);
+    };
+    QImage once = blankImage(31, 25, 0x405060);
+    {
+        Canvas canvas(once);
+        for (int k = 0; k < 3; ++k)
+            part(canvas, k);
+    }
+    std::vector<QImage> layers;
+    for (int k = 1; k < 3; ++k) {
+        layers.push_back(blankLayer(QSize(31, 25)));
+        Canvas canvas(layers.back());
+        part(canvas, k);
+    }
+    const std::vector<std::vector<int>> splits = {{0, 25}, {0, 12, 25}, {0, 1, 24, 25}, {-5, 7, 40}};
+    for (const std::vector<int>& cuts : splits) {
+        QImage laid = blankImage(31, 25, 0x405060);
+        Canvas canvas(laid);
+        part(canvas, 0);
+        for (std::size_t band = cuts.size() - 1; band > 0; --band)
+            for (const QImage& layer : layers)
+                canvas.drawLayerRows(layer, cuts[band - 1], cuts[band]);
+        EXPECT_EQ(laid, once) << cuts.size();
+    }
+    QImage whole = blankImage(31, 25, 0x405060);
+    Canvas canvas(whole);
+    part(canvas, 0);
+    for (const QImage& layer : layers)
+        canvas.drawLayer(layer);
+    EXPECT_EQ(whole, once);
+}
+
 TEST(Canvas, LinesFromTheEndsOfTheIntRangeCrossTheImageWhereTheyShould)
 {
     QImage image = blankImage(50, 50);
