@@ -159,11 +159,9 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::ato
     std::vector<std::exception_ptr> failures(parts + 1);
     const QSize size = Canvas.image().size();
     // The properties every part starts with: the canvas's own, kept apart
-    // since the first part changes them while the others start. Texts are
-    // measured alike on the image of the canvas and of the one recording.
+    // since the first part changes them while the others start (fonts have
+    // pixel sizes: texts measure alike on every image).
     QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.setDotsPerMeterX(Canvas.image().dotsPerMeterX());
-    pixel.setDotsPerMeterY(Canvas.image().dotsPerMeterY());
     platform::Canvas start(pixel);
     platform::copyProperties(Canvas, start);
 

@@ -734,9 +734,6 @@ RecordingCanvas::RecordingCanvas(const Canvas& like, CanvasCalls* first, Full fu
     : QImage(1, 1, QImage::Format_RGB32), Canvas(static_cast<QImage&>(*this)), m_calls(first),
       m_full(std::move(full)), m_batch(std::max<std::size_t>(1, batch))
 {
-    // Texts are measured as on the canvas the calls are meant for.
-    setDotsPerMeterX(like.image().dotsPerMeterX());
-    setDotsPerMeterY(like.image().dotsPerMeterY());
     copyProperties(like, *this);
 }
 

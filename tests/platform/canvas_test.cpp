@@ -619,3 +619,21 @@ TEST(CanvasFont, OpaqueBrushFillsTheTextCell)
     EXPECT_EQ(canvas.Pixel(0, 0), 0x0000FFu);
     EXPECT_EQ(canvas.Pixel(30, 20), clBlack);
 }
+
+TEST(CanvasFont, RecordingCanvasMeasuresTextsAsTheCanvasItRecordsFor)
+{
+    // Fonts have pixel sizes: whatever the resolution of the image painted
+    // on, a canvas recording calls for another measures as that one does.
+    const QString text = QStringLiteral("Kestrel 図面 123");
+    for (const int dotsPerMeter : {2835, 3780, 7559}) {
+        QImage image = blankImage(200, 40);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        Canvas canvas(image);
+        canvas.setFont({QString(), 16, 0, 0});
+        CanvasCalls calls;
+        RecordingCanvas recording(canvas, &calls, [](CanvasCalls* full) { return full; });
+        EXPECT_EQ(recording.TextWidth(text), canvas.TextWidth(text)) << dotsPerMeter;
+        EXPECT_GT(canvas.TextWidth(text), 0);
+    }
+}
