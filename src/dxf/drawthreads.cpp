@@ -241,8 +241,7 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::ato
     const auto layBand = [&](int band) {
         const int top = int(qint64(rows) * band / threads);
         const int bottom = int(qint64(rows) * (band + 1) / threads);
-        for (std::size_t part = 1; part < parts; ++part)
-            Canvas.drawLayerRows(layers[part], top, bottom);
+        Canvas.drawLayerRows(std::span(layers).subspan(1), top, bottom);
     };
     helpers.clear();
     for (int band = 1; band < threads; ++band)

@@ -15,6 +15,10 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 using namespace arcs;
@@ -663,23 +667,40 @@ void Canvas::setArcShapesKept(bool kept) { arcs::shapes::setKept(kept); }
 
 std::size_t Canvas::keptArcShapes() { return arcs::shapes::keptCount(); }
 
-void Canvas::drawLayer(const QImage& layer) { drawLayerRows(layer, 0, m_height); }
+void Canvas::drawLayer(const QImage& layer) { drawLayerRows({&layer, 1}, 0, m_height); }
 
-void Canvas::drawLayerRows(const QImage& layer, int top, int bottom)
+void Canvas::drawLayerRows(std::span<const QImage> layers, int top, int bottom)
 {
-    if (layer.size() != m_image.size() || layer.format() != QImage::Format_RGB32)
-        return;
+    const int width = m_width;
     top = std::max(top, 0);
     bottom = std::min(bottom, m_height);
     // A drawn pixel of a layer is opaque, an untouched one all zero: the
-    // drawn ones are copied.
-    const qsizetype layerStride = layer.bytesPerLine();
-    const uchar* const layerBits = layer.constBits();
+    // drawn ones are copied, a row of every layer at a time.
     for (int y = top; y < bottom; ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(layerBits + y * layerStride);
-        QRgb* to = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
-        for (int x = 0; x < m_width; ++x)
-            to[x] = (from[x] >> 24) != 0 ? from[x] : to[x];
+        QRgb* const to = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
+        for (const QImage& layer : layers) {
+            if (layer.size() != m_image.size() || layer.format() != QImage::Format_RGB32)
+                continue;
+            const QRgb* const from = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+            int x = 0;
+#if defined(__SSE2__)
+            // Four pixels at a time: those whose alpha byte is zero keep the
+            // canvas's pixel.
+            for (; x + 4 <= width; x += 4) {
+                const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+                const __m128i untouched =
+                    _mm_cmpeq_epi32(_mm_srli_epi32(drawn, 24), _mm_setzero_si128());
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                                 _mm_or_si128(_mm_and_si128(untouched, under),
+                                              _mm_andnot_si128(untouched, drawn)));
+            }
+#endif
+            for (; x < width; ++x) {
+                if ((from[x] >> 24) != 0)
+                    to[x] = from[x];
+            }
+        }
     }
 }
 

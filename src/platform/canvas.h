@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -121,10 +122,10 @@ public:
     // Copies the pixels drawn on a layer of the canvas's size (blankLayer)
     // onto the canvas.
     void drawLayer(const QImage& layer);
-    // The same for the rows top .. bottom - 1 alone. It paints no more than
-    // those rows' pixels, so that threads may lay layers over disjoint rows
-    // of one canvas at once.
-    void drawLayerRows(const QImage& layer, int top, int bottom);
+    // Lays the layers over the canvas one after another, in the rows
+    // top .. bottom - 1 alone. It paints no more than those rows' pixels, so
+    // that threads may lay layers over disjoint rows of one canvas at once.
+    void drawLayerRows(std::span<const QImage> layers, int top, int bottom);
 
     // How many property assignments changed a value (for tests).
     int assignmentCount() const { return m_assignments; }

@@ -408,8 +408,7 @@ TEST(Canvas, LayersLaidOverInOrderGiveThePixelsOfOneCanvas)
         Canvas canvas(laid);
         part(canvas, 0);
         for (std::size_t band = cuts.size() - 1; band > 0; --band)
-            for (const QImage& layer : layers)
-                canvas.drawLayerRows(layer, cuts[band - 1], cuts[band]);
+            canvas.drawLayerRows(layers, cuts[band - 1], cuts[band]);
         EXPECT_EQ(laid, once) << cuts.size();
     }
     QImage whole = blankImage(31, 25, 0x405060);
