@@ -2,7 +2,8 @@
 // drawing drawn with a copying pen are cut into parts of about equal work:
 // the calling thread draws the first part on the canvas while helper threads
 // draw the others, each on a layer of its own; the layers are laid over the
-// canvas in drawing order, and the texts drawn on it last.
+// canvas in drawing order, and the texts drawn on it last (what they draw
+// worked out meanwhile by a thread, on a canvas that records the calls).
 // Other pen modes depend on the pixels beneath, so there one thread works out
 // the canvas calls while the calling thread makes them on the canvas, in
 // order. Either way the pixels are those of the calling thread alone.
@@ -119,7 +120,30 @@ bool Stopped(const std::atomic<bool>* stop)
     return stop && stop->load(std::memory_order_relaxed);
 }
 
+// The pen, brush and font a canvas draws with.
+struct Properties {
+    platform::TColor penColor;
+    int penWidth;
+    platform::PenStyle penStyle;
+    platform::PenMode penMode;
+    platform::TColor brushColor;
+    platform::BrushStyle brushStyle;
+    platform::TColor fontColor;
+    platform::LogicalFont font;
+
+    explicit Properties(const platform::Canvas& c)
+        : penColor(c.penColor()), penWidth(c.penWidth()), penStyle(c.penStyle()),
+          penMode(c.penMode()), brushColor(c.brushColor()), brushStyle(c.brushStyle()),
+          fontColor(c.fontColor()), font(c.font())
+    {
+    }
+};
+
 // The first part on the canvas, the others on layers, then laid over it.
+// The texts come last, on the canvas itself; meanwhile a thread works out
+// what they draw on a canvas that records it (most texts of a large drawing
+// are too small to draw, but each costs its cull test), and those calls are
+// made on the canvas after the layers.
 int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::atomic<bool>* stop)
 {
     const int threads = DrawingThreads();
@@ -131,24 +155,53 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::ato
     std::vector<QImage> layers(parts);
     std::vector<int> counts(parts, 0);
     std::vector<std::unique_ptr<platform::Canvas>> canvases(parts);
-    std::vector<std::exception_ptr> failures(parts);
-    std::atomic<std::size_t> next{1};
+    // A failure of each part, and of the texts (last).
+    std::vector<std::exception_ptr> failures(parts + 1);
     const QSize size = Canvas.image().size();
     // The properties every part starts with: the canvas's own, kept apart
-    // since the first part changes them while the others start.
+    // since the first part changes them while the others start (fonts have
+    // pixel sizes: texts measure alike on every image).
     QImage pixel(1, 1, QImage::Format_RGB32);
     platform::Canvas start(pixel);
     platform::copyProperties(Canvas, start);
+
+    // The recorded text calls, in batches, and the properties the texts
+    // leave the canvas with.
+    std::vector<std::unique_ptr<platform::CanvasCalls>> textCalls;
+    textCalls.push_back(std::make_unique<platform::CanvasCalls>());
+    int textCount = 0;
+    std::unique_ptr<Properties> afterTexts;
+    const auto recordTexts = [&] {
+        platform::RecordingCanvas recording(
+            start, textCalls.back().get(),
+            [&](platform::CanvasCalls*) {
+                textCalls.push_back(std::make_unique<platform::CanvasCalls>());
+                return textCalls.back().get();
+            },
+            kBatchCalls);
+        textCount = pass.draw(recording, texts, pass.size(), stop);
+        recording.flush();
+        afterTexts = std::make_unique<Properties>(recording);
+    };
+
+    // The work, taken in this order by whichever thread is free: the texts
+    // first (they take long), then the parts after the first.
+    std::atomic<std::size_t> next{0};
     const auto drawLayers = [&] {
-        for (std::size_t part = next++; part < parts && !Stopped(stop); part = next++) {
+        for (std::size_t task = next++; task < parts && !Stopped(stop); task = next++) {
+            const std::size_t part = task; // 0 stands for the texts
             try {
+                if (part == 0) {
+                    recordTexts();
+                    continue;
+                }
                 layers[part] = platform::blankLayer(size);
                 canvases[part] = std::make_unique<platform::Canvas>(layers[part]);
                 platform::copyProperties(start, *canvases[part]);
                 canvases[part]->setPenStyle(kUnsetStyle);
                 counts[part] = pass.draw(*canvases[part], cuts[part], cuts[part + 1], stop);
             } catch (...) {
-                failures[part] = std::current_exception();
+                failures[part == 0 ? parts : part] = std::current_exception();
             }
         }
     };
@@ -167,7 +220,7 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::ato
         if (failure)
             std::rethrow_exception(failure);
     }
-    if (Stopped(stop))
+    if (Stopped(stop) || !afterTexts)
         return counts[0];
     // The canvas goes on with the pen of the last part that set one (a
     // record sets every pen property it draws with), as after one pass.
@@ -177,13 +230,39 @@ int DrawInParts(const RecordPass& pass, platform::Canvas& Canvas, const std::ato
             break;
         }
     }
+    const Properties afterLayers(Canvas);
     int count = counts[0];
     for (std::size_t part = 1; part < parts; ++part) {
         canvases[part].reset(); // its painter ends before its layer is read
-        Canvas.drawLayer(layers[part]);
         count += counts[part];
     }
-    return count + pass.draw(Canvas, texts, pass.size());
+    // The layers laid over the canvas in order, a band of rows per thread.
+    const int rows = size.height();
+    const auto layBand = [&](int band) {
+        const int top = int(qint64(rows) * band / threads);
+        const int bottom = int(qint64(rows) * (band + 1) / threads);
+        Canvas.drawLayerRows(std::span(layers).subspan(1), top, bottom);
+    };
+    helpers.clear();
+    for (int band = 1; band < threads; ++band)
+        helpers.emplace_back(layBand, band);
+    layBand(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    // The texts' calls, each made with the properties it was recorded
+    // with. Texts set no pen: the canvas keeps the pen it had, and takes the
+    // brush and font the texts left.
+    for (const auto& calls : textCalls)
+        platform::replay(*calls, Canvas);
+    Canvas.setPenColor(afterLayers.penColor);
+    Canvas.setPenWidth(afterLayers.penWidth);
+    Canvas.setPenStyle(afterLayers.penStyle);
+    Canvas.setPenMode(afterLayers.penMode);
+    Canvas.setBrushColor(afterTexts->brushColor);
+    Canvas.setBrushStyle(afterTexts->brushStyle);
+    Canvas.setFontColor(afterTexts->fontColor);
+    Canvas.setFont(afterTexts->font);
+    return count + textCount;
 }
 
 // The second thread runs the renderer on a canvas that records its calls

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cmath>
 #include <limits>
@@ -115,36 +116,102 @@ TAcadPoint Placed(const TAcadPoint& P, double XScale, double YScale, double Rota
     return Q;
 }
 
-// Whether rint gives the same integer for every value within slack of q.
-bool RoundsAlike(long double q, long double slack)
+// The cosine and sine of a, within 2^-40 of the exact ones for |a| <= 64:
+// a is brought into [-pi/4, pi/4] by a multiple k of pi/2 (the remainder r
+// off by less than 2^-46: k * kPio2Hi rounds by at most 2^-47 for |k| <= 41,
+// the subtraction by 2^-53) and the Taylor polynomials of degree 13 and 12
+// taken at r; for |r| <= 0.786 they leave out at most r^15 / 15! < 2^-45
+// and r^14 / 14! < 2^-41, and their sums round by some 2^-50. Beyond 64 the
+// library's (within an ulp).
+void NearCosSin(double a, double& c, double& s)
 {
-    return std::fabs(q - std::rint(q)) < 0.5L - slack;
+    if (!(std::fabs(a) <= 64)) {
+        c = std::cos(a);
+        s = std::sin(a);
+        return;
+    }
+    constexpr double kTwoOverPi = 0.63661977236758134;
+    constexpr double kPio2Hi = 1.5707963267948966;    // pi / 2 rounded
+    constexpr double kPio2Lo = 6.123233995736766e-17; // pi / 2 - kPio2Hi
+    constexpr double kShift = 0x1.8p52;                // rounds to an integer
+    const double k = (a * kTwoOverPi + kShift) - kShift;
+    const double r = (a - k * kPio2Hi) - k * kPio2Lo;
+    const double r2 = r * r;
+    const double sinR = r
+        + r * r2
+            * (-1 / 6.0
+               + r2
+                   * (1 / 120.0
+                      + r2
+                          * (-1 / 5040.0
+                             + r2 * (1 / 362880.0 + r2 * (-1 / 39916800.0 + r2 / 6227020800.0)))));
+    const double cosR = 1
+        + r2
+            * (-0.5
+               + r2
+                   * (1 / 24.0
+                      + r2
+                          * (-1 / 720.0
+                             + r2 * (1 / 40320.0 + r2 * (-1 / 3628800.0 + r2 / 479001600.0)))));
+    switch (static_cast<int>(k) & 3) {
+    case 0: c = cosR; s = sinR; break;
+    case 1: c = -sinR; s = cosR; break;
+    case 2: c = -cosR; s = -sinR; break;
+    default: c = sinR; s = -cosR; break;
+    }
 }
 
-// ViewToPixel(PolarPoint(C, A, D), PixCenter, U), with the cosine and sine of
-// A taken in double precision where that maps to the same pixel: the
-// extended ones cost a full argument reduction each. The two differ by less
-// than 2^-52, which moves the point's pixel offsets by less than the slack
-// below; an offset that close to a half pixel is mapped through the extended
-// ones.
+// The pixel offset rint(q) when every value within slack of q rounds to
+// it, |q| < 2^30; false when in doubt (NaN included).
+bool SurePixel(double q, double slack, long long& n)
+{
+    if (!(std::fabs(q) < 0x1p30))
+        return false;
+    constexpr double kShift = 0x1.8p52; // q + kShift - kShift is rint(q), halves to even
+    const double rounded = (q + kShift) - kShift;
+    if (!(std::fabs(q - rounded) < 0.5 - slack))
+        return false;
+    n = static_cast<long long>(rounded);
+    return true;
+}
+
+int PixelAt(int centre, long long offset)
+{
+    return static_cast<int>(std::clamp<long long>(centre + offset, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
+// Worked out in double with a near cosine and sine (NearCosSin) where that
+// maps to the same pixel, else as defined. The offsets q = (C + D cos A) / U
+// (and the like for y) computed so differ from the extended ones of the
+// definition by less than the slack: C rounded to double, the product, the
+// sum and the quotient add at most 2^-53 of |C|, |D|, |C| + |D| and |q|
+// each, the extended steps 2^-63 of the same, and the two cosines differ by
+// less than 2^-40 (2^-52 beyond 64 radians); the slack takes 2^-50 of |C| and
+// |q| and 2^-38 of |D|, which covers them with room for its own rounding.
+// An offset that close to a half pixel is mapped through the definition.
 QPoint PolarPixel(const TAcadPoint& C, double A, double D, QPoint PixCenter, double U)
 {
-    const long double cosA = std::cos(A);
-    const long double sinA = std::sin(A);
-    const TAcadPoint P = AcadPoint(C.X + D * cosA, C.Y + D * sinA, C.Z);
-    const long double qx = P.X / U;
-    const long double qy = -P.Y / U;
-    const long double d = std::fabs(static_cast<long double>(D));
-    constexpr long double kTrig = 1.0L / (1LL << 50);
-    constexpr long double kRound = 1.0L / (1LL << 60);
-    const long double slackX =
-        (d * kTrig + (std::fabs(C.X) + d) * kRound) / U + std::fabs(qx) * kRound;
-    const long double slackY =
-        (d * kTrig + (std::fabs(C.Y) + d) * kRound) / U + std::fabs(qy) * kRound;
-    if (U > 0 && RoundsAlike(qx, slackX) && RoundsAlike(qy, slackY))
-        return ViewToPixel(P, PixCenter, U);
+    double cosA = 1;
+    double sinA = 0;
+    if (A != 0)
+        NearCosSin(A, cosA, sinA);
+    const double cx = static_cast<double>(C.X);
+    const double cy = static_cast<double>(C.Y);
+    const double qx = (cx + D * cosA) / U;
+    const double qy = -(cy + D * sinA) / U;
+    const double d = std::fabs(D) * 0x1p-38;
+    const double slackX = (std::fabs(cx) * 0x1p-50 + d) / U + std::fabs(qx) * 0x1p-50;
+    const double slackY = (std::fabs(cy) * 0x1p-50 + d) / U + std::fabs(qy) * 0x1p-50;
+    long long nx = 0;
+    long long ny = 0;
+    if (U > 0 && std::isfinite(U) && SurePixel(qx, slackX, nx) && SurePixel(qy, slackY, ny))
+        return QPoint(PixelAt(PixCenter.x(), nx), PixelAt(PixCenter.y(), ny));
     return ViewToPixel(PolarPoint(C, A, D), PixCenter, U);
 }
+
+namespace {
 
 void SetPen(platform::Canvas& Canvas, TColor Color, int PenWidth, TPenStyle PenStyle)
 {
@@ -167,8 +234,7 @@ void DrawPixelLine(platform::Canvas& Canvas, QPoint p1, QPoint p2, TColor Color,
                    TPenStyle PenStyle)
 {
     SetPen(Canvas, Color, PenWidth, PenStyle);
-    Canvas.MoveTo(p1.x(), p1.y());
-    Canvas.LineTo(p2.x(), p2.y());
+    Canvas.Line(p1.x(), p1.y(), p2.x(), p2.y());
 }
 
 // DrawLineItem without its turn and scale, which leave the points as they are.
@@ -223,6 +289,18 @@ bool InView(const TAcadLineBlk& r, const TAcadPoint& Min, const TAcadPoint& Max)
 bool InView(const TCircleBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return CircleInView(r, Min, Max); }
 bool InView(const TArcBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return ArcInView(r, Min, Max); }
 bool InView(const TTextBlk& r, const TAcadPoint& Min, const TAcadPoint& Max) { return TextInView(r, Min, Max); }
+
+// Asks for the cache lines of a record that is visited soon.
+template <typename Record> void Prefetch(const Record& r)
+{
+    const char* const bytes = reinterpret_cast<const char*>(&r);
+    for (std::size_t at = 0; at < sizeof(Record); at += 64)
+        __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + sizeof(Record) - 1);
+}
+
+// How many candidates ahead of the visited one their records are fetched.
+constexpr int kAhead = 8;
 
 // Drawings smaller than this are drawn by visiting every record.
 constexpr std::size_t kIndexedRecords = 4096;
@@ -332,21 +410,46 @@ int RecordPass::draw(platform::Canvas& Canvas, std::size_t begin, std::size_t en
             for (std::size_t i = from; i < to; ++i) {
                 if (i % kStopEvery == 0 && stopped())
                     return;
+                if (i + kAhead < to)
+                    Prefetch(records[i + kAhead]);
                 visit(i);
             }
             return;
         }
         const std::uint64_t* bits = m_near.bits[kind].data();
-        for (std::size_t word = from / 64; word * 64 < to; ++word) {
-            if (word % (kStopEvery / 64) == 0 && stopped())
-                return;
+        // The candidates of a word of the index between from and to.
+        const auto wordAt = [&](std::size_t word) {
             std::uint64_t w = bits[word];
             if (word * 64 < from)
                 w &= ~std::uint64_t(0) << (from % 64);
             if (to - word * 64 < 64)
                 w &= (std::uint64_t(1) << (to - word * 64)) - 1;
-            for (; w != 0; w &= w - 1)
+            return w;
+        };
+        // The candidates lie scattered through the array: a second cursor
+        // runs kAhead candidates before the one visited and has its record
+        // fetched into the cache meanwhile.
+        const std::size_t endWord = (to + 63) / 64;
+        std::size_t aheadWord = from / 64;
+        std::uint64_t aheadBits = aheadWord < endWord ? wordAt(aheadWord) : 0;
+        const auto fetchAhead = [&] {
+            while (aheadBits == 0) {
+                if (aheadWord + 1 >= endWord)
+                    return;
+                aheadBits = wordAt(++aheadWord);
+            }
+            Prefetch(records[aheadWord * 64 + std::size_t(std::countr_zero(aheadBits))]);
+            aheadBits &= aheadBits - 1;
+        };
+        for (int k = 0; k < kAhead; ++k)
+            fetchAhead();
+        for (std::size_t word = from / 64; word < endWord; ++word) {
+            if (word % (kStopEvery / 64) == 0 && stopped())
+                return;
+            for (std::uint64_t w = wordAt(word); w != 0; w &= w - 1) {
+                fetchAhead();
                 visit(word * 64 + std::size_t(std::countr_zero(w)));
+            }
         }
     };
 

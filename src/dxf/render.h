@@ -73,6 +73,10 @@ void DrawArcItem(platform::Canvas& Canvas, QPoint PixCenter, const TAcadPoint& R
                  double Unit, double Radius, double StartRad, double EndRad, double XScale,
                  double YScale, double Rotation, TColor Color, int PenWidth, TPenStyle PenStyle);
 
+// The pixel of the point at angle A (radians) and distance D from the
+// view-relative point C: ViewToPixel(PolarPoint(C, A, D), PixCenter, U).
+QPoint PolarPixel(const TAcadPoint& C, double A, double D, QPoint PixCenter, double U);
+
 // Cull tests against the visible window Min-Max (border included).
 bool LineInView(const TAcadLineBlk& line, const TAcadPoint& Min, const TAcadPoint& Max);
 bool CircleInView(const TCircleBlk& circle, const TAcadPoint& Min, const TAcadPoint& Max);

@@ -15,6 +15,10 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 using namespace arcs;
@@ -83,6 +87,66 @@ QPainter::CompositionMode compositionFor(PenMode mode)
     case PenMode::Copy: break;
     }
     return QPainter::CompositionMode_SourceOver;
+}
+
+// Calls run with the function that paints a pixel in the pen mode given.
+template <typename Run> void withPaint(PenMode mode, QRgb color, Run&& run)
+{
+    switch (mode) {
+    case PenMode::Copy: run([color](QRgb& p) { p = color; }); break;
+    case PenMode::Xor: run([color](QRgb& p) { p = 0xFF000000u | ((p ^ color) & 0xFFFFFF); }); break;
+    case PenMode::NotXor:
+        run([color](QRgb& p) { p = 0xFF000000u | (~(p ^ color) & 0xFFFFFF); });
+        break;
+    case PenMode::Not: run([](QRgb& p) { p = 0xFF000000u | (~p & 0xFFFFFF); }); break;
+    }
+}
+
+// Canvas::plotLine for a line whose ends both lie in the image: the same pixels,
+// without the checks and the clipping that lines crossing the image's sides
+// need.
+template <bool Patterned, typename Paint>
+void plotInside(uchar* bits, qsizetype byteStride, QPoint a, QPoint b, Paint paint,
+                const DashPattern* pattern, qint64& patternPos)
+{
+    const int dx = b.x() - a.x();
+    const int dy = b.y() - a.y();
+    const int adx = dx < 0 ? -dx : dx;
+    const int ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;
+    const int steps = xMajor ? adx : ady;
+    // The place in the pattern's period of the first step.
+    int at = 0;
+    if constexpr (Patterned)
+        at = patternPos < pattern->period ? int(patternPos) : int(patternPos % pattern->period);
+    patternPos += steps;
+    const qsizetype stride = byteStride / qsizetype(sizeof(QRgb));
+    const qsizetype xMove = dx < 0 ? -1 : 1;
+    const qsizetype yMove = dy < 0 ? -stride : stride;
+    const qsizetype majorMove = xMajor ? xMove : yMove;
+    const qsizetype minorMove = xMajor ? yMove : xMove;
+    const int twiceDelta = 2 * (xMajor ? ady : adx);
+    const int twiceSteps = 2 * steps;
+    QRgb* p = reinterpret_cast<QRgb*>(bits + a.y() * byteStride) + a.x();
+    // As plotLine's steps from the line's first one: the remainder starts at
+    // steps, the minor offset at 0.
+    int remainder = steps;
+    for (int i = 0; i < steps; ++i) {
+        if constexpr (Patterned) {
+            if (pattern->on[at])
+                paint(*p);
+            if (++at == pattern->period)
+                at = 0;
+        } else {
+            paint(*p);
+        }
+        p += majorMove;
+        remainder += twiceDelta;
+        if (remainder >= twiceSteps) {
+            remainder -= twiceSteps;
+            p += minorMove;
+        }
+    }
 }
 
 bool assign(auto& field, const auto& value, int& counter)
@@ -201,34 +265,18 @@ Canvas::Canvas(QImage& image) : m_image(image)
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
     m_font.Name = defaultFontFace();
+    // While the painter is active a copy of the image is a deep one, so the
+    // pixels stay where they are now.
+    m_bits = m_image.bits();
+    m_stride = m_image.bytesPerLine();
+    m_width = m_image.width();
+    m_height = m_image.height();
 }
 
 Canvas::~Canvas()
 {
     if (m_painter.isActive())
         m_painter.end();
-}
-
-int Canvas::width() const { return m_image.width(); }
-int Canvas::height() const { return m_image.height(); }
-QImage& Canvas::image() { return m_image; }
-
-void Canvas::setPenColor(TColor color)
-{
-    if (assign(m_penColor, color & 0xFFFFFF, m_assignments))
-        m_penDirty = true;
-}
-
-void Canvas::setPenWidth(int width)
-{
-    if (assign(m_penWidth, std::max(1, width), m_assignments))
-        m_penDirty = true;
-}
-
-void Canvas::setPenStyle(PenStyle style)
-{
-    if (assign(m_penStyle, style, m_assignments))
-        m_penDirty = true;
 }
 
 void Canvas::setPenMode(PenMode mode) { assign(m_penMode, mode, m_assignments); }
@@ -311,6 +359,14 @@ void Canvas::LineTo(int x, int y)
     m_penPos = to;
 }
 
+void Canvas::Line(int x1, int y1, int x2, int y2)
+{
+    m_patternPos = 0;
+    const QPoint to(x2, y2);
+    drawLine(QPoint(x1, y1), to);
+    m_penPos = to;
+}
+
 void Canvas::drawLine(QPoint from, QPoint to)
 {
     if (from == to)
@@ -334,6 +390,20 @@ void Canvas::drawLine(QPoint from, QPoint to)
 // carried from step to step, so only the first visited step divides.
 void Canvas::plotLine(QPoint a, QPoint b)
 {
+    const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
+        | ((m_penColor >> 16) & 0xFF);
+    const DashPattern* pattern = dashPattern(m_penStyle);
+    // Both ends inside the image: so is every pixel between them.
+    if (unsigned(a.x()) < unsigned(m_width) && unsigned(b.x()) < unsigned(m_width)
+        && unsigned(a.y()) < unsigned(m_height) && unsigned(b.y()) < unsigned(m_height)) {
+        withPaint(m_penMode, color, [&](auto paint) {
+            if (pattern)
+                plotInside<true>(m_bits, m_stride, a, b, paint, pattern, m_patternPos);
+            else
+                plotInside<false>(m_bits, m_stride, a, b, paint, pattern, m_patternPos);
+        });
+        return;
+    }
     const qint64 dx = qint64(b.x()) - a.x();
     const qint64 dy = qint64(b.y()) - a.y();
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
@@ -342,8 +412,8 @@ void Canvas::plotLine(QPoint a, QPoint b)
     const qint64 minor0 = xMajor ? a.y() : a.x();
     const qint64 minorDelta = xMajor ? dy : dx;
     const qint64 direction = (xMajor ? dx : dy) > 0 ? 1 : -1;
-    const qint64 majorLimit = xMajor ? m_image.width() : m_image.height();
-    const qint64 minorLimit = xMajor ? m_image.height() : m_image.width();
+    const qint64 majorLimit = xMajor ? m_width : m_height;
+    const qint64 minorLimit = xMajor ? m_height : m_width;
     qint64 first = 0;
     qint64 last = steps - 1;
     if (direction > 0) {
@@ -353,7 +423,6 @@ void Canvas::plotLine(QPoint a, QPoint b)
         first = std::max<qint64>(first, major0 - (majorLimit - 1));
         last = std::min<qint64>(last, major0);
     }
-    const DashPattern* pattern = dashPattern(m_penStyle);
     const qint64 phase = m_patternPos;
     m_patternPos += steps;
     if (first > last)
@@ -383,10 +452,8 @@ void Canvas::plotLine(QPoint a, QPoint b)
         remainder = qint64(start % twiceSteps);
     }
 
-    const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
-        | ((m_penColor >> 16) & 0xFF);
-    uchar* const bits = m_image.bits();
-    const qsizetype stride = m_image.bytesPerLine();
+    uchar* const bits = m_bits;
+    const qsizetype stride = m_stride;
     const qint64 majorStride = xMajor ? 4 : stride;
     const qint64 minorStride = xMajor ? stride : 4;
 
@@ -411,14 +478,7 @@ void Canvas::plotLine(QPoint a, QPoint b)
             }
         }
     };
-    switch (m_penMode) {
-    case PenMode::Copy: run([color](QRgb& p) { p = color; }); break;
-    case PenMode::Xor: run([color](QRgb& p) { p = 0xFF000000u | ((p ^ color) & 0xFFFFFF); }); break;
-    case PenMode::NotXor:
-        run([color](QRgb& p) { p = 0xFF000000u | (~(p ^ color) & 0xFFFFFF); });
-        break;
-    case PenMode::Not: run([](QRgb& p) { p = 0xFF000000u | (~p & 0xFFFFFF); }); break;
-    }
+    withPaint(m_penMode, color, run);
 }
 
 void Canvas::Rectangle(int left, int top, int right, int bottom)
@@ -607,26 +667,49 @@ void Canvas::setArcShapesKept(bool kept) { arcs::shapes::setKept(kept); }
 
 std::size_t Canvas::keptArcShapes() { return arcs::shapes::keptCount(); }
 
-void Canvas::drawLayer(const QImage& layer)
+void Canvas::drawLayer(const QImage& layer) { drawLayerRows({&layer, 1}, 0, m_height); }
+
+void Canvas::drawLayerRows(std::span<const QImage> layers, int top, int bottom)
 {
-    if (layer.size() != m_image.size() || layer.format() != QImage::Format_RGB32)
-        return;
-    // Read as premultiplied ARGB, a drawn pixel is opaque and an untouched
-    // one clear, so laying it over copies exactly the drawn pixels.
-    const QImage over(layer.constBits(), layer.width(), layer.height(), layer.bytesPerLine(),
-                      QImage::Format_ARGB32_Premultiplied);
-    m_painter.save();
-    m_painter.resetTransform();
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter.drawImage(0, 0, over);
-    m_painter.restore();
+    const int width = m_width;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_height);
+    // A drawn pixel of a layer is opaque, an untouched one all zero: the
+    // drawn ones are copied, a row of every layer at a time.
+    for (int y = top; y < bottom; ++y) {
+        QRgb* const to = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
+        for (const QImage& layer : layers) {
+            if (layer.size() != m_image.size() || layer.format() != QImage::Format_RGB32)
+                continue;
+            const QRgb* const from = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+            int x = 0;
+#if defined(__SSE2__)
+            // Four pixels at a time: those whose alpha byte is zero keep the
+            // canvas's pixel.
+            for (; x + 4 <= width; x += 4) {
+                const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+                const __m128i untouched =
+                    _mm_cmpeq_epi32(_mm_srli_epi32(drawn, 24), _mm_setzero_si128());
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                                 _mm_or_si128(_mm_and_si128(untouched, under),
+                                              _mm_andnot_si128(untouched, drawn)));
+            }
+#endif
+            for (; x < width; ++x) {
+                if ((from[x] >> 24) != 0)
+                    to[x] = from[x];
+            }
+        }
+    }
 }
 
 void Canvas::SetPixel(int x, int y, TColor color)
 {
-    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+    if (unsigned(x) >= unsigned(m_width) || unsigned(y) >= unsigned(m_height))
         return;
-    reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = toQColor(color).rgb();
+    reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = 0xFF000000u | (QRgb(color & 0xFF) << 16)
+        | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
 
 TColor Canvas::Pixel(int x, int y) const
@@ -720,6 +803,12 @@ void RecordingCanvas::LineTo(int x, int y)
 {
     recordProperties();
     record(CanvasCall::LineTo, {x, y});
+}
+
+void RecordingCanvas::Line(int x1, int y1, int x2, int y2)
+{
+    MoveTo(x1, y1);
+    LineTo(x2, y2);
 }
 
 void RecordingCanvas::Rectangle(int left, int top, int right, int bottom)

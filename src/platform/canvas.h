@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -68,18 +69,21 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    int width() const;
-    int height() const;
-    QImage& image();
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // The image painted on. It stays the canvas's own while the canvas
+    // lives: it is never replaced or shared meanwhile (the canvas keeps
+    // where its pixels are).
+    const QImage& image() const { return m_image; }
 
     // Pen.
     TColor penColor() const { return m_penColor; }
     int penWidth() const { return m_penWidth; }
     PenStyle penStyle() const { return m_penStyle; }
     PenMode penMode() const { return m_penMode; }
-    void setPenColor(TColor color);
-    void setPenWidth(int width);
-    void setPenStyle(PenStyle style);
+    void setPenColor(TColor color) { setPenProperty(m_penColor, color & 0xFFFFFF); }
+    void setPenWidth(int width) { setPenProperty(m_penWidth, width < 1 ? 1 : width); }
+    void setPenStyle(PenStyle style) { setPenProperty(m_penStyle, style); }
     void setPenMode(PenMode mode);
 
     // Brush.
@@ -98,6 +102,8 @@ public:
     virtual void MoveTo(int x, int y);
     // A line from the pen position to (x, y), the end pixel excluded.
     virtual void LineTo(int x, int y);
+    // MoveTo(x1, y1), then LineTo(x2, y2).
+    virtual void Line(int x1, int y1, int x2, int y2);
     // Filled with the brush (unless clear) and outlined with the pen; covers
     // left..right-1, top..bottom-1.
     virtual void Rectangle(int left, int top, int right, int bottom);
@@ -116,6 +122,10 @@ public:
     // Copies the pixels drawn on a layer of the canvas's size (blankLayer)
     // onto the canvas.
     void drawLayer(const QImage& layer);
+    // Lays the layers over the canvas one after another, in the rows
+    // top .. bottom - 1 alone. It paints no more than those rows' pixels, so
+    // that threads may lay layers over disjoint rows of one canvas at once.
+    void drawLayerRows(std::span<const QImage> layers, int top, int bottom);
 
     // How many property assignments changed a value (for tests).
     int assignmentCount() const { return m_assignments; }
@@ -129,6 +139,14 @@ public:
 
 private:
     struct FontEngine;
+    template <typename T> void setPenProperty(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        ++m_assignments;
+        m_penDirty = true;
+    }
     void applyPen();
     void drawLine(QPoint from, QPoint to);
     void plotLine(QPoint from, QPoint to);
@@ -139,6 +157,12 @@ private:
 
     QImage& m_image;
     QPainter m_painter;
+    // Where the image's pixels are: it is not shared while it is painted on,
+    // so they stay there.
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
+    int m_width = 0;
+    int m_height = 0;
 
     TColor m_penColor = clBlack;
     int m_penWidth = 1;
@@ -194,6 +218,7 @@ public:
 
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    void Line(int x1, int y1, int x2, int y2) override;
     void Rectangle(int left, int top, int right, int bottom) override;
     void Arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) override;
     void SetPixel(int x, int y, TColor color) override;

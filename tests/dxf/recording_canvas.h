@@ -41,6 +41,11 @@ public:
         record(CanvasCall::Line, {x, y}, penColor());
         platform::Canvas::LineTo(x, y);
     }
+    void Line(int x1, int y1, int x2, int y2) override
+    {
+        MoveTo(x1, y1);
+        LineTo(x2, y2);
+    }
     void Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4) override
     {
         record(CanvasCall::Arc, {l, t, r, b, x3, y3, x4, y4}, penColor());

@@ -306,3 +306,51 @@ TEST(ArcShortcuts, ArcEndsLandOnThePixelsOfTheExtendedSineAndCosine)
     }
     EXPECT_GT(nearHalf, 5000);
 }
+
+TEST(ArcShortcuts, PolarPixelIsThePixelOfThePolarPoint)
+{
+    // Angles in every quadrant and at its edges, beyond the near sine's
+    // range and negative; points exactly on a half pixel, and a hair off it
+    // where the double cosine of pi/2 (6e-17, not 0) parts double from
+    // extended sums; centres beyond the double range, NaN and zero radii.
+    const double pi = std::numbers::pi;
+    struct Case {
+        long double cx, cy;
+        double a, d, u;
+    };
+    std::vector<Case> cases = {
+        {2, 0, 0, 0.5, 1},             {0.5L, 0.5L, pi / 2, 1, 1},   {0.5L, -0.5L, pi, 1, 1},
+        {-0.5L, 0.5L, 3 * pi / 2, 1, 1}, {1.5L, 2.5L, 2 * pi, 1, 1},   {0.5L, 0, 63.5 * pi / 2, 1, 1},
+        {0, 0.5L, -pi / 4, 1, 1},      {3, 3, 100, 7, 0.5},          {3, 3, -1e6, 7, 0.5},
+        {1e400L, 0, 1, 1, 1},          {0, -1e400L, 1, 1, 1},        {5, 5, 1, std::nan(""), 1},
+        {5, 5, 1, 0, 1},               {1e12L, -1e12L, 0.3, 40, 1e-3}, {0.25L, 0.75L, 0.7, 3, 0},
+    };
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int k = 0; k < 40000; ++k) {
+        const double u = std::pow(10.0, unit(random) * 4);
+        // Angles up to 70 radians, a quarter of them within a hair of a
+        // multiple of pi / 4.
+        double a = unit(random) * 70;
+        if (k % 4 == 0)
+            a = std::round(a / (pi / 4)) * (pi / 4) + unit(random) * 1e-9;
+        const double d = u * std::fabs(unit(random)) * 300;
+        Case c{unit(random) * 500 * u, unit(random) * 500 * u, a, d, u};
+        if (k % 3 != 2) {
+            // The x offset on a half pixel by the extended cosine, or off it
+            // by 10^-6 to 10^-14 of a pixel.
+            const long double q = (c.cx + d * std::cos(static_cast<long double>(a))) / u;
+            const long double off = k % 3 == 0 ? 0 : std::pow(10.0L, -6 - k % 9) * (k % 2 ? 1 : -1);
+            c.cx += (std::floor(q) + 0.5L + off - q) * u;
+        }
+        cases.push_back(c);
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        const TAcadPoint centre = AcadPoint(c.cx, c.cy);
+        const QPoint exact = ViewToPixel(PolarPoint(centre, c.a, c.d), QPoint(640, 400), c.u);
+        ASSERT_EQ(PolarPixel(centre, c.a, c.d, QPoint(640, 400), c.u), exact)
+            << k << ": " << double(c.cx) << ", " << double(c.cy) << " angle " << c.a << " distance "
+            << c.d << " unit " << c.u;
+    }
+}

@@ -292,6 +292,133 @@ TEST(Canvas, OnePixelLinesMatchTheirPixelModelInEveryModeAndDirection)
     }
 }
 
+TEST(Canvas, LinesAlongAndIntoTheImageEdgesMatchTheirPixelModel)
+{
+    // Lines with both ends in the image take a path of their own: ends on
+    // the first and last rows and columns, along the sides, corner to
+    // corner, and the same lines one pixel longer (their left-out end
+    // outside the image), in every mode, solid and dotted, run after run.
+    constexpr int w = 23, h = 17;
+    const QPoint lines[][2] = {
+        {{0, 0}, {w - 1, h - 1}}, {{w - 1, h - 1}, {0, 0}}, {{w - 1, 0}, {0, h - 1}},
+        {{0, h - 1}, {w - 1, 0}}, {{0, 0}, {w - 1, 0}},     {{w - 1, h - 1}, {0, h - 1}},
+        {{0, 0}, {0, h - 1}},     {{w - 1, h - 1}, {w - 1, 0}}, {{0, 0}, {w, h}},
+        {{w - 1, 0}, {-1, h}},    {{0, 0}, {w, 0}},         {{w - 1, h - 1}, {w - 1, -1}},
+        {{3, 0}, {5, h - 1}},     {{0, 4}, {w - 1, 7}},     {{w - 1, 2}, {0, 3}},
+        {{5, 5}, {6, 5}},         {{5, 5}, {5, 4}},         {{7, 7}, {7, 7}},
+    };
+    const PenMode modes[] = {PenMode::Copy, PenMode::Xor, PenMode::NotXor, PenMode::Not};
+    for (const PenMode mode : modes) {
+        for (const bool dotted : {false, true}) {
+            QImage image = blankImage(w, h, 0x102030);
+            QImage expected = image.copy();
+            Canvas canvas(image);
+            canvas.setPenMode(mode);
+            canvas.setPenColor(0x00C0FF);
+            canvas.setPenStyle(dotted ? PenStyle::Dot : PenStyle::Solid);
+            for (const auto& line : lines) {
+                canvas.Line(line[0].x(), line[0].y(), line[1].x(), line[1].y());
+                modelLine(expected, line[0], line[1], toQColor(0x00C0FF).rgb() & 0xFFFFFF, mode,
+                          dotted ? 0 : -1);
+            }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y))
+                        << "mode " << int(mode) << (dotted ? " dotted" : " solid") << " at " << x
+                        << "," << y;
+        }
+    }
+}
+
+TEST(Canvas, DottedPatternRunsOnAlongARunOfLinesInsideTheImage)
+{
+    // A run of lines well inside the image, in all directions: each goes on
+    // with the pattern where the one before left it, also past whole periods.
+    const QPoint run[] = {{2, 2}, {30, 5}, {31, 20}, {4, 25}, {4, 3}, {20, 14}, {21, 14}, {9, 9}};
+    for (const PenMode mode : {PenMode::Copy, PenMode::Xor}) {
+        QImage image = blankImage(40, 30, 0x204060);
+        QImage expected = image.copy();
+        Canvas canvas(image);
+        canvas.setPenMode(mode);
+        canvas.setPenColor(0x00C0FF);
+        canvas.setPenStyle(PenStyle::Dot);
+        canvas.MoveTo(run[0].x(), run[0].y());
+        int phase = 0;
+        for (std::size_t k = 1; k < std::size(run); ++k) {
+            canvas.LineTo(run[k].x(), run[k].y());
+            modelLine(expected, run[k - 1], run[k], toQColor(0x00C0FF).rgb() & 0xFFFFFF, mode, phase);
+            phase += std::max(std::abs(run[k].x() - run[k - 1].x()), std::abs(run[k].y() - run[k - 1].y()));
+        }
+        EXPECT_EQ(image, expected) << int(mode);
+    }
+}
+
+TEST(Canvas, LineIsMoveToThenLineTo)
+{
+    // The pen ends where the line ends and a styled pen's pattern runs on
+    // from it, whichever way the line was drawn.
+    for (const PenStyle style : {PenStyle::Solid, PenStyle::DashDot}) {
+        QImage once = blankImage(60, 8);
+        QImage apart = blankImage(60, 8);
+        Canvas a(once);
+        Canvas b(apart);
+        for (Canvas* canvas : {&a, &b}) {
+            canvas->setPenColor(clWhite);
+            canvas->setPenStyle(style);
+        }
+        a.Line(2, 1, 20, 3);
+        a.LineTo(55, 6);
+        b.MoveTo(2, 1);
+        b.LineTo(20, 3);
+        b.LineTo(55, 6);
+        EXPECT_EQ(once, apart) << int(style);
+        EXPECT_GT(countPixels(a, clWhite), 20);
+    }
+}
+
+TEST(Canvas, LayersLaidOverInOrderGiveThePixelsOfOneCanvas)
+{
+    // Three parts of a picture (crossing lines, a wide line, an arc, pixels,
+    // also black ones) drawn one after another on one canvas, and each on a
+    // layer laid over the first part: whole, or in bands of rows split
+    // anywhere, in any order of the bands.
+    const auto part = [](Canvas& canvas, int k) {
+        canvas.setPenColor(k == 0 ? 0x0000FF : (k == 1 ? 0x00FF00 : clBlack));
+        canvas.setPenWidth(k == 1 ? 3 : 1);
+        canvas.Line(0, 3 + k, 30, 20 - k);
+        canvas.Line(4 + k, 0, 10 + k, 24);
+        canvas.Arc(2 + k, 2, 20 + k, 18, 20, 10, 20, 10);
+        canvas.SetPixel(15, 12 - k, k == 2 ? clBlack : clWhite);
+    };
+    QImage once = blankImage(31, 25, 0x405060);
+    {
+        Canvas canvas(once);
+        for (int k = 0; k < 3; ++k)
+            part(canvas, k);
+    }
+    std::vector<QImage> layers;
+    for (int k = 1; k < 3; ++k) {
+        layers.push_back(blankLayer(QSize(31, 25)));
+        Canvas canvas(layers.back());
+        part(canvas, k);
+    }
+    const std::vector<std::vector<int>> splits = {{0, 25}, {0, 12, 25}, {0, 1, 24, 25}, {-5, 7, 40}};
+    for (const std::vector<int>& cuts : splits) {
+        QImage laid = blankImage(31, 25, 0x405060);
+        Canvas canvas(laid);
+        part(canvas, 0);
+        for (std::size_t band = cuts.size() - 1; band > 0; --band)
+            canvas.drawLayerRows(layers, cuts[band - 1], cuts[band]);
+        EXPECT_EQ(laid, once) << cuts.size();
+    }
+    QImage whole = blankImage(31, 25, 0x405060);
+    Canvas canvas(whole);
+    part(canvas, 0);
+    for (const QImage& layer : layers)
+        canvas.drawLayer(layer);
+    EXPECT_EQ(whole, once);
+}
+
 TEST(Canvas, LinesFromTheEndsOfTheIntRangeCrossTheImageWhereTheyShould)
 {
     QImage image = blankImage(50, 50);
@@ -490,4 +617,22 @@ TEST(CanvasFont, OpaqueBrushFillsTheTextCell)
     canvas.TextOut(0, 0, "AB");
     EXPECT_EQ(canvas.Pixel(0, 0), 0x0000FFu);
     EXPECT_EQ(canvas.Pixel(30, 20), clBlack);
+}
+
+TEST(CanvasFont, RecordingCanvasMeasuresTextsAsTheCanvasItRecordsFor)
+{
+    // Fonts have pixel sizes: whatever the resolution of the image painted
+    // on, a canvas recording calls for another measures as that one does.
+    const QString text = QStringLiteral("Kestrel 図面 123");
+    for (const int dotsPerMeter : {2835, 3780, 7559}) {
+        QImage image = blankImage(200, 40);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        Canvas canvas(image);
+        canvas.setFont({QString(), 16, 0, 0});
+        CanvasCalls calls;
+        RecordingCanvas recording(canvas, &calls, [](CanvasCalls* full) { return full; });
+        EXPECT_EQ(recording.TextWidth(text), canvas.TextWidth(text)) << dotsPerMeter;
+        EXPECT_GT(canvas.TextWidth(text), 0);
+    }
 }
