@@ -64,9 +64,13 @@ int ViewerWindow::invertFlashLayer(bool now)
 {
     syncImageSize();
     m_panSource = QImage();
-    const QImage& picture = m_image->picture();
+    QImage& picture = m_image->picture();
     if (!m_flash.before.isNull() && m_flash.before.size() == picture.size()) {
-        paintOnImage([&](platform::Canvas& canvas) { repeatFlashInversion(canvas.image()); }, now);
+        repeatFlashInversion(picture);
+        if (now)
+            m_image->repaint();
+        else
+            m_image->update();
         return m_flash.drawn;
     }
     m_flash.before = picture.copy();
