@@ -193,7 +193,12 @@ void MainFormDxfList::aDxfDrawingIsInsertedIntoTheCadByItsPath()
     QTest::mouseDClick(form->slotImages[1], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion->busy(); }, 60000));
     const QList<QJsonArray> inserts = cad.argsOf(QStringLiteral("InsertBlock"));
-    QCOMPARE(inserts.size(), 1);
+    // What the host was asked and what the user was told, should it fail.
+    QStringList told;
+    for (const auto& record : lib.dialogs.records())
+        told << record.text;
+    QVERIFY2(inserts.size() == 1,
+             qPrintable(cad.callLines().join(QStringLiteral(" / ")) + " | " + told.join(" / ")));
     QCOMPARE(inserts.at(0).at(1).toString(), lib.at("b_r12.DXF"));
     QVERIFY(lib.dialogs.records().isEmpty());
 }
