@@ -215,6 +215,25 @@ void BM_ViewerLayerFlash(benchmark::State& state)
     counters(state, *form);
 }
 
+// A Shift-click: the pick of the record nearest to the pointer, marked and
+// reported, and its release.
+void BM_ViewerPick(benchmark::State& state)
+{
+    ViewerWindow* form = viewerOf(state.range(0), false);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    fitView(*form);
+    form->redrawView(true, false);
+    const QPoint at(kImageWidth / 3, kImageHeight / 3);
+    for (auto _ : state) {
+        form->onImagePressed(Qt::LeftButton, Qt::ShiftModifier, at);
+        form->onImageReleased(Qt::LeftButton, Qt::ShiftModifier, at);
+    }
+    counters(state, *form);
+}
+
 // The first wheel step right after opening, until the window takes events
 // again, while the draw index is still being made beside it.
 void BM_ViewerFirstStepAfterOpen(benchmark::State& state)
@@ -253,6 +272,7 @@ BENCHMARK(BM_ViewerWheelPreview)->Arg(100)->Iterations(8)->Unit(benchmark::kMill
 BENCHMARK(BM_ViewerPanRelease)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstStepAfterOpen)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerLayerFlash)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerPick)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

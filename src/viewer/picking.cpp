@@ -3,6 +3,7 @@
 #include "dxf/geometry.h"
 #include "dxf/layers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace viewer {
@@ -38,6 +39,41 @@ long double CircleDistance(const dxf::TAcadPoint& C, double R, const dxf::TAcadP
     return dxf::PointDist(P, dxf::PolarPoint(C, A, R));
 }
 
+// What rounding may take off a distance measured below: far above the
+// error of the measures (extended precision, with every magnitude they
+// involve), far below any gap between two records worth telling apart.
+long double RoundingMargin(const dxf::TAcadPoint& P, long double best, long double magnitude)
+{
+    return 1e-9L * (1 + std::fabs(P.X) + std::fabs(P.Y) + kPerpendicularReach + best + magnitude);
+}
+
+// Whether a record at least lowerBound from P (up to rounding) could still
+// come nearer than the nearest so far.
+bool MayBeNearer(bool found, long double lowerBound, long double best, long double margin)
+{
+    return !found || !(lowerBound > best + margin);
+}
+
+// Distance from P to the box of a line: no point of the line is nearer.
+long double LineBoxDistance(const dxf::TAcadLineBlk& line, const dxf::TAcadPoint& P)
+{
+    const long double dx = std::max({std::min(line.st.X, line.ed.X) - P.X,
+                                     P.X - std::max(line.st.X, line.ed.X), 0.0L});
+    const long double dy = std::max({std::min(line.st.Y, line.ed.Y) - P.Y,
+                                     P.Y - std::max(line.st.Y, line.ed.Y), 0.0L});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+long double Magnitude(const dxf::TAcadLineBlk& line)
+{
+    return std::fabs(line.st.X) + std::fabs(line.st.Y) + std::fabs(line.ed.X) + std::fabs(line.ed.Y);
+}
+
+long double Magnitude(const dxf::TAcadPoint& C, double R)
+{
+    return std::fabs(C.X) + std::fabs(C.Y) + std::fabs(R);
+}
+
 QString Number(long double value) { return QString::asprintf("%.3f", double(value)); }
 
 QString LayerTag(const QString& layer) { return QStringLiteral("[") + layer + QStringLiteral("] "); }
@@ -62,22 +98,28 @@ PickResult PickNearest(const dxf::DxfStore& s, const dxf::TAcadPoint& P)
         best = PickResult{};
         best.*kind = index;
     };
+    // Records that cannot come nearer than the nearest so far, by a bound
+    // that needs no trigonometry, are passed over: the pick is the same.
     for (size_t i = 0; i < s.DrawLines.size(); ++i) {
         const auto& line = s.DrawLines[i];
+        if (!MayBeNearer(found, LineBoxDistance(line, P), bestDistance,
+                         RoundingMargin(P, bestDistance, Magnitude(line))))
+            continue;
         long double d = 0;
         if (dxf::LayerVisible(s, line.layer) && LineDistance(line, P, d))
             consider(d, &PickResult::line, int(i));
     }
-    for (size_t i = 0; i < s.DrawCircles.size(); ++i) {
-        const auto& circle = s.DrawCircles[i];
-        if (dxf::LayerVisible(s, circle.layer))
-            consider(CircleDistance(circle.center, circle.hankei, P), &PickResult::circle, int(i));
-    }
-    for (size_t i = 0; i < s.DrawArcs.size(); ++i) {
-        const auto& arc = s.DrawArcs[i];
-        if (dxf::LayerVisible(s, arc.layer))
-            consider(CircleDistance(arc.center, arc.hankei, P), &PickResult::arc, int(i));
-    }
+    const auto considerCircle = [&](const auto& record, int PickResult::*kind, int index) {
+        const long double bound = std::fabs(dxf::PointDist(P, record.center) - record.hankei);
+        if (MayBeNearer(found, bound, bestDistance,
+                        RoundingMargin(P, bestDistance, Magnitude(record.center, record.hankei)))
+            && dxf::LayerVisible(s, record.layer))
+            consider(CircleDistance(record.center, record.hankei, P), kind, index);
+    };
+    for (size_t i = 0; i < s.DrawCircles.size(); ++i)
+        considerCircle(s.DrawCircles[i], &PickResult::circle, int(i));
+    for (size_t i = 0; i < s.DrawArcs.size(); ++i)
+        considerCircle(s.DrawArcs[i], &PickResult::arc, int(i));
     for (size_t i = 0; i < s.DrawTexts.size(); ++i) {
         const auto& text = s.DrawTexts[i];
         if (dxf::LayerVisible(s, text.layer))

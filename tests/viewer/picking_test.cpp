@@ -4,7 +4,12 @@
 #include "viewer/layeritems.h"
 #include "viewer/picking.h"
 
+#include "dxf/geometry.h"
+#include "dxf/layers.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -26,7 +31,121 @@ dxf::TCircleBlk circle(double x, double y, double r, const char* layer = "0")
     return c;
 }
 
+// Every record measured, in order, as the pick is defined: lines by the foot
+// of the perpendicular through P (1e6 either way), circles and arcs by the
+// point of their circle towards P, texts by their reference point.
+viewer::PickResult pickByMeasuringAll(const dxf::DxfStore& s, const dxf::TAcadPoint& P)
+{
+    viewer::PickResult best;
+    bool found = false;
+    long double bestDistance = 0;
+    const auto consider = [&](long double d, int viewer::PickResult::*kind, int index) {
+        if (found && !(d < bestDistance))
+            return;
+        found = true;
+        bestDistance = d;
+        best = viewer::PickResult{};
+        best.*kind = index;
+    };
+    const auto circleDistance = [&](const dxf::TAcadPoint& C, double R) {
+        return dxf::PointDist(P, dxf::PolarPoint(C, double(dxf::PointAngle(C, P)), R));
+    };
+    for (size_t i = 0; i < s.DrawLines.size(); ++i) {
+        const auto& l = s.DrawLines[i];
+        const double A = double(dxf::PointAngle(l.st, l.ed) + dxf::kPiExt / 2);
+        dxf::TAcadPoint foot;
+        if (dxf::LayerVisible(s, l.layer)
+            && dxf::SegIntersect(dxf::PolarPoint(P, A, -1e6), dxf::PolarPoint(P, A, 1e6), l.st,
+                                 l.ed, true, foot))
+            consider(dxf::PointDist(P, foot), &viewer::PickResult::line, int(i));
+    }
+    for (size_t i = 0; i < s.DrawCircles.size(); ++i)
+        if (dxf::LayerVisible(s, s.DrawCircles[i].layer))
+            consider(circleDistance(s.DrawCircles[i].center, s.DrawCircles[i].hankei),
+                     &viewer::PickResult::circle, int(i));
+    for (size_t i = 0; i < s.DrawArcs.size(); ++i)
+        if (dxf::LayerVisible(s, s.DrawArcs[i].layer))
+            consider(circleDistance(s.DrawArcs[i].center, s.DrawArcs[i].hankei),
+                     &viewer::PickResult::arc, int(i));
+    for (size_t i = 0; i < s.DrawTexts.size(); ++i)
+        if (dxf::LayerVisible(s, s.DrawTexts[i].layer))
+            consider(dxf::PointDist(P, viewer::TextReferencePoint(s.DrawTexts[i])),
+                     &viewer::PickResult::text, int(i));
+    return best;
+}
+
 } // namespace
+
+// The pick passes over records that cannot be nearer; it picks what
+// measuring every record picks, at every scale, with hidden layers, records
+// repeated (ties), near-ties and lines whose perpendicular misses them.
+TEST(ViewerPick, PicksWhatMeasuringEveryRecordPicks)
+{
+    std::mt19937_64 random(7);
+    const auto uniform = [&](double from, double to) {
+        return std::uniform_real_distribution<double>(from, to)(random);
+    };
+    int picked = 0;
+    for (const double scale : {1e-3, 1.0, 250.0, 1e6, 1e9}) {
+        for (int drawing = 0; drawing < 40; ++drawing) {
+            dxf::DxfStore s;
+            dxf::TLayer hidden;
+            hidden.Name = QStringLiteral("H");
+            hidden.visible = false;
+            s.Layers.push_back(hidden);
+            const char* layers[] = {"0", "0", "0", "H"};
+            const auto at = [&] { return uniform(-scale, scale); };
+            for (int i = 0; i < 60; ++i) {
+                const char* layer = layers[random() % 4];
+                const double x = at();
+                const double y = at();
+                const double r = uniform(0, scale / 4);
+                switch (random() % 4) {
+                case 0: s.DrawLines.push_back(line(x, y, at(), at(), layer)); break;
+                case 1: s.DrawCircles.push_back(circle(x, y, r, layer)); break;
+                case 2: {
+                    dxf::TArcBlk a;
+                    a.layer = QString::fromLatin1(layer);
+                    a.center = dxf::TAcadPoint{x, y, 0};
+                    a.hankei = r;
+                    s.DrawArcs.push_back(a);
+                    break;
+                }
+                default: {
+                    dxf::TTextBlk t;
+                    t.layer = QString::fromLatin1(layer);
+                    t.pt10 = dxf::TAcadPoint{x, y, 0};
+                    s.DrawTexts.push_back(t);
+                    break;
+                }
+                }
+            }
+            // A repeat (a tie) and a near-tie of the first line and circle.
+            if (!s.DrawLines.empty()) {
+                s.DrawLines.push_back(s.DrawLines.front());
+                dxf::TAcadLineBlk moved = s.DrawLines.front();
+                moved.st.X += scale * 1e-12;
+                moved.ed.X += scale * 1e-12;
+                s.DrawLines.push_back(moved);
+            }
+            if (!s.DrawCircles.empty()) {
+                s.DrawCircles.push_back(s.DrawCircles.front());
+                s.DrawCircles.back().hankei *= 1 + 1e-13;
+            }
+            for (int pick = 0; pick < 25; ++pick) {
+                const dxf::TAcadPoint P{at() * 1.2, at() * 1.2, 0};
+                const viewer::PickResult got = viewer::PickNearest(s, P);
+                const viewer::PickResult want = pickByMeasuringAll(s, P);
+                ASSERT_EQ(got.line, want.line) << scale << " " << drawing << " " << pick;
+                ASSERT_EQ(got.circle, want.circle) << scale << " " << drawing << " " << pick;
+                ASSERT_EQ(got.arc, want.arc) << scale << " " << drawing << " " << pick;
+                ASSERT_EQ(got.text, want.text) << scale << " " << drawing << " " << pick;
+                picked += got.empty() ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(picked, 4000);
+}
 
 TEST(ViewerPick, NearestKindWins)
 {
