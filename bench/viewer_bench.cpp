@@ -53,6 +53,27 @@ void fitView(ViewerWindow& form)
     form.viewState().fitExtents(form.store().ExtMin, form.store().ExtMax);
 }
 
+// The viewer of the benchmark's drawing, opened once; none when the drawing
+// did not open (the benchmark is then skipped).
+ViewerWindow* openViewer(benchmark::State& state)
+{
+    ViewerWindow* form = viewerOf(state.range(0), false);
+    if (!form)
+        state.SkipWithError("the drawing did not open");
+    return form;
+}
+
+// The same showing the whole drawing, as after opening.
+ViewerWindow* wholeDrawingViewer(benchmark::State& state)
+{
+    ViewerWindow* form = openViewer(state);
+    if (form) {
+        fitView(*form);
+        form->redrawView(true, false);
+    }
+    return form;
+}
+
 void counters(benchmark::State& state, ViewerWindow& form)
 {
     const auto& s = form.store();
@@ -74,11 +95,9 @@ void BM_ViewerOpen(benchmark::State& state)
 
 void BM_ViewerFirstPicture(benchmark::State& state)
 {
-    ViewerWindow* form = viewerOf(state.range(0), false);
-    if (!form) {
-        state.SkipWithError("the drawing did not open");
+    ViewerWindow* form = openViewer(state);
+    if (!form)
         return;
-    }
     fitView(*form);
     for (auto _ : state)
         form->redrawView(true, false);
@@ -91,11 +110,9 @@ void BM_ViewerFirstPicture(benchmark::State& state)
 // again (a large drawing's preview shown; its picture is awaited untimed).
 void alternateWheel(benchmark::State& state, bool preview)
 {
-    ViewerWindow* form = viewerOf(state.range(0), false);
-    if (!form) {
-        state.SkipWithError("the drawing did not open");
+    ViewerWindow* form = openViewer(state);
+    if (!form)
         return;
-    }
     fitView(*form);
     const QPoint centre = form->image()->mapToGlobal(QPoint(kImageWidth / 3, kImageHeight / 3));
     bool in = true;
@@ -122,11 +139,9 @@ void BM_ViewerWheelPreview(benchmark::State& state) { alternateWheel(state, true
 // the two halves of the alternating step above, timed apart.
 void wheelFromTo(benchmark::State& state, bool in)
 {
-    ViewerWindow* form = viewerOf(state.range(0), false);
-    if (!form) {
-        state.SkipWithError("the drawing did not open");
+    ViewerWindow* form = openViewer(state);
+    if (!form)
         return;
-    }
     const QPoint centre = form->image()->mapToGlobal(QPoint(kImageWidth / 3, kImageHeight / 3));
     for (auto _ : state) {
         state.PauseTiming();
@@ -150,11 +165,9 @@ void BM_ViewerWheelOut(benchmark::State& state) { wheelFromTo(state, false); }
 // One move of a middle-button drag: the coarse preview.
 void BM_ViewerPanPreview(benchmark::State& state)
 {
-    ViewerWindow* form = viewerOf(state.range(0), false);
-    if (!form) {
-        state.SkipWithError("the drawing did not open");
+    ViewerWindow* form = openViewer(state);
+    if (!form)
         return;
-    }
     fitView(*form);
     const QPoint from(kImageWidth / 2, kImageHeight / 2);
     form->onImagePressed(Qt::MiddleButton, Qt::NoModifier, from);
@@ -172,11 +185,9 @@ void BM_ViewerPanPreview(benchmark::State& state)
 // (a large drawing's preview shown; its picture is awaited untimed).
 void BM_ViewerPanRelease(benchmark::State& state)
 {
-    ViewerWindow* form = viewerOf(state.range(0), false);
-    if (!form) {
-        state.SkipWithError("the drawing did not open");
+    ViewerWindow* form = openViewer(state);
+    if (!form)
         return;
-    }
     const QPoint from(kImageWidth / 2, kImageHeight / 2);
     int step = 0;
     for (auto _ : state) {
@@ -200,13 +211,9 @@ void BM_ViewerPanRelease(benchmark::State& state)
 // column is what the flash costs the GUI thread.
 void BM_ViewerLayerFlash(benchmark::State& state)
 {
-    ViewerWindow* form = viewerOf(state.range(0), false);
-    if (!form) {
-        state.SkipWithError("the drawing did not open");
+    ViewerWindow* form = wholeDrawingViewer(state);
+    if (!form)
         return;
-    }
-    fitView(*form);
-    form->redrawView(true, false);
     for (auto _ : state) {
         form->onLayerClicked(form->layerList()->item(3));
         while (form->layerFlashRunning() || form->pictureBeingDrawn())
@@ -219,13 +226,9 @@ void BM_ViewerLayerFlash(benchmark::State& state)
 // reported, and its release.
 void BM_ViewerPick(benchmark::State& state)
 {
-    ViewerWindow* form = viewerOf(state.range(0), false);
-    if (!form) {
-        state.SkipWithError("the drawing did not open");
+    ViewerWindow* form = wholeDrawingViewer(state);
+    if (!form)
         return;
-    }
-    fitView(*form);
-    form->redrawView(true, false);
     const QPoint at(kImageWidth / 3, kImageHeight / 3);
     for (auto _ : state) {
         form->onImagePressed(Qt::LeftButton, Qt::ShiftModifier, at);
