@@ -89,6 +89,12 @@ QPainter::CompositionMode compositionFor(PenMode mode)
     return QPainter::CompositionMode_SourceOver;
 }
 
+// The image pixel of a colour (TColor is 0x00BBGGRR).
+QRgb opaqueRgb(TColor color)
+{
+    return 0xFF000000u | (QRgb(color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
 // Calls run with the function that paints a pixel in the pen mode given.
 template <typename Run> void withPaint(PenMode mode, QRgb color, Run&& run)
 {
@@ -390,8 +396,7 @@ void Canvas::drawLine(QPoint from, QPoint to)
 // carried from step to step, so only the first visited step divides.
 void Canvas::plotLine(QPoint a, QPoint b)
 {
-    const QRgb color = 0xFF000000u | (QRgb(m_penColor & 0xFF) << 16) | (m_penColor & 0xFF00)
-        | ((m_penColor >> 16) & 0xFF);
+    const QRgb color = opaqueRgb(m_penColor);
     const DashPattern* pattern = dashPattern(m_penStyle);
     // Both ends inside the image: so is every pixel between them.
     if (unsigned(a.x()) < unsigned(m_width) && unsigned(b.x()) < unsigned(m_width)
@@ -708,8 +713,7 @@ void Canvas::SetPixel(int x, int y, TColor color)
 {
     if (unsigned(x) >= unsigned(m_width) || unsigned(y) >= unsigned(m_height))
         return;
-    reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = 0xFF000000u | (QRgb(color & 0xFF) << 16)
-        | (color & 0xFF00) | ((color >> 16) & 0xFF);
+    reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = opaqueRgb(color);
 }
 
 TColor Canvas::Pixel(int x, int y) const

@@ -298,6 +298,11 @@ void ViewerWindow::paintOnImage(const std::function<void(platform::Canvas&)>& dr
         platform::Canvas canvas(picture);
         draw(canvas);
     }
+    refreshImage(now);
+}
+
+void ViewerWindow::refreshImage(bool now)
+{
     if (now)
         m_image->repaint();
     else

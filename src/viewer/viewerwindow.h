@@ -135,6 +135,8 @@ private:
     void syncImageSize() { m_view.setImageSize(m_image->size()); }
     // Draws on the image's own picture with a canvas, then shows it.
     void paintOnImage(const std::function<void(platform::Canvas&)>& draw, bool now = false);
+    // Shows the image's picture as it is now: at once, or with the next paint.
+    void refreshImage(bool now);
     void blankImage();
     void showFramedPicture(const std::function<void(platform::Canvas&, int, int)>& draw);
     bool hasCaption() const { return !windowTitle().isEmpty(); }
@@ -164,6 +166,7 @@ private:
     void settlePicture();
     void reapBackgroundPictures();
     void drawCrosshair(platform::Canvas& canvas, QPoint at);
+    void drawMarks(platform::Canvas& canvas, bool crosshair, bool band);
     static void setCrosshairPen(platform::Canvas& canvas);
     void eraseCrosshair();
     void drawBand(platform::Canvas& canvas, QPoint corner);

@@ -67,10 +67,7 @@ int ViewerWindow::invertFlashLayer(bool now)
     QImage& picture = m_image->picture();
     if (!m_flash.before.isNull() && m_flash.before.size() == picture.size()) {
         repeatFlashInversion(picture);
-        if (now)
-            m_image->repaint();
-        else
-            m_image->update();
+        refreshImage(now);
         return m_flash.drawn;
     }
     m_flash.before = picture.copy();

@@ -209,12 +209,7 @@ QImage ViewerWindow::pictureWithoutMarks(bool crosshairShown, bool bandShown)
     if (picture.isNull() || (!crosshairShown && !bandShown))
         return picture;
     platform::Canvas canvas(picture);
-    if (bandShown)
-        drawBand(canvas, m_bandCorner);
-    if (crosshairShown) {
-        setCrosshairPen(canvas);
-        drawCrosshair(canvas, m_crosshair.at);
-    }
+    drawMarks(canvas, crosshairShown, bandShown);
     return picture;
 }
 
@@ -323,14 +318,7 @@ void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& pictu
     const bool band = m_drag == Drag::Band;
     if (!band && !m_crosshair.shown)
         return;
-    paintOnImage([&](platform::Canvas& canvas) {
-        if (band)
-            drawBand(canvas, m_bandCorner);
-        if (m_crosshair.shown) {
-            setCrosshairPen(canvas);
-            drawCrosshair(canvas, m_crosshair.at);
-        }
-    });
+    paintOnImage([&](platform::Canvas& canvas) { drawMarks(canvas, m_crosshair.shown, band); });
 }
 
 // Joins the jobs that have ended; the others run on.

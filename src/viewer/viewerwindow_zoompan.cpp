@@ -54,6 +54,18 @@ void ViewerWindow::drawCrosshair(platform::Canvas& canvas, QPoint at)
     canvas.LineTo(at.x() - 1, m_image->height());
 }
 
+// The crosshair and the rubber band, as last drawn, drawn again: both
+// invert, so on a picture without them they appear, on one with them they go.
+void ViewerWindow::drawMarks(platform::Canvas& canvas, bool crosshair, bool band)
+{
+    if (band)
+        drawBand(canvas, m_bandCorner);
+    if (crosshair) {
+        setCrosshairPen(canvas);
+        drawCrosshair(canvas, m_crosshair.at);
+    }
+}
+
 void ViewerWindow::setCrosshairPen(platform::Canvas& canvas)
 {
     canvas.setPenMode(platform::PenMode::Xor);
