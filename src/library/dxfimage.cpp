@@ -15,6 +15,13 @@ namespace {
 // allocating without bound.
 constexpr int kLargestSide = 16384;
 
+// Whether this builder makes a bitmap of image's size.
+bool isBitmapSize(const QImage& image)
+{
+    return image.width() > 0 && image.height() > 0 && image.width() <= kLargestSide
+           && image.height() <= kLargestSide;
+}
+
 } // namespace
 
 int drawWholeDrawing(dxf::DxfStore& store, QImage& picture, int colorMode, const QString& layerName)
@@ -29,7 +36,7 @@ int drawWholeDrawing(dxf::DxfStore& store, QImage& picture, int colorMode, const
                         double(store.ExtMax.X - store.ExtMin.X),
                         double(store.ExtMax.Y - store.ExtMin.Y), 1, canvas,
                         QPoint(width / 2, height / 2), width, height, kWholeDrawingScale, colorMode,
-                        true, false);
+                        true, false, dxf::DrawThreads::Large);
 }
 
 QImage toGrayBitmap8(const QImage& picture)
@@ -50,17 +57,12 @@ QImage toGrayBitmap8(const QImage& picture)
     return bitmap;
 }
 
-bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp,
-                  platform::ReportSink* reports)
+bool drawDxfImage(dxf::DxfStore& store, QImage& resbmp)
 {
-    const int width = resbmp.width();
-    const int height = resbmp.height();
-    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
+    if (!isBitmapSize(resbmp))
         return false;
     try {
-        if (!dxf::loadDrawing(store, dxfName, reports))
-            return false;
-        QImage work(width, height, QImage::Format_RGB32);
+        QImage work(resbmp.size(), QImage::Format_RGB32);
         if (work.isNull())
             return false;
         drawWholeDrawing(store, work, 1);
@@ -72,6 +74,20 @@ bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp,
     } catch (...) {
         return false;
     }
+}
+
+bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp,
+                  platform::ReportSink* reports)
+{
+    if (!isBitmapSize(resbmp))
+        return false;
+    try {
+        if (!dxf::loadDrawing(store, dxfName, reports))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    return drawDxfImage(store, resbmp);
 }
 
 bool saveBitmap8(const QImage& bitmap, const QString& fileName)

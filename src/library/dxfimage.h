@@ -39,10 +39,14 @@ QImage toGrayBitmap8(const QImage& picture);
 // text file named ".dxf"): such a drawing has no picture.
 bool drawsNothing(const dxf::DxfStore& store);
 
-// Renders the DXF file white on black into resbmp at resbmp's size, as an
-// 8-bit palettised image. False (resbmp unchanged) when the file cannot be
-// loaded, the reader reports an error, resbmp has no pixels, or any step
-// fails. Reports as dxf::loadDrawing. The store keeps the drawing afterwards.
+// Draws the prepared drawing in store white on black into resbmp at
+// resbmp's size, as an 8-bit palettised image. False (resbmp unchanged) when
+// resbmp has no pixels or drawing fails.
+bool drawDxfImage(dxf::DxfStore& store, QImage& resbmp);
+
+// Loads the DXF file and draws it into resbmp as drawDxfImage does. False
+// (resbmp unchanged) when the file cannot be loaded, the reader reports an
+// error, resbmp has no pixels, or any step fails. Reports as dxf::loadDrawing. The store keeps the drawing afterwards.
 bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp,
                   platform::ReportSink* reports);
 

@@ -87,6 +87,28 @@ TEST(ThumbnailCommand, DxfDrawingIsRenderedIntoTheSlot)
     EXPECT_EQ(runTool({"thumbnail", corpus("dxf/AC1009/ezdxf__bin_dxf_r12.dxf"), png}).exitCode, 1);
 }
 
+// A DXF drawing starts loading before Qt has taken its own options out of
+// the command line: with such options among the arguments, or an output
+// that cannot be written, the command still ends as it would otherwise.
+TEST(ThumbnailCommand, SamePictureWhetherTheDrawingLoadsBeforeQtStartsOrAfter)
+{
+    QTemporaryDir dir;
+    const QString drawing = corpus("dxf/AC1015/netdxf__sample_2000.dxf");
+    const QString early = dir.filePath("early.png");
+    const QString late = dir.filePath("late.png");
+    for (const QString& command : {QStringLiteral("thumbnail"), QStringLiteral("render")}) {
+        ASSERT_EQ(runTool({command, "-s", "120", drawing, early}).exitCode, 0) << command.toStdString();
+        ASSERT_EQ(runTool({command, "-platform", "offscreen", "-s", "120", drawing, late}).exitCode, 0)
+            << command.toStdString();
+        QFile a(early), b(late);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll()) << command.toStdString();
+        const ToolRun unwritable = runTool({command, drawing, dir.filePath("no/such/dir/t.png")});
+        EXPECT_EQ(unwritable.exitCode, 2) << command.toStdString();
+        EXPECT_EQ(unwritable.err.count(QLatin1Char('\n')), 1) << unwritable.err.toStdString();
+    }
+}
+
 // A DWG is converted first, as the thumbnail command converts one: by the
 // registered converter (here the stand-in), else the bundled one; a
 // converter's reason ends the command on one line.

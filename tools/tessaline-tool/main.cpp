@@ -1,9 +1,11 @@
 // tessaline-tool: the command line to Tessaline's readers and renderers.
 #include "command.h"
+#include "earlyload.h"
 #include "platform/canvas.h"
 
 #include <QGuiApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -41,13 +43,21 @@ int usage(FILE* out, int exitCode)
 
 } // namespace
 
-ToolCommand::ToolCommand(const char* name, const char* usage, Run run)
-    : name(name), usage(usage), run(std::move(run))
+ToolCommand::ToolCommand(const char* name, const char* usage, Run run, Start start)
+    : name(name), usage(usage), run(std::move(run)), start(start)
 {
     registry().push_back(this);
 }
 
 const std::vector<const ToolCommand*>& ToolCommand::all() { return registry(); }
+
+const ToolCommand* ToolCommand::find(const QString& name)
+{
+    for (const ToolCommand* c : registry())
+        if (name == QLatin1String(c->name))
+            return c;
+    return nullptr;
+}
 
 int toolError(const QString& message)
 {
@@ -69,6 +79,17 @@ int main(int argc, char** argv)
         if (runtime->isValid())
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     }
+    // A command may begin its work while Qt starts; whatever it began ends
+    // before main does, however run() ends.
+    const auto ended = qScopeGuard([] { endKeptLoad(); });
+    if (argc > 1) {
+        if (const ToolCommand* c = ToolCommand::find(QString::fromLocal8Bit(argv[1])); c && c->start) {
+            QStringList given;
+            for (int i = 2; i < argc; ++i)
+                given.append(QString::fromLocal8Bit(argv[i]));
+            c->start(given);
+        }
+    }
     QGuiApplication app(argc, argv);
     // A run draws one picture at most: arc shapes kept for later pictures
     // would only cost the pages of their tables.
@@ -79,8 +100,7 @@ int main(int argc, char** argv)
     const QString name = args.takeFirst();
     if (name == QLatin1String("--help") || name == QLatin1String("-h"))
         return usage(stdout, 0);
-    for (const ToolCommand* c : ToolCommand::all())
-        if (name == QLatin1String(c->name))
-            return c->run(args);
+    if (const ToolCommand* c = ToolCommand::find(name))
+        return c->run(args);
     return usage(stderr, 2);
 }

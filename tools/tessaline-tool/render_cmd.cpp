@@ -5,6 +5,7 @@
 // converted to DXF first (the registered converter, else the bundled one),
 // into a private temporary folder, as the thumbnail command converts one.
 #include "command.h"
+#include "earlyload.h"
 #include "keptstore.h"
 #include "imagefile.h"
 #include "toolreports.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -89,6 +91,18 @@ QString parseOptions(QStringList args, RenderOptions& options)
     return {};
 }
 
+bool isDwg(const QString& input) { return input.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive); }
+
+// A drawing that needs no conversion starts loading before the application
+// exists.
+void startRender(const QStringList& args)
+{
+    RenderOptions options;
+    if (parseOptions(args, options).isEmpty() && !isDwg(options.input)
+        && QFileInfo(options.input).isFile())
+        startKeptLoad(options.input);
+}
+
 int runRender(const QStringList& args)
 {
     RenderOptions options;
@@ -99,7 +113,7 @@ int runRender(const QStringList& args)
     QString drawing = options.input;
     QTemporaryDir converted;
     platform::CollectingReportSink reports;
-    if (drawing.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive)) {
+    if (isDwg(drawing)) {
         library::ConverterResult result;
         if (converted.isValid())
             drawing = library::convertWithoutWindow(options.input, converted.path(),
@@ -115,7 +129,7 @@ int runRender(const QStringList& args)
 
     dxf::DxfStore& store = keptStore();
     app::DxfRenderTimes times;
-    if (!dxf::loadDrawing(store, drawing, &reports, &times))
+    if (!loadKeptDrawing(drawing, reports, &times))
         return reportedFailure(options.input, reports,
                                QStringLiteral("not a DXF drawing that can be read"), 2);
 
@@ -140,6 +154,6 @@ int runRender(const QStringList& args)
 
 const ToolCommand render{"render",
                          "render INPUT OUTPUT.png [-s|--size WxH|N] [--color-mode 0|1|2] [--layer NAME]",
-                         runRender};
+                         runRender, startRender};
 
 } // namespace

@@ -5,6 +5,7 @@
 // picture of its own or beside it is converted to DXF (the registered
 // converter, else the bundled one) and rendered so, unless --no-convert.
 #include "command.h"
+#include "earlyload.h"
 #include "keptstore.h"
 #include "imagefile.h"
 #include "toolreports.h"
@@ -31,8 +32,7 @@ bool fillSlotFromDxf(const QString& input, QImage& slot, platform::ReportSink& r
 {
     const int height = std::max(1, int(std::nearbyint(slot.width() * 220.0 / 256.0)));
     QImage bitmap(slot.width(), height, QImage::Format_Indexed8);
-    dxf::DxfStore& store = keptStore();
-    if (!app::makeDxfImage(store, input, bitmap, &reports))
+    if (!loadKeptDrawing(input, reports) || !app::drawDxfImage(keptStore(), bitmap))
         return false;
     app::clearSlot(slot, qRgb(0, 0, 0));
     app::fitPictureIntoSlot(bitmap.convertToFormat(QImage::Format_RGB32), slot, true);
@@ -60,44 +60,67 @@ bool fillSlotFromDwg(const QString& input, QImage& slot, bool convert, platform:
     return !dxf.isEmpty() && fillSlotFromDxf(dxf, slot, reports);
 }
 
-int runThumbnail(QStringList args)
-{
-    const bool convert = args.removeAll(QStringLiteral("--no-convert")) == 0;
-    const QString usage =
-        QStringLiteral("usage: thumbnail [-s|--size SIZE] [--no-convert] INPUT OUTPUT.png");
+struct ThumbnailJob {
+    QString input;
+    QString output;
     int size = kDefaultSize;
+    bool convert = true;
+
+    bool isDxf() const { return input.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive); }
+};
+
+// Reads the arguments and checks the files they name; an empty text when
+// the job can be done, else what is wrong.
+QString parseJob(QStringList args, ThumbnailJob& job)
+{
+    job.convert = args.removeAll(QStringLiteral("--no-convert")) == 0;
     QString problem;
     const std::optional<QString> sizeText = takeSizeOption(args, problem);
     if (!problem.isEmpty())
-        return toolError(problem);
+        return problem;
     if (sizeText) {
         bool ok = false;
-        size = sizeText->toInt(&ok);
-        if (!ok || size < 1 || size > kMaxSize)
-            return toolError(QStringLiteral("SIZE must be a number from 1 to %1").arg(kMaxSize));
+        job.size = sizeText->toInt(&ok);
+        if (!ok || job.size < 1 || job.size > kMaxSize)
+            return QStringLiteral("SIZE must be a number from 1 to %1").arg(kMaxSize);
     }
     if (args.size() != 2)
-        return toolError(usage);
-    const QString& input = args[0];
-    const QString& output = args[1];
-    if (!hasImageExtension(output, {QStringLiteral(".png")}))
-        return toolError(QStringLiteral("%1: the output must end in .png").arg(output));
-    if (!QFileInfo(input).isFile())
-        return toolError(QStringLiteral("%1: no such file").arg(input));
-    QImage slot(size, size, QImage::Format_RGB32);
-    const bool dxf = input.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive);
+        return QStringLiteral("usage: thumbnail [-s|--size SIZE] [--no-convert] INPUT OUTPUT.png");
+    job.input = args[0];
+    job.output = args[1];
+    if (!hasImageExtension(job.output, {QStringLiteral(".png")}))
+        return QStringLiteral("%1: the output must end in .png").arg(job.output);
+    if (!QFileInfo(job.input).isFile())
+        return QStringLiteral("%1: no such file").arg(job.input);
+    return {};
+}
+
+// A DXF drawing starts loading before the application exists.
+void startThumbnail(const QStringList& args)
+{
+    ThumbnailJob job;
+    if (parseJob(args, job).isEmpty() && job.isDxf())
+        startKeptLoad(job.input);
+}
+
+int runThumbnail(const QStringList& args)
+{
+    ThumbnailJob job;
+    if (const QString problem = parseJob(args, job); !problem.isEmpty())
+        return toolError(problem);
+    QImage slot(job.size, job.size, QImage::Format_RGB32);
     platform::CollectingReportSink reports;
     QString why = QStringLiteral("no picture");
-    if (dxf ? !fillSlotFromDxf(input, slot, reports)
-            : !fillSlotFromDwg(input, slot, convert, reports, why))
-        return reportedFailure(input, reports, why, 1);
+    if (job.isDxf() ? !fillSlotFromDxf(job.input, slot, reports)
+                    : !fillSlotFromDwg(job.input, slot, job.convert, reports, why))
+        return reportedFailure(job.input, reports, why, 1);
     QString error;
-    if (!writeImageFile(slot, output, &error))
-        return toolError(QStringLiteral("%1: %2").arg(output, error));
+    if (!writeImageFile(slot, job.output, &error))
+        return toolError(QStringLiteral("%1: %2").arg(job.output, error));
     return 0;
 }
 
 const ToolCommand thumbnail{"thumbnail", "thumbnail [-s|--size SIZE] [--no-convert] INPUT OUTPUT.png",
-                            runThumbnail};
+                            runThumbnail, startThumbnail};
 
 } // namespace
