@@ -14,6 +14,7 @@
 #include "library/dxfimage.h"
 #include "dxf/store.h"
 #include "library/converterjob.h"
+#include "platform/canvas.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -129,6 +130,7 @@ int runRender(const QStringList& args)
 
     dxf::DxfStore& store = keptStore();
     app::DxfRenderTimes times;
+    platform::defaultFontFace(); // looked up while the drawing loads
     if (!loadKeptDrawing(drawing, reports, &times))
         return reportedFailure(options.input, reports,
                                QStringLiteral("not a DXF drawing that can be read"), 2);

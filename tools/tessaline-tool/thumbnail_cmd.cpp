@@ -14,6 +14,7 @@
 #include "library/converterjob.h"
 #include "library/dxfimage.h"
 #include "library/thumbfit.h"
+#include "platform/canvas.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -32,6 +33,7 @@ bool fillSlotFromDxf(const QString& input, QImage& slot, platform::ReportSink& r
 {
     const int height = std::max(1, int(std::nearbyint(slot.width() * 220.0 / 256.0)));
     QImage bitmap(slot.width(), height, QImage::Format_Indexed8);
+    platform::defaultFontFace(); // looked up while the drawing loads
     if (!loadKeptDrawing(input, reports) || !app::drawDxfImage(keptStore(), bitmap))
         return false;
     app::clearSlot(slot, qRgb(0, 0, 0));
