@@ -36,7 +36,7 @@ int drawWholeDrawing(dxf::DxfStore& store, QImage& picture, int colorMode, const
                         double(store.ExtMax.X - store.ExtMin.X),
                         double(store.ExtMax.Y - store.ExtMin.Y), 1, canvas,
                         QPoint(width / 2, height / 2), width, height, kWholeDrawingScale, colorMode,
-                        true, false, dxf::DrawThreads::Large);
+                        true, false);
 }
 
 QImage toGrayBitmap8(const QImage& picture)
