@@ -43,9 +43,11 @@ bool loadKeptDrawing(const QString& path, platform::ReportSink& reports,
                      dxf::DrawingLoadTimes* times)
 {
     EarlyLoad& load = early();
-    if (!load.thread.joinable() || load.path != path)
+    const bool started = load.thread.joinable();
+    if (started)
+        load.thread.join(); // the store is the early load's until it has ended
+    if (!started || load.path != path)
         return dxf::loadDrawing(keptStore(), path, &reports, times);
-    load.thread.join();
     for (const platform::Report& r : load.reports.reports)
         reports.report(r);
     if (times)
