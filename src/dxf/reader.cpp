@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <atomic>
 #include <exception>
+#include <functional>
+#include <type_traits>
 #include <initializer_list>
 #include <memory>
 #include <thread>
@@ -69,6 +71,9 @@ std::vector<int> axes(int first, int last)
 std::vector<int> axes(int first) { return axes(first, first); }
 
 class ReaderPass;
+
+// From this many bytes of records on, they move into the store on two threads.
+constexpr size_t kParallelMoveBytes = 4 << 20;
 
 // Fills one field of a record from the current pair.
 template <class R>
@@ -991,31 +996,75 @@ QString ReaderPass::finish()
         texts().pop_back();
     kind_ = Kind::None;
     loadOpen_ = nullptr;
+    // Each staged array moves into its store array; a large drawing's arrays
+    // move on two threads, about half of the bytes each.
+    std::vector<std::pair<size_t, std::function<void()>>> moves;
+    auto move = [&moves](auto& staging, auto& out, bool decodeTexts = false) {
+        using T = typename std::decay_t<decltype(out)>::value_type;
+        moves.emplace_back(staging.size() * sizeof(T), [&staging, &out, decodeTexts] {
+            staging.moveInto(out);
+            if constexpr (std::is_same_v<T, TTextBlk>)
+                if (decodeTexts && !out.empty())
+                    DecodeUnicodeEscapes(out);
+        });
+    };
     for (int family = 0; family < 2; ++family) {
-        lines_[family].moveInto(family ? s_.BlockLines : s_.DrawLines);
-        circles_[family].moveInto(family ? s_.BlockCircles : s_.DrawCircles);
-        arcs_[family].moveInto(family ? s_.BlockArcs : s_.DrawArcs);
-        texts_[family].moveInto(family ? s_.BlockTexts : s_.DrawTexts);
-        polys_[family].moveInto(family ? s_.BlockLwPolys : s_.DrawLwPolys);
-        verts_[family].moveInto(family ? s_.BlockLwVerts : s_.DrawLwVerts);
-        solids_[family].moveInto(family ? s_.BlockSolids : s_.DrawSolids);
-        ellipses_[family].moveInto(family ? s_.BlockEllipses : s_.DrawEllipses);
+        move(lines_[family], family ? s_.BlockLines : s_.DrawLines);
+        move(circles_[family], family ? s_.BlockCircles : s_.DrawCircles);
+        move(arcs_[family], family ? s_.BlockArcs : s_.DrawArcs);
+        move(texts_[family], family ? s_.BlockTexts : s_.DrawTexts, true);
+        move(polys_[family], family ? s_.BlockLwPolys : s_.DrawLwPolys);
+        move(verts_[family], family ? s_.BlockLwVerts : s_.DrawLwVerts);
+        move(solids_[family], family ? s_.BlockSolids : s_.DrawSolids);
+        move(ellipses_[family], family ? s_.BlockEllipses : s_.DrawEllipses);
     }
-    faces_.moveInto(s_.DrawFaces);
-    leaders_.moveInto(s_.DrawLeaders);
-    splines_.moveInto(s_.DrawSplines);
-    dimensions_.moveInto(s_.DrawDimensions);
-    drawInserts_.moveInto(s_.DrawInserts);
+    move(faces_, s_.DrawFaces);
+    move(leaders_, s_.DrawLeaders);
+    move(splines_, s_.DrawSplines);
+    move(dimensions_, s_.DrawDimensions);
+    move(drawInserts_, s_.DrawInserts);
+    size_t total = 0;
+    for (const auto& m : moves)
+        total += m.first;
+    if (total < kParallelMoveBytes) {
+        for (auto& m : moves)
+            m.second();
+    } else {
+        std::stable_sort(moves.begin(), moves.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::function<void()>*> here, there;
+        size_t hereBytes = 0, thereBytes = 0;
+        for (auto& m : moves) {
+            const bool toHere = hereBytes <= thereBytes;
+            (toHere ? here : there).push_back(&m.second);
+            (toHere ? hereBytes : thereBytes) += m.first;
+        }
+        std::exception_ptr error;
+        std::thread helper([&there, &error] {
+            try {
+                for (auto* f : there)
+                    (*f)();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+        try {
+            for (auto* f : here)
+                (*f)();
+        } catch (...) {
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (error)
+            std::rethrow_exception(error);
+    }
 
     if (s_.Layers.empty())
         appendRecord(s_.Layers).Name = QStringLiteral("0");
     s_.cutToCount();
     for (TBlockBlk& block : s_.Blocks)
         cutToCount(block.InsertAry);
-    if (!s_.BlockTexts.empty())
-        DecodeUnicodeEscapes(s_.BlockTexts);
-    if (!s_.DrawTexts.empty())
-        DecodeUnicodeEscapes(s_.DrawTexts);
     return version_;
 }
 
@@ -1301,10 +1350,17 @@ std::unique_ptr<LaterPart> startLaterPart(const ReaderPass& pass, const QByteArr
     const long long target = forced ? split->cut : from + (input.size - from) / 2;
     if (target <= from)
         return nullptr;
+    // A window that does not start the input starts inside a line unless
+    // forced; a window without a cut is searched again four times as long.
     std::string buffer;
-    const std::string_view text = input.window(target, kCutWindow, buffer);
-    // A window that does not start the input starts inside a line unless forced.
-    const size_t at = findCut(text, forced ? 0 : 1);
+    std::string_view text;
+    size_t at = std::string_view::npos;
+    for (size_t window = kCutWindow; at == text.npos && window <= 16 * kCutWindow; window *= 4) {
+        text = input.window(target, window, buffer);
+        at = findCut(text, forced ? 0 : 1);
+        if (forced || text.size() < window)
+            break;
+    }
     if (at == text.npos || (forced && at != 0))
         return nullptr;
     const size_t kindStart = text.find_first_of("\r\n", at);
