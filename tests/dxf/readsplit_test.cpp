@@ -261,7 +261,7 @@ void expectSame(const Read& plain, const Read& split, const std::string& where)
     EXPECT_EQ(plain.reports, split.reports) << where;
 }
 
-TEST(ReadSplit, EveryCutGivesThePlainRead)
+TEST(ReaderSplit, EveryCutGivesThePlainRead)
 {
     for (const Drawing& drawing : kDrawings) {
         for (const std::string eol : {"\n", "\r\n", "\r"}) {
@@ -291,7 +291,7 @@ TEST(ReadSplit, EveryCutGivesThePlainRead)
 
 // The pair error after the cut is reported with the line numbers of the
 // whole file, from the part the second pass read.
-TEST(ReadSplit, PairErrorAfterTheCutCountsLinesFromTheStart)
+TEST(ReaderSplit, PairErrorAfterTheCutCountsLinesFromTheStart)
 {
     const std::string text = kDrawings[3].text("\n");
     const Read plain = readWith(text, nullptr);
@@ -312,7 +312,7 @@ TEST(ReadSplit, PairErrorAfterTheCutCountsLinesFromTheStart)
 
 // Cuts are code lines "0" before a kind of entity that makes its own record,
 // however the line is padded; never a VERTEX, SEQEND or ATTRIB.
-TEST(ReadSplit, CutsAreCodeZeroLinesBeforeEntityKinds)
+TEST(ReaderSplit, CutsAreCodeZeroLinesBeforeEntityKinds)
 {
     const std::string text = " 0\nLINE\n0 \r\nVERTEX\n  0\r\nCIRCLE\r\n0\rATTRIB\n0\nSEQEND\n"
                              "\t0\n 3DFACE \n0\nLINE";
@@ -337,7 +337,7 @@ public:
 
 // A file of several megabytes is split by its size; the store, the version
 // and the progress steps are those of the plain read.
-TEST(ReadSplit, LargeFileIsReadInTwoPartsWithTheSameStoreAndProgress)
+TEST(ReaderSplit, LargeFileIsReadInTwoPartsWithTheSameStoreAndProgress)
 {
     Pairs entities;
     auto add = [&entities](const Pairs& more) { entities.insert(entities.end(), more.begin(), more.end()); };
