@@ -1,7 +1,7 @@
 #pragma once
-// A digest of every field of every record of a store, array by array: for
-// comparing two reads of the same drawing (tests) and a read before and after
-// a change (dxf_read_bench --store-digests).
+// A digest of every field of every record of a store, array by array, for
+// comparing two reads of the same drawing: the one dxf_read_bench
+// --store-digests writes (keep the two field lists alike).
 #include "dxf/store.h"
 
 #include <QByteArray>
