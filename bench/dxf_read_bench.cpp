@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -68,7 +69,8 @@ void report(benchmark::State& state, long long fileBytes, double peak)
     state.counters["peak_MB"] = peak;
 }
 
-void BM_ReadDxf(benchmark::State& state)
+// Reads the drawing; split: how (nullptr: as ReadDxf chooses by size).
+void readDrawing(benchmark::State& state, dxf::ReadSplit* split)
 {
     const QString path = benchgen::benchDrawing(state.range(0));
     if (path.isEmpty()) {
@@ -83,7 +85,7 @@ void BM_ReadDxf(benchmark::State& state)
         {
             dxf::DxfStore s;
             QString result, version;
-            dxf::ReadDxf(s, path, nullptr, nullptr, result, "CP1252", version);
+            dxf::ReadDxf(s, path, nullptr, nullptr, result, "CP1252", version, split);
             if (!result.isEmpty())
                 state.SkipWithError("the drawing did not read");
             records = 0;
@@ -93,6 +95,19 @@ void BM_ReadDxf(benchmark::State& state)
     }
     report(state, bytes, peak);
     state.counters["records"] = double(records);
+}
+
+void BM_ReadDxf(benchmark::State& state)
+{
+    readDrawing(state, nullptr);
+}
+
+// The same in one pass, never split.
+void BM_ReadDxfOnePass(benchmark::State& state)
+{
+    dxf::ReadSplit never;
+    never.cut = LLONG_MAX;
+    readDrawing(state, &never);
 }
 
 // Blocks of 1 MB and memchr: the input floor.
@@ -321,6 +336,7 @@ int writeStoreDigests(const QString& file)
 BENCHMARK(BM_CountLinesBlocks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountLinesGetline)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxf)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDxfOnePass)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

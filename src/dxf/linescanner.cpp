@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -41,6 +42,24 @@ void LineScanner::openMemory(std::string_view bytes)
     end_ = bytes.size();
 }
 
+bool LineScanner::seek(long long offset)
+{
+    skipLf_ = false;
+    carry_.clear();
+    if (memory_) {
+        pos_ = size_t(std::clamp<long long>(offset, 0, (long long)end_));
+        exhausted_ = false;
+        return true;
+    }
+    if (!file_ || offset < 0 || std::fseek(file_, long(offset), SEEK_SET) != 0)
+        return false;
+    exhausted_ = false;
+    blockStart_ = offset;
+    pos_ = end_ = 0;
+    nextBlockStart_ = offset;
+    return true;
+}
+
 bool LineScanner::fill()
 {
     if (memory_ || exhausted_ || !file_) {
@@ -53,6 +72,8 @@ bool LineScanner::fill()
         exhausted_ = true;
         return false;
     }
+    blockStart_ = nextBlockStart_;
+    nextBlockStart_ += (long long)got;
     pos_ = 0;
     end_ = got;
     return true;
@@ -102,6 +123,8 @@ bool LineScanner::nextAcrossBlocks(std::string_view& line)
         }
         const size_t stop = findLineEnd(pos_);
         if (stop == end_) {
+            if (!carrying)
+                carryStart_ = blockStart_ + (long long)pos_;
             carry_.append(data_ + pos_, end_ - pos_);
             carrying = true;
             pos_ = end_;

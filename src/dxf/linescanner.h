@@ -25,6 +25,9 @@ public:
     bool open(const QString& path);
     // Reads from memory instead of a file (the bytes must outlive the scanner).
     void openMemory(std::string_view bytes);
+    // Goes on reading at a byte offset of the input, taken as a line start;
+    // false when the file cannot move there.
+    bool seek(long long offset);
 
     // The next line, without its line end; false at the end of the input.
     bool next(std::string_view& line)
@@ -44,6 +47,13 @@ public:
     bool failed() const { return failed_; }
     // Size of the open file in bytes (0 in memory).
     long long fileSize() const { return fileSize_; }
+    // Byte offset in the input where the line that next() just gave starts.
+    long long startOf(std::string_view line) const
+    {
+        if (line.data() >= data_ && line.data() <= data_ + end_)
+            return blockStart_ + (line.data() - data_);
+        return carryStart_;
+    }
 
 private:
     // next() when the line or its end may reach into the next block.
@@ -63,6 +73,9 @@ private:
     bool skipLf_ = false;     // the last line ended with CR: an LF next belongs to it
     bool failed_ = false;
     std::string carry_;       // a line that runs across blocks
+    long long carryStart_ = 0; // its offset in the input
+    long long blockStart_ = 0; // offset in the input of data_[0]
+    long long nextBlockStart_ = 0; // offset of the block that fill() reads next
     long long fileSize_ = 0;
 };
 

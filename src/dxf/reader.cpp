@@ -15,7 +15,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <type_traits>
 #include <initializer_list>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace dxf {
@@ -66,6 +72,9 @@ std::vector<int> axes(int first) { return axes(first, first); }
 
 class ReaderPass;
 
+// From this many bytes of records on, they move into the store on two threads.
+constexpr size_t kParallelMoveBytes = 4 << 20;
+
 // Fills one field of a record from the current pair.
 template <class R>
 using GroupSetter = void (*)(ReaderPass&, R&);
@@ -112,8 +121,79 @@ public:
     {
     }
 
+    // A pass that goes on from the point top has reached in ENTITIES, into a
+    // store s of its own: it sees the layers, names, header values and
+    // section state that top has now, and stages its own records.
+    ReaderPass(DxfStore& s, const QByteArray& encoding, const ReaderPass& top)
+        : ReaderPass(s, encoding)
+    {
+        names_.copyNamesFrom(top.names_);
+        ltypes_.copyNamesFrom(top.ltypes_);
+        s_.Layers = top.s_.Layers;
+        s_.DwgCodePage = top.s_.DwgCodePage;
+        layersAtStart_ = s_.Layers.size();
+        inHeader_ = top.inHeader_;
+        versionWanted_ = top.versionWanted_;
+        codePageWanted_ = top.codePageWanted_;
+        version_ = top.version_;
+        tableStarted_ = top.tableStarted_;
+        inEntities_ = top.inEntities_;
+        currentBlockName_ = top.currentBlockName_;
+        contextEdits_ = top.contextEdits_;
+    }
+
     // One group pair; throws PairError when a value does not convert.
     void handle(int code, std::string_view value);
+
+    // Reading ENTITIES in two parts. The state outside the entities (header
+    // values, tables, sections, blocks) changes only with contextEdits().
+    uint64_t contextEdits() const { return contextEdits_; }
+    // In ENTITIES, with no table or block open: a second pass may start here.
+    bool inPlainEntities() const
+    {
+        return inEntities_ && !inBlocks_ && !inBlockHeader_ && !inBlockContent_ && !inLayerTable_
+            && !inLayerEntry_ && !inViewTable_ && !inViewEntry_;
+    }
+    // Whether a code 0 pair of a kind that makes a record would reach this
+    // pass as it reaches a fresh one once the open entity is complete: no
+    // POLYLINE vertices running on.
+    bool readyForEntity() const { return !inVertices_; }
+    // Completes the open entity at a code 0 pair with value, as handle() would,
+    // and leaves no entity open: the pair itself is left to another pass.
+    void completeBefore(std::string_view value)
+    {
+        code_ = 0;
+        value_ = value;
+        if (kind_ != Kind::None) {
+            inEmbeddedObject_ = false;
+            complete();
+        }
+        closeEntity();
+    }
+    // The same at the ENDSEC that ends this pass's part; false when an
+    // entity or POLYLINE vertices would go on past it.
+    bool completeAtEndsec()
+    {
+        code_ = 0;
+        value_ = "ENDSEC";
+        if (kind_ != Kind::None) {
+            inEmbeddedObject_ = false;
+            complete();
+        }
+        return kind_ == Kind::None && !inVertices_;
+    }
+    // The end of the input (or a pair error) in this pass's part: a text
+    // still open without text is dropped, as finish() does.
+    void completeAtInputEnd()
+    {
+        if (kind_ == Kind::Text && texts().back().str.isEmpty())
+            texts().pop_back();
+        closeEntity();
+    }
+    // Takes the records that later (a pass made from this one, read from a
+    // cut on) staged, after its own; and the layers it added that are new
+    // here. No entity is left open.
+    void append(ReaderPass& later);
     // The end of the pass: default layer, cut, escapes; the version found.
     QString finish();
 
@@ -161,6 +241,13 @@ private:
     void create();
 
     void complete();
+    void closeEntity()
+    {
+        kind_ = Kind::None;
+        loadOpen_ = nullptr;
+        inEmbeddedObject_ = false;
+        inVertices_ = false;
+    }
     template <class R>
     void resolveColor(R& r);
 
@@ -194,7 +281,7 @@ private:
     Staging<TTextBlk>& texts() { return family(texts_); }
     TInsertBlk& insertRecord()
     {
-        return openInBlock_ ? s_.Blocks[insertBlock_].InsertAry[index_] : drawInserts_[index_];
+        return openInBlock_ ? s_.Blocks[insertBlock_].InsertAry[index_] : drawInserts_.back();
     }
 
     DxfStore& s_;
@@ -241,6 +328,9 @@ private:
     bool inBlockContent_ = false;
     bool inEntities_ = false;
     QString currentBlockName_;
+    // Changes to the state above, the layer and view tables and the blocks.
+    uint64_t contextEdits_ = 0;
+    size_t layersAtStart_ = 0; // layers copied in by the constructor
 
     // The open entity: its kind, family and index in its array.
     Kind kind_ = Kind::None;
@@ -273,10 +363,13 @@ void ReaderPass::handle(int code, std::string_view value)
     if (inViewTable_)
         viewTable();
     if (tableStarted_) {
-        if (is(2, "LAYER"))
+        if (is(2, "LAYER")) {
             inLayerTable_ = true;
-        else if (is(2, "VIEW"))
+            ++contextEdits_;
+        } else if (is(2, "VIEW")) {
             inViewTable_ = true;
+            ++contextEdits_;
+        }
     }
     if (kind_ != Kind::None)
         openEntity();
@@ -290,37 +383,49 @@ void ReaderPass::handle(int code, std::string_view value)
     if (inBlocks_ && isCode0("BLOCK")) {
         appendRecord(s_.Blocks);
         inBlockHeader_ = true;
+        ++contextEdits_;
     }
     if (is(2, "BLOCKS") && !inBlocks_) {
         inBlocks_ = true;
         inBlockHeader_ = false;
+        ++contextEdits_;
     }
-    if (is(2, "ENTITIES") && !inEntities_)
+    if (is(2, "ENTITIES") && !inEntities_) {
         inEntities_ = true;
+        ++contextEdits_;
+    }
 }
 
 void ReaderPass::headerVariables()
 {
     if (!inHeader_) {
-        if (is(2, "HEADER"))
+        if (is(2, "HEADER")) {
             inHeader_ = true;
+            ++contextEdits_;
+        }
         return;
     }
     if (version_.isEmpty()) {
         if (versionWanted_ && code_ == 1) {
             version_ = text();
             versionWanted_ = false;
+            ++contextEdits_;
         }
-        if (is(9, "$ACADVER"))
+        if (is(9, "$ACADVER")) {
             versionWanted_ = true;
+            ++contextEdits_;
+        }
     }
     if (s_.DwgCodePage.isEmpty()) {
         if (codePageWanted_ && code_ == 3) {
             s_.DwgCodePage = text();
             codePageWanted_ = false;
+            ++contextEdits_;
         }
-        if (is(9, "$DWGCODEPAGE"))
+        if (is(9, "$DWGCODEPAGE")) {
             codePageWanted_ = true;
+            ++contextEdits_;
+        }
     }
 }
 
@@ -416,12 +521,12 @@ void ReaderPass::resolveColor(R& r)
 void ReaderPass::complete()
 {
     switch (kind_) {
-    case Kind::Line: resolveColor(family(lines_)[index_]); break;
-    case Kind::Circle: resolveColor(family(circles_)[index_]); break;
-    case Kind::Arc: resolveColor(family(arcs_)[index_]); break;
+    case Kind::Line: resolveColor(family(lines_).back()); break;
+    case Kind::Circle: resolveColor(family(circles_).back()); break;
+    case Kind::Arc: resolveColor(family(arcs_).back()); break;
     case Kind::LwPoly: break; // resolved at each vertex
     case Kind::Poly: {
-        TLwpBlk& poly = polys()[index_];
+        TLwpBlk& poly = polys().back();
         resolveColor(poly);
         if (value_ == "VERTEX") {
             inVertices_ = true;
@@ -437,19 +542,19 @@ void ReaderPass::complete()
     }
     case Kind::Text: {
         Staging<TTextBlk>& array = texts();
-        if (array[index_].str.isEmpty())
+        if (array.back().str.isEmpty())
             array.pop_back();
         else
-            resolveColor(array[index_]);
+            resolveColor(array.back());
         break;
     }
     case Kind::Insert: resolveColor(insertRecord()); break;
-    case Kind::Face: resolveColor(faces_[index_]); break;
-    case Kind::Ellipse: resolveColor(family(ellipses_)[index_]); break;
-    case Kind::Solid: resolveColor(family(solids_)[index_]); break;
-    case Kind::Leader: resolveColor(leaders_[index_]); break;
-    case Kind::Spline: resolveColor(splines_[index_]); break;
-    case Kind::Dimension: resolveColor(dimensions_[index_]); break;
+    case Kind::Face: resolveColor(faces_.back()); break;
+    case Kind::Ellipse: resolveColor(family(ellipses_).back()); break;
+    case Kind::Solid: resolveColor(family(solids_).back()); break;
+    case Kind::Leader: resolveColor(leaders_.back()); break;
+    case Kind::Spline: resolveColor(splines_.back()); break;
+    case Kind::Dimension: resolveColor(dimensions_.back()); break;
     case Kind::None: break;
     }
     kind_ = Kind::None;
@@ -489,13 +594,16 @@ void ReaderPass::structure()
         return;
     if (value_ == "TABLE") {
         tableStarted_ = true;
+        ++contextEdits_;
     } else if (value_ == "ENDBLK") {
         inBlockContent_ = false;
+        ++contextEdits_;
     } else if (value_ == "ENDSEC") {
         inViewEntry_ = false;
         inBlockContent_ = false;
         inEntities_ = false;
         inBlocks_ = false;
+        ++contextEdits_;
     }
 }
 
@@ -884,36 +992,109 @@ QString ReaderPass::finish()
 {
     // A text still open when the pass stops (a pair error, or no pair with
     // code 0 after it) is dropped like at completion when it has no text.
-    if (kind_ == Kind::Text && texts()[index_].str.isEmpty())
+    if (kind_ == Kind::Text && texts().back().str.isEmpty())
         texts().pop_back();
     kind_ = Kind::None;
     loadOpen_ = nullptr;
+    // Each staged array moves into its store array; a large drawing's arrays
+    // move on two threads, about half of the bytes each.
+    std::vector<std::pair<size_t, std::function<void()>>> moves;
+    auto move = [&moves](auto& staging, auto& out, bool decodeTexts = false) {
+        using T = typename std::decay_t<decltype(out)>::value_type;
+        moves.emplace_back(staging.size() * sizeof(T), [&staging, &out, decodeTexts] {
+            staging.moveInto(out);
+            if constexpr (std::is_same_v<T, TTextBlk>)
+                if (decodeTexts && !out.empty())
+                    DecodeUnicodeEscapes(out);
+        });
+    };
     for (int family = 0; family < 2; ++family) {
-        lines_[family].moveInto(family ? s_.BlockLines : s_.DrawLines);
-        circles_[family].moveInto(family ? s_.BlockCircles : s_.DrawCircles);
-        arcs_[family].moveInto(family ? s_.BlockArcs : s_.DrawArcs);
-        texts_[family].moveInto(family ? s_.BlockTexts : s_.DrawTexts);
-        polys_[family].moveInto(family ? s_.BlockLwPolys : s_.DrawLwPolys);
-        verts_[family].moveInto(family ? s_.BlockLwVerts : s_.DrawLwVerts);
-        solids_[family].moveInto(family ? s_.BlockSolids : s_.DrawSolids);
-        ellipses_[family].moveInto(family ? s_.BlockEllipses : s_.DrawEllipses);
+        move(lines_[family], family ? s_.BlockLines : s_.DrawLines);
+        move(circles_[family], family ? s_.BlockCircles : s_.DrawCircles);
+        move(arcs_[family], family ? s_.BlockArcs : s_.DrawArcs);
+        move(texts_[family], family ? s_.BlockTexts : s_.DrawTexts, true);
+        move(polys_[family], family ? s_.BlockLwPolys : s_.DrawLwPolys);
+        move(verts_[family], family ? s_.BlockLwVerts : s_.DrawLwVerts);
+        move(solids_[family], family ? s_.BlockSolids : s_.DrawSolids);
+        move(ellipses_[family], family ? s_.BlockEllipses : s_.DrawEllipses);
     }
-    faces_.moveInto(s_.DrawFaces);
-    leaders_.moveInto(s_.DrawLeaders);
-    splines_.moveInto(s_.DrawSplines);
-    dimensions_.moveInto(s_.DrawDimensions);
-    drawInserts_.moveInto(s_.DrawInserts);
+    move(faces_, s_.DrawFaces);
+    move(leaders_, s_.DrawLeaders);
+    move(splines_, s_.DrawSplines);
+    move(dimensions_, s_.DrawDimensions);
+    move(drawInserts_, s_.DrawInserts);
+    size_t total = 0;
+    for (const auto& m : moves)
+        total += m.first;
+    if (total < kParallelMoveBytes) {
+        for (auto& m : moves)
+            m.second();
+    } else {
+        std::stable_sort(moves.begin(), moves.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::function<void()>*> here, there;
+        size_t hereBytes = 0, thereBytes = 0;
+        for (auto& m : moves) {
+            const bool toHere = hereBytes <= thereBytes;
+            (toHere ? here : there).push_back(&m.second);
+            (toHere ? hereBytes : thereBytes) += m.first;
+        }
+        std::exception_ptr error;
+        std::thread helper([&there, &error] {
+            try {
+                for (auto* f : there)
+                    (*f)();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+        try {
+            for (auto* f : here)
+                (*f)();
+        } catch (...) {
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (error)
+            std::rethrow_exception(error);
+    }
 
     if (s_.Layers.empty())
         appendRecord(s_.Layers).Name = QStringLiteral("0");
     s_.cutToCount();
     for (TBlockBlk& block : s_.Blocks)
         cutToCount(block.InsertAry);
-    if (!s_.BlockTexts.empty())
-        DecodeUnicodeEscapes(s_.BlockTexts);
-    if (!s_.DrawTexts.empty())
-        DecodeUnicodeEscapes(s_.DrawTexts);
     return version_;
+}
+
+void ReaderPass::append(ReaderPass& later)
+{
+    // POLYLINE records and their vertices name their owner by its index.
+    const Integer polyOffset = Integer(polys_[0].size());
+    later.polys_[0].forEach([polyOffset](TLwpBlk& r) { r.ihand += polyOffset; });
+    later.verts_[0].forEach([polyOffset](TLwpVer& v) { v.ihand += polyOffset; });
+    for (int family = 0; family < 2; ++family) {
+        lines_[family].append(std::move(later.lines_[family]));
+        circles_[family].append(std::move(later.circles_[family]));
+        arcs_[family].append(std::move(later.arcs_[family]));
+        texts_[family].append(std::move(later.texts_[family]));
+        polys_[family].append(std::move(later.polys_[family]));
+        verts_[family].append(std::move(later.verts_[family]));
+        solids_[family].append(std::move(later.solids_[family]));
+        ellipses_[family].append(std::move(later.ellipses_[family]));
+    }
+    faces_.append(std::move(later.faces_));
+    leaders_.append(std::move(later.leaders_));
+    splines_.append(std::move(later.splines_));
+    dimensions_.append(std::move(later.dimensions_));
+    drawInserts_.append(std::move(later.drawInserts_));
+    // Layers that entities on unknown layers added, in the order they came.
+    const std::vector<TLayer>& added = later.s_.Layers;
+    for (size_t i = later.layersAtStart_; i < added.size(); ++i)
+        if (LayerIndex(s_, added[i].Name) < 0)
+            s_.Layers.push_back(added[i]);
+    closeEntity();
 }
 
 // Estimated pairs of a file and the progress steps of at most about 50.
@@ -935,21 +1116,294 @@ public:
             bar_->setPosition(bar_->position() + 1);
     }
 
+    // Pairs from..to were read elsewhere: the steps they passed at once.
+    void pairsRead(unsigned long long from, unsigned long long to)
+    {
+        if (bar_ && to / step_ > from / step_)
+            bar_->setPosition(bar_->position() + int(to / step_ - from / step_));
+    }
+
 private:
     DxfProgress* bar_;
     unsigned long long step_ = 1;
 };
 
+// Where the pairs come from: a file by its path, or bytes in memory.
+struct Input {
+    const QString* path = nullptr;
+    std::string_view bytes;
+    long long size = 0;
+
+    bool open(LineScanner& lines, long long offset) const
+    {
+        if (path) {
+            if (!lines.open(*path))
+                return false;
+        } else {
+            lines.openMemory(bytes);
+        }
+        return lines.seek(offset);
+    }
+
+    // Up to count bytes from offset.
+    std::string_view window(long long offset, size_t count, std::string& buffer) const
+    {
+        if (!path)
+            return offset < (long long)bytes.size() ? bytes.substr(size_t(offset), count)
+                                                    : std::string_view();
+        std::FILE* f = std::fopen(platform::fileNameToBytes(*path).constData(), "rb");
+        if (!f)
+            return {};
+        buffer.resize(count);
+        size_t got = 0;
+        if (std::fseek(f, long(offset), SEEK_SET) == 0)
+            got = std::fread(buffer.data(), 1, count, f);
+        std::fclose(f);
+        buffer.resize(got);
+        return buffer;
+    }
+};
+
+// The kinds of entity that make a record in ENTITIES whatever came before:
+// a pass may start at a code 0 pair of one of them.
+bool startsOwnRecord(std::string_view kind)
+{
+    static constexpr std::string_view kinds[] = {
+        "LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE", "TEXT", "MTEXT", "INSERT",
+        "ELLIPSE", "SOLID", "3DFACE", "LEADER", "SPLINE", "DIMENSION",
+    };
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+}
+
+// A line of text starts at p: after a line end (a CR LF counts as one).
+bool lineStartsAt(std::string_view text, size_t p)
+{
+    if (p == 0 || p >= text.size())
+        return p == 0;
+    const char before = text[p - 1];
+    return before == '\n' || (before == '\r' && text[p] != '\n');
+}
+
+// The first line start at or after from (text[0] counts as one) where a line
+// "0" is followed by a line with a kind that makes its own record, both
+// whole inside text; text.npos when there is none.
+size_t findCut(std::string_view text, size_t from)
+{
+    auto lineEnd = [&](size_t p) { return text.find_first_of("\r\n", p); };
+    auto nextStart = [&](size_t end) {
+        return end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    };
+    size_t p = from;
+    while (p < text.size() && !lineStartsAt(text, p))
+        ++p;
+    while (p < text.size()) {
+        const size_t end = lineEnd(p);
+        if (end == text.npos)
+            return text.npos;
+        const size_t next = nextStart(end);
+        if (trimLine(text.substr(p, end - p)) == "0" && next < text.size()) {
+            const size_t nextEnd = lineEnd(next);
+            if (nextEnd == text.npos)
+                return text.npos;
+            if (startsOwnRecord(trimLine(text.substr(next, nextEnd - next))))
+                return p;
+        }
+        p = next;
+    }
+    return text.npos;
+}
+
+// Files from this size on are read in two parts.
+constexpr long long kSplitBytes = 2 << 20;
+// How much text is searched for a cut.
+constexpr size_t kCutWindow = 64 << 10;
+
+// The part of ENTITIES from a cut on, read by a pass of its own on a thread
+// of its own while the first pass reads up to the cut. It stops before the
+// ENDSEC that ends ENTITIES, at the end of the input or at a pair error; the
+// first pass takes its records when it reaches the cut in the state that
+// this pass started from, and goes on after them.
+class LaterPart {
+public:
+    enum class End { Endsec, InputEnd, PairError, Abandoned };
+
+    LaterPart(const ReaderPass& top, const QByteArray& encoding, const Input& input, long long cut,
+              std::string_view kind)
+        : cut_(cut), kind_(kind), pass_(store_, encoding, top), startEdits_(top.contextEdits())
+    {
+        thread_ = std::thread([this, &input] { run(input); });
+    }
+    ~LaterPart() { stop(); }
+    LaterPart(const LaterPart&) = delete;
+    LaterPart& operator=(const LaterPart&) = delete;
+
+    long long cut() const { return cut_; }
+    uint64_t startEdits() const { return startEdits_; }
+    // Whether the first pass, at a pair that starts at the cut, may take this
+    // part: the same pair, the state this part assumed, and a part that ran.
+    bool fits(int code, std::string_view value, const ReaderPass& top)
+    {
+        if (code != 0 || value != kind_ || top.contextEdits() != startEdits_
+            || !top.readyForEntity())
+            return false;
+        thread_.join();
+        if (error_)
+            std::rethrow_exception(error_);
+        return end_ != End::Abandoned;
+    }
+    // Cancels the part if it still runs and waits for its thread.
+    void stop()
+    {
+        cancel_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    ReaderPass& pass() { return pass_; }
+    End end() const { return end_; }
+    unsigned long long pairs() const { return pairs_; }
+    long long resumeAt() const { return resumeAt_; }
+    bool failed() const { return failed_; }
+    const std::string& errorCode() const { return errorCode_; }
+    const std::string& errorValue() const { return errorValue_; }
+
+private:
+    void run(const Input& input)
+    {
+        try {
+            read(input);
+        } catch (...) {
+            error_ = std::current_exception();
+            end_ = End::Abandoned;
+        }
+    }
+
+    void read(const Input& input)
+    {
+        LineScanner lines;
+        if (!input.open(lines, cut_)) {
+            end_ = End::Abandoned;
+            return;
+        }
+        std::string codeText;
+        std::string_view line;
+        end_ = End::InputEnd;
+        while (lines.next(line)) {
+            const long long start = lines.startOf(line);
+            codeText.assign(trimLine(line));
+            std::string_view value;
+            if (!lines.next(value))
+                value = {};
+            value = trimLine(value);
+            const int code = parseGroupCode(codeText);
+            if (code == 0 && value == "ENDSEC") {
+                end_ = pass_.completeAtEndsec() ? End::Endsec : End::Abandoned;
+                resumeAt_ = start;
+                break;
+            }
+            ++pairs_;
+            try {
+                pass_.handle(code, value);
+            } catch (const PairError&) {
+                end_ = End::PairError;
+                errorCode_ = codeText;
+                errorValue_.assign(value);
+                break;
+            }
+            if (pairs_ % 1024 == 0
+                && (cancel_.load(std::memory_order_relaxed)
+                    || pass_.contextEdits() != startEdits_)) {
+                end_ = End::Abandoned;
+                return;
+            }
+        }
+        failed_ = lines.failed();
+        if (end_ != End::Endsec)
+            pass_.completeAtInputEnd();
+        if (pass_.contextEdits() != startEdits_)
+            end_ = End::Abandoned;
+    }
+
+    const long long cut_;
+    const std::string kind_;
+    DxfStore store_;
+    ReaderPass pass_;
+    const uint64_t startEdits_;
+    std::atomic<bool> cancel_{false};
+    std::thread thread_;
+    // Written by the thread, read after it is joined.
+    std::exception_ptr error_;
+    End end_ = End::Abandoned;
+    unsigned long long pairs_ = 0;
+    long long resumeAt_ = 0;
+    bool failed_ = false;
+    std::string errorCode_;
+    std::string errorValue_;
+};
+
+// The later part of a large input, when a cut is found halfway between from
+// (where ENTITIES starts) and the end; split->cut, when set, is the cut.
+std::unique_ptr<LaterPart> startLaterPart(const ReaderPass& pass, const QByteArray& encoding,
+                                          const Input& input, long long from, ReadSplit* split)
+{
+    const bool forced = split && split->cut >= 0;
+    const long long target = forced ? split->cut : from + (input.size - from) / 2;
+    if (target <= from)
+        return nullptr;
+    // A window that does not start the input starts inside a line unless
+    // forced; a window without a cut is searched again four times as long.
+    std::string buffer;
+    std::string_view text;
+    size_t at = std::string_view::npos;
+    for (size_t window = kCutWindow; at == text.npos && window <= 16 * kCutWindow; window *= 4) {
+        text = input.window(target, window, buffer);
+        at = findCut(text, forced ? 0 : 1);
+        if (forced || text.size() < window)
+            break;
+    }
+    if (at == text.npos || (forced && at != 0))
+        return nullptr;
+    const size_t kindStart = text.find_first_of("\r\n", at);
+    const size_t kindLine = kindStart + (text[kindStart] == '\r' && text[kindStart + 1] == '\n' ? 2 : 1);
+    const std::string_view kind =
+        trimLine(text.substr(kindLine, text.find_first_of("\r\n", kindLine) - kindLine));
+    if (split) {
+        split->started = true;
+        split->cut = target + (long long)at;
+    }
+    return std::make_unique<LaterPart>(pass, encoding, input, target + (long long)at, kind);
+}
+
+void reportPairError(ReaderPass& pass, unsigned long long pairs, std::string_view codeText,
+                     std::string_view value, const QString& fileName,
+                     platform::ReportSink* reports, QString& resultText)
+{
+    const QString codeLine = QString::number(2 * pairs - 1);
+    const QString valueLine = QString::number(2 * pairs);
+    const QString code = pass.decode(codeText);
+    const QString valueText = pass.decode(value);
+    platform::reportTo(reports, {kReportTitle,
+                                 fileName + u'\n' + codeLine + QStringLiteral(" 行=") + code
+                                     + u'\n' + valueLine + QStringLiteral(" 行=") + valueText});
+    resultText = codeLine + u':' + code + u'/' + valueLine + u':' + valueText;
+}
+
 // The pair loop; stops at the first pair that cannot be taken, reports it and
-// leaves its lines in resultText.
-void readPairs(ReaderPass& pass, LineScanner& lines, DxfProgress* progressBar,
-               const QString& fileName, platform::ReportSink* reports, QString& resultText)
+// leaves its lines in resultText. Large inputs are read in two parts (split:
+// the cut to use instead of the one found, and what became of it). Returns
+// whether reading the input failed.
+bool readPairs(ReaderPass& pass, LineScanner& lines, const Input& input,
+               const QByteArray& encoding, DxfProgress* progressBar, const QString& fileName,
+               platform::ReportSink* reports, QString& resultText, ReadSplit* split)
 {
     ProgressSteps progress(progressBar, lines.fileSize());
     std::string codeText;
     std::string_view line;
     unsigned long long pairs = 0;
+    bool splitWanted = split && split->cut >= 0 ? true : input.size >= kSplitBytes;
+    std::unique_ptr<LaterPart> later;
     while (lines.next(line)) {
+        const long long start = later ? lines.startOf(line) : 0;
         codeText.assign(trimLine(line));
         std::string_view value;
         if (!lines.next(value))
@@ -957,21 +1411,45 @@ void readPairs(ReaderPass& pass, LineScanner& lines, DxfProgress* progressBar,
         value = trimLine(value);
         ++pairs;
         progress.pairRead(pairs);
+        const int code = parseGroupCode(codeText);
+        if (later && (start >= later->cut() || pass.contextEdits() != later->startEdits())) {
+            if (start == later->cut() && later->fits(code, value, pass)) {
+                pass.completeBefore(value);
+                pass.append(later->pass());
+                const unsigned long long before = pairs;
+                pairs += later->pairs() - 1;
+                progress.pairsRead(before, pairs);
+                if (split)
+                    split->joined = true;
+                switch (later->end()) {
+                case LaterPart::End::Endsec:
+                    if (lines.seek(later->resumeAt())) {
+                        later.reset();
+                        continue;
+                    }
+                    return true;
+                case LaterPart::End::PairError:
+                    reportPairError(pass, pairs, later->errorCode(), later->errorValue(), fileName,
+                                    reports, resultText);
+                    return false;
+                default:
+                    return later->failed();
+                }
+            }
+            later.reset();
+        }
         try {
-            pass.handle(parseGroupCode(codeText), value);
+            pass.handle(code, value);
         } catch (const PairError&) {
-            const QString codeLine = QString::number(2 * pairs - 1);
-            const QString valueLine = QString::number(2 * pairs);
-            const QString code = pass.decode(codeText);
-            const QString valueText = pass.decode(value);
-            platform::reportTo(reports, {kReportTitle,
-                                         fileName + u'\n' + codeLine + QStringLiteral(" 行=")
-                                             + code + u'\n' + valueLine
-                                             + QStringLiteral(" 行=") + valueText});
-            resultText = codeLine + u':' + code + u'/' + valueLine + u':' + valueText;
-            return;
+            reportPairError(pass, pairs, codeText, value, fileName, reports, resultText);
+            return false;
+        }
+        if (splitWanted && pass.inPlainEntities()) {
+            splitWanted = false;
+            later = startLaterPart(pass, encoding, input, lines.startOf(value), split);
         }
     }
+    return lines.failed();
 }
 
 void reportFailure(platform::ReportSink* reports, QString& resultText, const char* result,
@@ -984,7 +1462,8 @@ void reportFailure(platform::ReportSink* reports, QString& resultText, const cha
 } // namespace
 
 void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar,
-             platform::ReportSink* reports, QString& resultText, const QByteArray& encoding, QString& acadVer)
+             platform::ReportSink* reports, QString& resultText, const QByteArray& encoding, QString& acadVer,
+             ReadSplit* split)
 {
     resultText.clear();
     acadVer.clear();
@@ -995,9 +1474,12 @@ void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar,
         if (!lines.open(path)) {
             reportFailure(reports, resultText, "busy", QStringLiteral("DXFファイルは使用中です．"));
         } else {
-            readPairs(pass, lines, progressBar, platform::displayFileName(QFileInfo(path).fileName()),
-                      reports, resultText);
-            if (resultText.isEmpty() && lines.failed())
+            const Input input{&path, {}, lines.fileSize()};
+            const bool failed =
+                readPairs(pass, lines, input, encoding, progressBar,
+                          platform::displayFileName(QFileInfo(path).fileName()), reports,
+                          resultText, split);
+            if (resultText.isEmpty() && failed)
                 reportFailure(reports, resultText, "error",
                               QStringLiteral("DXFファイル読み込み失敗．"));
         }
@@ -1007,7 +1489,7 @@ void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar,
 
 void ReadDxfBytes(DxfStore& s, std::string_view bytes, const QString& fileName,
                   platform::ReportSink* reports, QString& resultText, const QByteArray& encoding,
-                  QString& acadVer)
+                  QString& acadVer, ReadSplit* split)
 {
     resultText.clear();
     acadVer.clear();
@@ -1015,8 +1497,19 @@ void ReadDxfBytes(DxfStore& s, std::string_view bytes, const QString& fileName,
     ReaderPass pass(s, encoding);
     LineScanner lines;
     lines.openMemory(bytes);
-    readPairs(pass, lines, nullptr, fileName, reports, resultText);
+    const Input input{nullptr, bytes, (long long)bytes.size()};
+    readPairs(pass, lines, input, encoding, nullptr, fileName, reports, resultText, split);
     acadVer = pass.finish();
+}
+
+long long NextSplitCut(std::string_view bytes, long long from)
+{
+    if (from < 0 || from >= (long long)bytes.size())
+        return -1;
+    // Whether from starts a line is seen from the byte before it.
+    const size_t origin = from > 0 ? size_t(from) - 1 : 0;
+    const size_t at = findCut(bytes.substr(origin), size_t(from) - origin);
+    return at == std::string_view::npos ? -1 : (long long)(origin + at);
 }
 
 } // namespace dxf

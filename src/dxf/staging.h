@@ -1,7 +1,9 @@
 #pragma once
-// An array that grows in fixed chunks, so that records are never moved while
-// a file is read; moveInto() hands them to a store array of exactly their
-// count, one chunk at a time, so that the memory of both is not held at once.
+// An array that grows in chunks, so that records are never moved while a file
+// is read; moveInto() hands them to a store array of exactly their count, one
+// chunk at a time, so that the memory of both is not held at once. append()
+// takes the chunks of another array as they are: a chunk may then hold fewer
+// records than kChunk, so records are reached only from the back.
 #include <memory>
 #include <vector>
 
@@ -30,10 +32,28 @@ public:
             chunks_.pop_back();
     }
 
-    T& operator[](size_t i) { return (*chunks_[i / kChunk])[i % kChunk]; }
     T& back() { return chunks_.back()->back(); }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+
+    // Takes the records of other after its own (other is left empty).
+    void append(Staging&& other)
+    {
+        for (auto& chunk : other.chunks_)
+            chunks_.push_back(std::move(chunk));
+        size_ += other.size_;
+        other.chunks_.clear();
+        other.size_ = 0;
+    }
+
+    // Calls f(record) for every record, in order.
+    template <class F>
+    void forEach(F&& f)
+    {
+        for (auto& chunk : chunks_)
+            for (T& record : *chunk)
+                f(record);
+    }
 
     // Appends every record to out and empties this array.
     void moveInto(std::vector<T>& out)

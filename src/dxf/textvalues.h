@@ -30,6 +30,8 @@ public:
     NameInterner(ValueDecoder& decoder, bool upperCase) : decoder_(decoder), upper_(upperCase) {}
 
     const QString& intern(std::string_view bytes);
+    // Starts from the names other has interned (shared, not decoded again).
+    void copyNamesFrom(const NameInterner& other) { names_ = other.names_; }
 
 private:
     struct Hash {

@@ -38,6 +38,26 @@ std::vector<std::string> referenceLines(const std::string& text)
     return lines;
 }
 
+// Offsets where the reference lines start.
+std::vector<long long> referenceStarts(const std::string& text)
+{
+    std::vector<long long> starts;
+    bool open = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!open) {
+            starts.push_back((long long)i);
+            open = true;
+        }
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            open = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        }
+    }
+    return starts;
+}
+
 std::vector<std::string> scan(dxf::LineScanner& scanner)
 {
     std::vector<std::string> lines;
@@ -104,6 +124,41 @@ TEST(LineScanner, FilesInBlocksOfAnySizeGiveTheReferenceLines)
             EXPECT_EQ(scan(scanner), expected) << "block " << block << ": " << text;
             EXPECT_FALSE(scanner.failed());
             EXPECT_EQ(scanner.fileSize(), (long long)text.size());
+        }
+    }
+}
+
+// Where each line starts, and reading on from any line start: from memory
+// and from files in small blocks (lines carried across blocks included).
+TEST(LineScanner, LinesKnowTheirStartAndReadingGoesOnFromAnyStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lines.dxf"));
+    for (const std::string& text : texts()) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.data(), qint64(text.size()));
+        file.close();
+        const std::vector<std::string> lines = referenceLines(text);
+        const std::vector<long long> starts = referenceStarts(text);
+        ASSERT_EQ(lines.size(), starts.size()) << text;
+        for (size_t block : {0u, 1u, 3u, 16u, 64u}) {
+            for (size_t first = 0; first < starts.size(); first += 1 + starts.size() / 7) {
+                dxf::LineScanner scanner(block ? block : 1);
+                if (block == 0)
+                    scanner.openMemory(text);
+                else
+                    ASSERT_TRUE(scanner.open(path));
+                ASSERT_TRUE(scanner.seek(starts[first]));
+                std::string_view line;
+                for (size_t i = first; i < lines.size(); ++i) {
+                    ASSERT_TRUE(scanner.next(line)) << text;
+                    EXPECT_EQ(lines[i], line) << "block " << block << ": " << text;
+                    EXPECT_EQ(starts[i], scanner.startOf(line)) << "block " << block << ": " << text;
+                }
+                EXPECT_FALSE(scanner.next(line));
+            }
         }
     }
 }
