@@ -7,7 +7,7 @@
 #include "dxf/progress.h"
 #include "dxf/reader.h"
 #include "platform/reportsink.h"
-#include "store_digest.h"
+#include "../bench/gen/storedigest.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 // A digest of every field of every record of a store, array by array, for
-// comparing two reads of the same drawing: the one dxf_read_bench
-// --store-digests writes (keep the two field lists alike).
+// comparing two reads or preparations of the same drawing: what
+// dxf_read_bench --store-digests writes, and what tests compare.
 #include "dxf/store.h"
 
 #include <QByteArray>
