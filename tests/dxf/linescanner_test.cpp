@@ -97,6 +97,14 @@ std::vector<std::string> texts()
     return out;
 }
 
+// Writes text as the whole file at path.
+bool writeText(const QString& path, const std::string& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
 TEST(LineScanner, MemoryGivesTheReferenceLines)
 {
     for (const std::string& text : texts()) {
@@ -113,10 +121,7 @@ TEST(LineScanner, FilesInBlocksOfAnySizeGiveTheReferenceLines)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("lines.dxf"));
     for (const std::string& text : texts()) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.data(), qint64(text.size()));
-        file.close();
+        ASSERT_TRUE(writeText(path, text));
         const std::vector<std::string> expected = referenceLines(text);
         for (size_t block : {1u, 2u, 3u, 5u, 7u, 15u, 16u, 17u, 64u, 1u << 20}) {
             dxf::LineScanner scanner(block);
@@ -136,10 +141,7 @@ TEST(LineScanner, LinesKnowTheirStartAndReadingGoesOnFromAnyStart)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("lines.dxf"));
     for (const std::string& text : texts()) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.data(), qint64(text.size()));
-        file.close();
+        ASSERT_TRUE(writeText(path, text));
         const std::vector<std::string> lines = referenceLines(text);
         const std::vector<long long> starts = referenceStarts(text);
         ASSERT_EQ(lines.size(), starts.size()) << text;
