@@ -5,8 +5,10 @@
 #include "dxf/extents.h"
 #include "dxf/flatten.h"
 #include "dxf/layers.h"
+#include "dxf/prefault.h"
 #include "dxf/probes.h"
 #include "dxf/reader.h"
+#include "dxf/sidejob.h"
 #include "platform/reportsink.h"
 
 #include <QElapsedTimer>
@@ -122,6 +124,11 @@ void PrepareDrawing(DxfStore& s)
     const ExpansionRoom room = CountPreparedRecords(s, index ? &*index : nullptr);
     makeRoom(s.DrawLines, room.lines);
     makeRoom(s.DrawArcs, room.arcs);
+    // Their new pages are asked for beside the flattening that fills them.
+    SideJob prefault([&lines = s.DrawLines, &arcs = s.DrawArcs] {
+        PrefaultSpareRoom(lines);
+        PrefaultSpareRoom(arcs);
+    });
 
     consume(s.DrawLwPolys, [&] {
         FlattenDrawPolylines(s);
@@ -136,6 +143,7 @@ void PrepareDrawing(DxfStore& s)
         FlattenCircles(s, false, kCurveStepDeg);
     LinesToWorld(s);
     TextsToWorld(s);
+    prefault.join();
 
     if (!s.DrawInserts.empty())
         ExpandDrawInserts(s, *index);

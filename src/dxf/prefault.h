@@ -1,0 +1,24 @@
+#pragma once
+// Memory made ready before it is written. The arrays that preparation
+// enlarges to their final size are new memory, and the first write to each
+// page of it stops the writing thread while the system supplies the page;
+// asking for the pages of the spare room in advance, from a second thread,
+// takes that work off the thread that fills the array. Asking changes no
+// byte of the memory, so it may run while the array is being filled.
+#include <cstddef>
+#include <vector>
+
+namespace dxf {
+
+// Asks the system for the pages wholly inside [begin, end) now; nothing where
+// it cannot. The memory must stay allocated while this runs.
+void PrefaultPages(const void* begin, const void* end) noexcept;
+
+// The pages of the array's spare room (past its records, up to its capacity).
+template <class T>
+void PrefaultSpareRoom(const std::vector<T>& array) noexcept
+{
+    PrefaultPages(array.data() + array.size(), array.data() + array.capacity());
+}
+
+} // namespace dxf
