@@ -51,29 +51,47 @@ private:
     std::size_t start_ = 0;
 };
 
+// A line with a non-default extrusion taken to world coordinates.
+void lineToWorld(TAcadLineBlk& line)
+{
+    if (!IsOcsExtrusion(line.code210))
+        return;
+    line.st = OcsToWcs(line.st, line.code210);
+    line.ed = OcsToWcs(line.ed, line.code210);
+}
+
 // Where a step puts the records it makes: AppendTo adds them to arrays of the
 // store, CountOnly counts them without keeping them. A sink hands out a
 // record for the step to fill; arcDone is told each arc once it is filled.
 class AppendTo {
 public:
     explicit AppendTo(std::vector<TAcadLineBlk>& lines, std::vector<TArcBlk>* arcs = nullptr,
-                      std::size_t chunk = kGrowthChunk)
-        : lines_(lines), arcs_(arcs), chunk_(chunk)
+                      std::size_t chunk = kGrowthChunk, MadeLines made = MadeLines::AsMade)
+        : lines_(lines), arcs_(arcs), chunk_(chunk), inWorld_(made == MadeLines::InWorld)
     {
     }
     static constexpr bool kCounts = false;
     TAcadLineBlk& line() { return appendInChunks(lines_, chunk_); }
     TArcBlk& arc() { return appendInChunks(*arcs_, kGrowthChunk); }
     void arcDone(const TArcBlk&) {}
+    // A line of a polyline or curve chain, filled: taken to the world here
+    // when the lines are made in the world, as LinesToWorld would take it.
+    void lineDone(TAcadLineBlk& line)
+    {
+        if (inWorld_)
+            lineToWorld(line);
+    }
 
 private:
     std::vector<TAcadLineBlk>& lines_;
     std::vector<TArcBlk>* arcs_;
     std::size_t chunk_;
+    bool inWorld_;
 };
 
 class CountOnly {
 public:
+    void lineDone(TAcadLineBlk&) {}
     // step: radians of the arc step that will follow (0: none), whose lines
     // are counted for every arc made.
     static constexpr bool kCounts = true;
@@ -120,15 +138,15 @@ struct PolylineTarget {
 };
 
 template <class Sink>
-TAcadLineBlk& appendPolylineLine(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
-                                 const TAcadPoint& st, const TAcadPoint& ed)
+void appendPolylineLine(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
+                        const TAcadPoint& st, const TAcadPoint& ed)
 {
     TAcadLineBlk& line = appendLine(target.out, poly, st, ed);
     line.bname = poly.bname;
     line.code67 = poly.code67;
     if (!target.inBlock)
         line.code210 = poly.code210;
-    return line;
+    target.out.lineDone(line);
 }
 
 // What a bulge segment of a polyline outside blocks becomes, when its bulge
@@ -295,12 +313,11 @@ bool selectedForFlattening(const Curve& curve, bool all)
 }
 
 template <class Curve>
-TAcadLineBlk& appendCurveLine(AppendTo& out, const Curve& curve, const TAcadPoint& st,
-                              const TAcadPoint& ed)
+void appendCurveLine(AppendTo& out, const Curve& curve, const TAcadPoint& st, const TAcadPoint& ed)
 {
     TAcadLineBlk& line = appendLine(out, curve, st, ed);
     line.code210 = curve.code210;
-    return line;
+    out.lineDone(line);
 }
 
 // The chain of a circle or arc in its own coordinate system: from the point
@@ -526,9 +543,9 @@ void FlattenBlockPolylines(DxfStore& s)
     flattenPolylines(s.BlockLwPolys, s.BlockLwVerts, PolylineTarget<AppendTo>{out, true});
 }
 
-void FlattenDrawPolylines(DxfStore& s)
+void FlattenDrawPolylines(DxfStore& s, MadeLines made)
 {
-    AppendTo out(s.DrawLines, &s.DrawArcs);
+    AppendTo out(s.DrawLines, &s.DrawArcs, kGrowthChunk, made);
     flattenPolylines(s.DrawLwPolys, s.DrawLwVerts, PolylineTarget<AppendTo>{out, false});
 }
 
@@ -541,12 +558,12 @@ void FlattenEllipses(DxfStore& s, double StepDeg)
     flattenEllipses(s, out, step);
 }
 
-void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
+void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg, MadeLines made)
 {
     double step = 0;
     if (!curveStep(StepDeg, step))
         return;
-    AppendTo out(s.DrawLines);
+    AppendTo out(s.DrawLines, nullptr, kGrowthChunk, made);
     for (TArcBlk& arc : s.DrawArcs) {
         if (!selectedForFlattening(arc, AllArcs))
             continue;
@@ -555,13 +572,13 @@ void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
     }
 }
 
-void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg)
+void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg, MadeLines made)
 {
     double step = 0;
     if (!curveStep(StepDeg, step))
         return;
     const long long n = chainSteps(kTwoPi, step);
-    AppendTo out(s.DrawLines);
+    AppendTo out(s.DrawLines, nullptr, kGrowthChunk, made);
     for (TCircleBlk& circle : s.DrawCircles) {
         if (!selectedForFlattening(circle, AllCircles))
             continue;
@@ -600,12 +617,8 @@ std::size_t CountOutlineLines(const DxfStore& s)
 
 void LinesToWorld(DxfStore& s)
 {
-    for (TAcadLineBlk& line : s.DrawLines) {
-        if (!IsOcsExtrusion(line.code210))
-            continue;
-        line.st = OcsToWcs(line.st, line.code210);
-        line.ed = OcsToWcs(line.ed, line.code210);
-    }
+    for (TAcadLineBlk& line : s.DrawLines)
+        lineToWorld(line);
 }
 
 void TextsToWorld(DxfStore& s)

@@ -106,6 +106,9 @@ ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
 
 void PrepareDrawing(DxfStore& s)
 {
+    // The lines read are taken to the world now; those that flattening makes
+    // are taken as they are made, so that no pass visits every line for it.
+    LinesToWorld(s);
     consume(s.BlockLwPolys, [&] {
         FlattenBlockPolylines(s);
         emptyArray(s.BlockLwVerts);
@@ -125,23 +128,24 @@ void PrepareDrawing(DxfStore& s)
     makeRoom(s.DrawLines, room.lines);
     makeRoom(s.DrawArcs, room.arcs);
     // Their new pages are asked for beside the flattening that fills them.
-    SideJob prefault([&lines = s.DrawLines, &arcs = s.DrawArcs] {
-        PrefaultSpareRoom(lines);
-        PrefaultSpareRoom(arcs);
+    // The counts are exact, so neither array moves meanwhile; and should one
+    // move, asking for pages of memory given back changes no byte of it.
+    SideJob prefault([lines = SpareRoom::of(s.DrawLines), arcs = SpareRoom::of(s.DrawArcs)] {
+        lines.prefault();
+        arcs.prefault();
     });
 
     consume(s.DrawLwPolys, [&] {
-        FlattenDrawPolylines(s);
+        FlattenDrawPolylines(s, MadeLines::InWorld);
         emptyArray(s.DrawLwVerts);
     });
     makeRoom(s.DrawCircles, room.circles);
     makeRoom(s.DrawTexts, room.texts);
     consume(s.DrawEllipses, [&] { FlattenEllipses(s, kCurveStepDeg); });
     if (!s.DrawArcs.empty())
-        FlattenArcs(s, false, kCurveStepDeg);
+        FlattenArcs(s, false, kCurveStepDeg, MadeLines::InWorld);
     if (!s.DrawCircles.empty())
-        FlattenCircles(s, false, kCurveStepDeg);
-    LinesToWorld(s);
+        FlattenCircles(s, false, kCurveStepDeg, MadeLines::InWorld);
     TextsToWorld(s);
     prefault.join();
 

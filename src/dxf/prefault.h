@@ -14,11 +14,19 @@ namespace dxf {
 // it cannot. The memory must stay allocated while this runs.
 void PrefaultPages(const void* begin, const void* end) noexcept;
 
-// The pages of the array's spare room (past its records, up to its capacity).
-template <class T>
-void PrefaultSpareRoom(const std::vector<T>& array) noexcept
-{
-    PrefaultPages(array.data() + array.size(), array.data() + array.capacity());
-}
+// The spare room of an array (past its records, up to its capacity) as it
+// stands when taken: the array itself may then be filled on another thread
+// while the pages are asked for, as long as it is not enlarged or freed.
+struct SpareRoom {
+    const void* begin = nullptr;
+    const void* end = nullptr;
+
+    template <class T>
+    static SpareRoom of(const std::vector<T>& array) noexcept
+    {
+        return {array.data() + array.size(), array.data() + array.capacity()};
+    }
+    void prefault() const noexcept { PrefaultPages(begin, end); }
+};
 
 } // namespace dxf

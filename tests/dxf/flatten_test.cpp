@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -560,3 +562,74 @@ TEST(FlattenEllipses, TogetherAsEachOnItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// Bits of a point, X, Y and Z: long doubles compared by value and sign, so
+// that -0 and 0 differ.
+void expectSameBits(const TAcadPoint& got, const TAcadPoint& want, const std::string& what)
+{
+    for (const auto& [g, w] : {std::pair{got.X, want.X}, {got.Y, want.Y}, {got.Z, want.Z}}) {
+        EXPECT_TRUE((g == w && std::signbit(g) == std::signbit(w)) || (std::isnan(g) && std::isnan(w)))
+            << what << ": " << double(g) << " against " << double(w);
+    }
+}
+
+} // namespace
+
+// Lines taken to the world as they are made are those that flattening and
+// then LinesToWorld give, to the bit: polylines and polygon meshes, arcs and
+// circles under the default, mirrored, tilted and zero extrusions, beside
+// lines already in the world.
+TEST(FlattenInWorld, SameLinesAsLinesToWorldAfterwards)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(-50, 50), unit(-1, 1);
+    const TAcadPoint extrusions[] = {P(0, 0, 1), P(0, 0, -1), P(0.6, 0, 0.8), P(0, 0, 0),
+                                     P(0.01, -0.005, 1), P(-0.0L, 0, 1)};
+    for (int drawing = 0; drawing < 12; ++drawing) {
+        DxfStore s;
+        auto extrusion = [&] { return extrusions[random() % std::size(extrusions)]; };
+        for (int i = 0; i < 10; ++i) {
+            const double g = i % 3 == 0 ? 0 : unit(random) * (i % 2 ? 0.003 : 1.5);
+            TLwpBlk& poly =
+                addPolyline(s.DrawLwPolys, s.DrawLwVerts,
+                            {{P(coordinate(random), coordinate(random), unit(random)), g},
+                             {P(coordinate(random), coordinate(random)), 0},
+                             {P(coordinate(random), coordinate(random)), -g},
+                             {P(coordinate(random), coordinate(random)), 0}},
+                            SmallInt(i % 4 == 3 ? 16 : i % 2));
+            poly.code71 = 2;
+            poly.code72 = 2;
+            poly.code210 = extrusion();
+            TArcBlk& arc = appendRecord(s.DrawArcs);
+            arc.center = P(coordinate(random), coordinate(random), unit(random));
+            arc.hankei = coordinate(random);
+            arc.st = coordinate(random) * 7;
+            arc.ed = coordinate(random) * 7;
+            arc.code210 = extrusion();
+            TCircleBlk& circle = appendRecord(s.DrawCircles);
+            circle.center = P(coordinate(random), coordinate(random));
+            circle.hankei = coordinate(random);
+            circle.code210 = extrusion();
+        }
+        DxfStore later = s;
+        FlattenDrawPolylines(later);
+        FlattenArcs(later, drawing % 2 == 1, 10);
+        FlattenCircles(later, drawing % 3 == 1, 10);
+        LinesToWorld(later);
+        FlattenDrawPolylines(s, MadeLines::InWorld);
+        FlattenArcs(s, drawing % 2 == 1, 10, MadeLines::InWorld);
+        FlattenCircles(s, drawing % 3 == 1, 10, MadeLines::InWorld);
+        ASSERT_EQ(s.DrawLines.size(), later.DrawLines.size()) << drawing;
+        ASSERT_EQ(s.DrawArcs.size(), later.DrawArcs.size()) << drawing;
+        for (std::size_t k = 0; k < s.DrawLines.size(); ++k) {
+            const std::string what = std::to_string(drawing) + " line " + std::to_string(k);
+            expectSameBits(s.DrawLines[k].st, later.DrawLines[k].st, what + " start");
+            expectSameBits(s.DrawLines[k].ed, later.DrawLines[k].ed, what + " end");
+            expectSameBits(s.DrawLines[k].code210, later.DrawLines[k].code210, what + " extrusion");
+        }
+        for (std::size_t k = 0; k < s.DrawArcs.size(); ++k)
+            expectSameBits(s.DrawArcs[k].center, later.DrawArcs[k].center, "arc");
+    }
+}
