@@ -19,9 +19,9 @@ namespace {
 // Drawings with fewer drawable records are measured on the calling thread
 // alone; larger ones on two.
 constexpr std::size_t kSplitRecords = 16384;
-// The work of measuring an arc against that of a line, circle or text: about
-// the cost of its box's sines and cosines, when it is measured.
-constexpr std::size_t kArcWork = 2;
+// The work of an arc against that of a line, circle or text: most arcs lie
+// inside the box so far and are passed over, so about the same (measured).
+constexpr std::size_t kArcWork = 1;
 
 constexpr double kHalfPi = 3.14159265358979323846 / 2;
 constexpr double kPi = 3.14159265358979323846;
