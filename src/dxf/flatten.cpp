@@ -589,12 +589,28 @@ void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg, MadeLines made
 
 PreparedCounts CountCurveRecords(const DxfStore& s, double StepDeg)
 {
+    PreparedCounts counts = CountPolylineRecords(s, StepDeg);
+    const PreparedCounts curves = CountReadCurveRecords(s, StepDeg);
+    counts.lines += curves.lines;
+    counts.arcs += curves.arcs;
+    return counts;
+}
+
+PreparedCounts CountPolylineRecords(const DxfStore& s, double StepDeg)
+{
     double step = 0;
     const bool curves = curveStep(StepDeg, step);
     CountOnly out(curves ? step : 0);
     flattenPolylines(s.DrawLwPolys, s.DrawLwVerts, PolylineTarget<CountOnly>{out, false});
-    if (!curves)
-        return out.counts;
+    return out.counts;
+}
+
+PreparedCounts CountReadCurveRecords(const DxfStore& s, double StepDeg)
+{
+    double step = 0;
+    if (!curveStep(StepDeg, step))
+        return {};
+    CountOnly out(step);
     flattenEllipses(s, out, step);
     for (const TArcBlk& arc : s.DrawArcs)
         out.arcDone(arc);

@@ -62,6 +62,11 @@ struct PreparedCounts {
 // StepDeg) and FlattenCircles(false, StepDeg), run in that order, append to
 // DrawLines and DrawArcs.
 PreparedCounts CountCurveRecords(const DxfStore& s, double StepDeg);
+// The two parts of it, which read different arrays: what FlattenDrawPolylines
+// appends (with the lines FlattenArcs makes of its arcs), and what the other
+// three steps append for the ellipses, arcs and circles the store holds.
+PreparedCounts CountPolylineRecords(const DxfStore& s, double StepDeg);
+PreparedCounts CountReadCurveRecords(const DxfStore& s, double StepDeg);
 // What FlattenFaces, FlattenLeaders, FlattenSolids and FlattenSplines append
 // to DrawLines.
 std::size_t CountOutlineLines(const DxfStore& s);

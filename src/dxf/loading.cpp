@@ -27,6 +27,12 @@ namespace {
 
 constexpr double kCurveStepDeg = 10;
 
+// Work smaller than this is not worth a second thread: polylines of fewer
+// vertices are counted, and fewer bytes of new array asked for, on the
+// calling thread (the pages then come as they are written).
+constexpr std::size_t kVerticesApart = 4096;
+constexpr std::size_t kPrefaultBytes = std::size_t(1) << 20;
+
 bool hasDxfExtension(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -84,11 +90,15 @@ void ReportOutOfMemory(platform::ReportSink* Reports, const QString& Path)
                                      + QStringLiteral("メモリが足りないため図面を読み込めません．")});
 }
 
-ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
+namespace {
+
+// CountPreparedRecords, given what the curve steps append and the outline
+// lines.
+ExpansionRoom countPrepared(const DxfStore& s, const BlockIndex* index,
+                            const PreparedCounts& curves, std::size_t outlineLines)
 {
-    const PreparedCounts curves = CountCurveRecords(s, kCurveStepDeg);
     ExpansionRoom room;
-    room.lines = curves.lines + CountOutlineLines(s);
+    room.lines = curves.lines + outlineLines;
     room.arcs = curves.arcs;
     // Expansion copies stop at a budget that counts the flattened records.
     std::size_t bytes = ExpansionBytes(s) + curves.lines * sizeof(TAcadLineBlk)
@@ -104,8 +114,20 @@ ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
     return room;
 }
 
+} // namespace
+
+ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
+{
+    return countPrepared(s, index, CountCurveRecords(s, kCurveStepDeg), CountOutlineLines(s));
+}
+
 void PrepareDrawing(DxfStore& s)
 {
+    // The drawing's polylines are counted on a second thread while this one
+    // does the steps before the counts, which touch other arrays.
+    PreparedCounts polylines;
+    SideJob countPolylines([&s, &polylines] { polylines = CountPolylineRecords(s, kCurveStepDeg); },
+                           s.DrawLwVerts.size() >= kVerticesApart);
     // The lines read are taken to the world now; those that flattening makes
     // are taken as they are made, so that no pass visits every line for it.
     LinesToWorld(s);
@@ -118,22 +140,30 @@ void PrepareDrawing(DxfStore& s)
     std::optional<BlockIndex> index;
     if (!s.DrawInserts.empty() || !s.Blocks.empty())
         index.emplace(s);
+    PreparedCounts curves = CountReadCurveRecords(s, kCurveStepDeg);
+    const std::size_t outlineLines = CountOutlineLines(s);
+    countPolylines.join();
+    curves.lines += polylines.lines;
+    curves.arcs += polylines.arcs;
     // Each drawable array is enlarged once, to exactly what it will hold: an
     // array grown past its need would be copied again at the end to give the
     // spare room back, with both copies held at once. Circles and texts only
     // grow by expansion, so theirs waits until the polylines and their
     // vertices are gone: enlarging holds an array's old and new copies at
     // once, and the two should not coincide with the vertices.
-    const ExpansionRoom room = CountPreparedRecords(s, index ? &*index : nullptr);
+    const ExpansionRoom room = countPrepared(s, index ? &*index : nullptr, curves, outlineLines);
     makeRoom(s.DrawLines, room.lines);
     makeRoom(s.DrawArcs, room.arcs);
     // Their new pages are asked for beside the flattening that fills them.
     // The counts are exact, so neither array moves meanwhile; and should one
     // move, asking for pages of memory given back changes no byte of it.
-    SideJob prefault([lines = SpareRoom::of(s.DrawLines), arcs = SpareRoom::of(s.DrawArcs)] {
-        lines.prefault();
-        arcs.prefault();
-    });
+    const SpareRoom newLines = SpareRoom::of(s.DrawLines), newArcs = SpareRoom::of(s.DrawArcs);
+    std::optional<SideJob> prefault;
+    if (newLines.bytes() + newArcs.bytes() >= kPrefaultBytes)
+        prefault.emplace([newLines, newArcs] {
+            newLines.prefault();
+            newArcs.prefault();
+        });
 
     consume(s.DrawLwPolys, [&] {
         FlattenDrawPolylines(s, MadeLines::InWorld);
@@ -147,7 +177,8 @@ void PrepareDrawing(DxfStore& s)
     if (!s.DrawCircles.empty())
         FlattenCircles(s, false, kCurveStepDeg, MadeLines::InWorld);
     TextsToWorld(s);
-    prefault.join();
+    if (prefault)
+        prefault->join();
 
     if (!s.DrawInserts.empty())
         ExpandDrawInserts(s, *index);

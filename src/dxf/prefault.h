@@ -26,6 +26,10 @@ struct SpareRoom {
     {
         return {array.data() + array.size(), array.data() + array.capacity()};
     }
+    std::size_t bytes() const noexcept
+    {
+        return std::size_t(static_cast<const char*>(end) - static_cast<const char*>(begin));
+    }
     void prefault() const noexcept { PrefaultPages(begin, end); }
 };
 

@@ -3,8 +3,9 @@
 // with another: join() waits for it and hands on whatever it threw, so that an
 // error on the second thread reaches the caller as if the work had run on the
 // calling thread. A job not joined (the caller left by an exception) is waited
-// for when it is destroyed, and what it threw is then dropped. When no thread
-// can be started, the work runs on the calling thread, at once.
+// for when it is destroyed, and what it threw is then dropped. Work too small
+// to pay for a thread (apart false), or for which no thread can be started,
+// runs on the calling thread at once, its error kept for join() all the same.
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -15,13 +16,16 @@ namespace dxf {
 class SideJob {
 public:
     template <class Work>
-    explicit SideJob(Work work)
+    explicit SideJob(Work work, bool apart = true)
     {
-        try {
-            thread_ = std::thread([this, work]() mutable { run(work); });
-        } catch (const std::system_error&) {
-            run(work);
+        if (apart) {
+            try {
+                thread_ = std::thread([this, work]() mutable { run(work); });
+                return;
+            } catch (const std::system_error&) {
+            }
         }
+        run(work);
     }
     SideJob(const SideJob&) = delete;
     SideJob& operator=(const SideJob&) = delete;

@@ -40,6 +40,18 @@ TEST(SideJob, AnErrorOfTheWorkReachesTheCaller)
     EXPECT_THROW(outOfMemory.join(), std::bad_alloc);
 }
 
+// Small work runs on the calling thread before the job is made; its error
+// still waits for join().
+TEST(SideJob, WorkKeptOnTheCallingThread)
+{
+    std::thread::id where;
+    SideJob job([&] { where = std::this_thread::get_id(); }, false);
+    EXPECT_EQ(where, std::this_thread::get_id());
+    job.join();
+    SideJob failing([] { throw std::runtime_error("kept"); }, false);
+    EXPECT_THROW(failing.join(), std::runtime_error);
+}
+
 // A job left behind when the caller fails is waited for, and its own error
 // dropped, rather than ending the program.
 TEST(SideJob, AJobNotJoinedIsWaitedFor)
