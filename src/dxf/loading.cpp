@@ -18,6 +18,8 @@
 #include <malloc.h>
 #endif
 
+#include <array>
+#include <initializer_list>
 #include <new>
 #include <optional>
 
@@ -50,6 +52,44 @@ void releaseFreedMemory()
     malloc_trim(0);
 #endif
 }
+
+// The new pages of the records a step is about to write, asked for on a
+// second thread while the step runs: only those of that step, so that no more
+// memory is held at any moment than the step itself would hold by its end
+// (the arrays it reads are freed after it). The counts are exact, so no array
+// moves meanwhile; and should one move, asking for pages of memory given back
+// changes no byte of it.
+class PageRequests {
+public:
+    void ask(std::initializer_list<SpareRoom> rooms)
+    {
+        wait();
+        std::size_t bytes = 0;
+        std::array<SpareRoom, 4> asked{};
+        std::size_t n = 0;
+        for (const SpareRoom& room : rooms) {
+            if (n == asked.size())
+                break;
+            asked[n++] = room;
+            bytes += room.bytes();
+        }
+        if (bytes >= kPrefaultBytes)
+            job_.emplace([asked] {
+                for (const SpareRoom& room : asked)
+                    room.prefault();
+            });
+    }
+    void wait()
+    {
+        if (job_) {
+            job_->join();
+            job_.reset();
+        }
+    }
+
+private:
+    std::optional<SideJob> job_;
+};
 
 // Runs a flattening step when its source array has records, then empties it.
 template <class T, class Step>
@@ -154,31 +194,27 @@ void PrepareDrawing(DxfStore& s)
     const ExpansionRoom room = countPrepared(s, index ? &*index : nullptr, curves, outlineLines);
     makeRoom(s.DrawLines, room.lines);
     makeRoom(s.DrawArcs, room.arcs);
-    // Their new pages are asked for beside the flattening that fills them.
-    // The counts are exact, so neither array moves meanwhile; and should one
-    // move, asking for pages of memory given back changes no byte of it.
-    const SpareRoom newLines = SpareRoom::of(s.DrawLines), newArcs = SpareRoom::of(s.DrawArcs);
-    std::optional<SideJob> prefault;
-    if (newLines.bytes() + newArcs.bytes() >= kPrefaultBytes)
-        prefault.emplace([newLines, newArcs] {
-            newLines.prefault();
-            newArcs.prefault();
-        });
-
+    PageRequests pages;
+    pages.ask({SpareRoom::of(s.DrawLines, polylines.lines), SpareRoom::of(s.DrawArcs, polylines.arcs)});
     consume(s.DrawLwPolys, [&] {
         FlattenDrawPolylines(s, MadeLines::InWorld);
         emptyArray(s.DrawLwVerts);
     });
+    pages.wait();
     makeRoom(s.DrawCircles, room.circles);
     makeRoom(s.DrawTexts, room.texts);
+    pages.ask({SpareRoom::of(s.DrawLines, curves.lines - polylines.lines)});
     consume(s.DrawEllipses, [&] { FlattenEllipses(s, kCurveStepDeg); });
     if (!s.DrawArcs.empty())
         FlattenArcs(s, false, kCurveStepDeg, MadeLines::InWorld);
     if (!s.DrawCircles.empty())
         FlattenCircles(s, false, kCurveStepDeg, MadeLines::InWorld);
     TextsToWorld(s);
-    if (prefault)
-        prefault->join();
+    // Expansion fills what is left but the outlines' lines, made once the
+    // INSERTs are freed.
+    pages.ask({SpareRoom::of(s.DrawLines, room.lines - curves.lines - outlineLines),
+               SpareRoom::of(s.DrawArcs), SpareRoom::of(s.DrawCircles),
+               SpareRoom::of(s.DrawTexts)});
 
     if (!s.DrawInserts.empty())
         ExpandDrawInserts(s, *index);
@@ -192,6 +228,7 @@ void PrepareDrawing(DxfStore& s)
             // added stays, and the drawing is shown without the rest.
         }
     }
+    pages.wait();
     emptyArray(s.NestedInserts);
     emptyArray(s.DrawInserts);
     emptyArray(s.Blocks);

@@ -5,6 +5,7 @@
 // asking for the pages of the spare room in advance, from a second thread,
 // takes that work off the thread that fills the array. Asking changes no
 // byte of the memory, so it may run while the array is being filled.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct SpareRoom {
     static SpareRoom of(const std::vector<T>& array) noexcept
     {
         return {array.data() + array.size(), array.data() + array.capacity()};
+    }
+    // Only the room of the next `count` records.
+    template <class T>
+    static SpareRoom of(const std::vector<T>& array, std::size_t count) noexcept
+    {
+        const std::size_t spare = array.capacity() - array.size();
+        return {array.data() + array.size(), array.data() + array.size() + std::min(count, spare)};
     }
     std::size_t bytes() const noexcept
     {
