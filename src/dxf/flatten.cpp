@@ -30,15 +30,22 @@ public:
             runs_.emplace_back(verts[k].ihand, k, end);
             k = end;
         }
-        std::sort(runs_.begin(), runs_.end());
+        if (!std::is_sorted(runs_.begin(), runs_.end()))
+            std::sort(runs_.begin(), runs_.end());
+        next_ = runs_.begin();
     }
 
     std::span<const TLwpVer> take(Integer ihand)
     {
-        const auto it = std::lower_bound(runs_.begin(), runs_.end(),
-                                         std::make_tuple(ihand, start_, std::size_t{0}));
+        const Run key{ihand, start_, 0};
+        // Polylines mostly take their runs in turn: the run after the last one
+        // taken, when it is the first at or past the key, is the answer.
+        auto it = next_;
+        if (!(it != runs_.end() && !(*it < key) && (it == runs_.begin() || *(it - 1) < key)))
+            it = std::lower_bound(runs_.begin(), runs_.end(), key);
         if (it == runs_.end() || std::get<0>(*it) != ihand)
             return {};
+        next_ = it + 1;
         const auto [number, begin, end] = *it;
         if (end < verts_.size())
             start_ = end;
@@ -46,8 +53,10 @@ public:
     }
 
 private:
+    using Run = std::tuple<Integer, std::size_t, std::size_t>; // number, begin, end
     const std::vector<TLwpVer>& verts_;
-    std::vector<std::tuple<Integer, std::size_t, std::size_t>> runs_; // number, begin, end
+    std::vector<Run> runs_;
+    std::vector<Run>::const_iterator next_; // after the run taken last
     std::size_t start_ = 0;
 };
 
@@ -220,27 +229,33 @@ void appendBulgeSegment(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
     target.out.arcDone(arc);
 }
 
+template <class Sink>
+void appendPolylineSegment(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
+                           const TLwpVer& from, const TLwpVer& to)
+{
+    if (from.code42 == 0)
+        appendPolylineLine(target, poly, from.code10, to.code10);
+    else
+        appendBulgeSegment(target, poly, from, to);
+}
+
 // Straight segments and bulges; a closed polyline returns to its first vertex
 // with the last vertex's bulge.
 template <class Sink>
 void flattenOrdinaryPolyline(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
-                             std::vector<TLwpVer>& verts)
+                             std::span<const TLwpVer> verts)
 {
+    for (std::size_t k = 0; k + 1 < verts.size(); ++k)
+        appendPolylineSegment(target, poly, verts[k], verts[k + 1]);
     if (poly.code70 & 1)
-        verts.push_back(verts.front());
-    for (std::size_t k = 0; k + 1 < verts.size(); ++k) {
-        if (verts[k].code42 == 0)
-            appendPolylineLine(target, poly, verts[k].code10, verts[k + 1].code10);
-        else
-            appendBulgeSegment(target, poly, verts[k], verts[k + 1]);
-    }
+        appendPolylineSegment(target, poly, verts.back(), verts.front());
 }
 
 // A polygon mesh of M x N vertices stored row after row: the chains through
 // vertex n, n + N, n + 2N, ... for each n; the rows themselves are not drawn.
 template <class Sink>
 void flattenPolygonMesh(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
-                        const std::vector<TLwpVer>& verts)
+                        std::span<const TLwpVer> verts)
 {
     const long long m = poly.code71;
     const long long n = poly.code72;
@@ -267,21 +282,18 @@ void flattenPolylines(const std::vector<TLwpBlk>& polys, const std::vector<TLwpV
                       const PolylineTarget<Sink>& target)
 {
     VertexRuns runs(vertices);
-    std::vector<TLwpVer> gathered;
-    gathered.reserve(kGrowthChunk);
     for (const TLwpBlk& poly : polys) {
         if (poly.code60 != 0)
             continue;
         const std::span<const TLwpVer> run = runs.take(poly.ihand);
         if (run.size() < 2)
             continue;
-        gathered.assign(run.begin(), run.end());
         const bool polygonMesh = poly.code70 & 16;
         const bool polyfaceMesh = poly.code70 & 64;
         if (!polygonMesh && !polyfaceMesh)
-            flattenOrdinaryPolyline(target, poly, gathered);
+            flattenOrdinaryPolyline(target, poly, run);
         else if (polygonMesh && !target.inBlock)
-            flattenPolygonMesh(target, poly, gathered);
+            flattenPolygonMesh(target, poly, run);
     }
 }
 

@@ -180,6 +180,10 @@ void PrepareDrawing(DxfStore& s)
     std::optional<BlockIndex> index;
     if (!s.DrawInserts.empty() || !s.Blocks.empty())
         index.emplace(s);
+    // The texts read are taken to the world here, where this thread would
+    // otherwise wait for the count (no other step touches them before the
+    // expansion appends its own).
+    TextsToWorld(s);
     PreparedCounts curves = CountReadCurveRecords(s, kCurveStepDeg);
     const std::size_t outlineLines = CountOutlineLines(s);
     countPolylines.join();
@@ -209,7 +213,6 @@ void PrepareDrawing(DxfStore& s)
         FlattenArcs(s, false, kCurveStepDeg, MadeLines::InWorld);
     if (!s.DrawCircles.empty())
         FlattenCircles(s, false, kCurveStepDeg, MadeLines::InWorld);
-    TextsToWorld(s);
     // Expansion fills what is left but the outlines' lines, made once the
     // INSERTs are freed.
     pages.ask({SpareRoom::of(s.DrawLines, room.lines - curves.lines - outlineLines),

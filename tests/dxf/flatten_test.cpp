@@ -113,6 +113,68 @@ TEST(FlattenPolylines, VerticesAreGatheredByRunsFromTheRunningStart)
     EXPECT_EQ(s.DrawLines[1].st.Y, 3);
 }
 
+// The run rule against a plain scan of the vertices, on families whose runs
+// come in and out of order, repeat numbers, end the array or are missing:
+// each polyline's lines join the vertices of the run the rule gives it.
+TEST(FlattenPolylines, RunsTakenAsAPlainScanTakesThem)
+{
+    std::mt19937 random(3);
+    for (int family = 0; family < 40; ++family) {
+        DxfStore s;
+        const int polys = 1 + family % 9;
+        for (int i = 0; i < polys; ++i) {
+            TLwpBlk& poly = appendRecord(s.DrawLwPolys);
+            poly.ihand = Integer(random() % 4);
+            poly.code60 = SmallInt(random() % 6 == 0 ? 1 : 0);
+        }
+        const int runs = int(random() % 10);
+        for (int r = 0; r < runs; ++r) {
+            const Integer number = Integer(family % 3 == 0 ? r % 4 : random() % 4);
+            if (!s.DrawLwVerts.empty() && s.DrawLwVerts.back().ihand == number)
+                continue; // two runs of one number in a row are one run
+            const int length = 1 + int(random() % 3);
+            for (int k = 0; k < length; ++k) {
+                TLwpVer& v = appendRecord(s.DrawLwVerts);
+                v.ihand = number;
+                v.code10 = P(static_cast<long double>(s.DrawLwVerts.size()), number);
+            }
+        }
+        // The rule by a plain scan: the runs in array order, and for each
+        // polyline the first of its number that begins at or after the start.
+        const std::vector<TLwpVer>& verts = s.DrawLwVerts;
+        struct Run {
+            std::size_t begin, end;
+        };
+        std::vector<Run> found;
+        for (std::size_t k = 0; k < verts.size(); ++k)
+            if (k == 0 || verts[k].ihand != verts[k - 1].ihand)
+                found.push_back({k, k + 1});
+            else
+                found.back().end = k + 1;
+        std::vector<std::pair<long double, long double>> want;
+        std::size_t start = 0;
+        for (const TLwpBlk& poly : s.DrawLwPolys) {
+            if (poly.code60 != 0)
+                continue;
+            for (const Run& run : found) {
+                if (verts[run.begin].ihand != poly.ihand || run.begin < start)
+                    continue;
+                if (run.end < verts.size())
+                    start = run.end;
+                for (std::size_t k = run.begin; k + 1 < run.end; ++k)
+                    want.emplace_back(verts[k].code10.X, verts[k + 1].code10.X);
+                break;
+            }
+        }
+        FlattenDrawPolylines(s);
+        ASSERT_EQ(s.DrawLines.size(), want.size()) << family;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(s.DrawLines[i].st.X, want[i].first) << family << " line " << i;
+            EXPECT_EQ(s.DrawLines[i].ed.X, want[i].second) << family << " line " << i;
+        }
+    }
+}
+
 TEST(FlattenPolylines, PolygonMeshDrawsTheMChainsOnly)
 {
     DxfStore s;
