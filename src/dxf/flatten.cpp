@@ -130,6 +130,8 @@ template <class Sink, class Source>
 TAcadLineBlk& appendLine(Sink& out, const Source& src, const TAcadPoint& st, const TAcadPoint& ed)
 {
     TAcadLineBlk& line = out.line();
+    if constexpr (Sink::kCounts)
+        return line; // counted only: nothing of it is kept
     line.layer = src.layer;
     line.ltype = src.ltype;
     line.color = src.color;
@@ -151,6 +153,8 @@ void appendPolylineLine(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
                         const TAcadPoint& st, const TAcadPoint& ed)
 {
     TAcadLineBlk& line = appendLine(target.out, poly, st, ed);
+    if constexpr (Sink::kCounts)
+        return;
     line.bname = poly.bname;
     line.code67 = poly.code67;
     if (!target.inBlock)
@@ -216,11 +220,13 @@ void appendBulgeSegment(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
         }
     }
     TArcBlk& arc = target.out.arc();
-    arc.bname = poly.bname;
-    arc.layer = poly.layer;
-    arc.ltype = poly.ltype;
-    arc.color = poly.color;
-    arc.code67 = poly.code67;
+    if constexpr (!Sink::kCounts) { // counting needs only what says whether it is flattened
+        arc.bname = poly.bname;
+        arc.layer = poly.layer;
+        arc.ltype = poly.ltype;
+        arc.color = poly.color;
+        arc.code67 = poly.code67;
+    }
     arc.code210 = target.inBlock ? Extrusion() : poly.code210;
     arc.center = c;
     arc.hankei = r;
