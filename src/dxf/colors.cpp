@@ -1,6 +1,8 @@
 #include "dxf/colors.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 namespace dxf {
@@ -43,9 +45,8 @@ double luminanceOf(TColor c)
     return RelativeLuminance(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-} // namespace
-
-TColor AciToColor(Integer n)
+// The palette colour of a = |n| (see AciToColor).
+TColor paletteColor(long long a)
 {
     static constexpr TColor kBasic[10] = {
         rgb(255, 255, 255), rgb(255, 0, 0),   rgb(255, 255, 0), rgb(0, 255, 0),
@@ -56,7 +57,6 @@ TColor AciToColor(Integer n)
         rgb(51, 51, 51), rgb(91, 91, 91), rgb(132, 132, 132), rgb(173, 173, 173),
         rgb(214, 214, 214),
     };
-    const long long a = std::llabs(static_cast<long long>(n));
     if (a < 10)
         return kBasic[a];
     if (a < 250)
@@ -64,6 +64,21 @@ TColor AciToColor(Integer n)
     if (a < 255)
         return kGreys[a - 250];
     return rgb(255, 255, 255);
+}
+
+} // namespace
+
+TColor AciToColor(Integer n)
+{
+    // Every record of a drawing asks: the palette is worked out once.
+    static const std::array<TColor, 256> palette = [] {
+        std::array<TColor, 256> colors{};
+        for (std::size_t a = 0; a < colors.size(); ++a)
+            colors[a] = paletteColor(static_cast<long long>(a));
+        return colors;
+    }();
+    const long long a = std::llabs(static_cast<long long>(n));
+    return a < 256 ? palette[static_cast<std::size_t>(a)] : paletteColor(a);
 }
 
 double LinearChannel(int c)

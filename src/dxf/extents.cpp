@@ -2,6 +2,7 @@
 
 #include "dxf/geometry.h"
 #include "dxf/layers.h"
+#include "dxf/sidejob.h"
 #include "dxf/textdecode.h"
 
 #include <QStringList>
@@ -9,10 +10,18 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 
 namespace dxf {
 
 namespace {
+
+// Drawings with fewer drawable records are measured on the calling thread
+// alone; larger ones on two.
+constexpr std::size_t kSplitRecords = 16384;
+// The work of an arc against that of a line, circle or text: most arcs lie
+// inside the box so far and are passed over, so about the same (measured).
+constexpr std::size_t kArcWork = 1;
 
 constexpr double kHalfPi = 3.14159265358979323846 / 2;
 constexpr double kPi = 3.14159265358979323846;
@@ -50,6 +59,22 @@ public:
         }
     }
     bool any() const { return any_; }
+    // Widens these extents by those of records that come after the ones
+    // measured here: the same bits as measuring them all in one pass, since
+    // a bound keeps the first value that reaches it.
+    void merge(const ExtentsBox& later)
+    {
+        if (!later.any_)
+            return;
+        if (!any_) {
+            *this = later;
+            return;
+        }
+        min_.X = std::min(min_.X, later.min_.X);
+        min_.Y = std::min(min_.Y, later.min_.Y);
+        max_.X = std::max(max_.X, later.max_.X);
+        max_.Y = std::max(max_.Y, later.max_.Y);
+    }
     // Whether the box of a circle about c of radius r (and so that of any
     // arc of it, whose points are no further from c along X or Y) lies
     // within the extents so far, so that it cannot widen them.
@@ -255,17 +280,22 @@ namespace {
 // layerShown is asked of every line, circle and arc, and of every text when
 // everyText is set; otherwise of texts only when they are measured.
 template <class LayerShown>
-void calcExtents(DxfStore& s, LayerShown layerShown, bool everyText)
+void boxLines(std::span<TAcadLineBlk> lines, LayerShown& layerShown, ExtentsBox& box)
 {
-    s.ExtMin = TAcadPoint{};
-    s.ExtMax = TAcadPoint{};
-    ExtentsBox box;
     TAcadPoint lo, hi;
-    for (TAcadLineBlk& line : s.DrawLines)
+    for (TAcadLineBlk& line : lines)
         if (layerShown(line) && drawnInModelSpace(line)) {
             SegmentBox(line.st, line.ed, lo, hi);
             box.add(lo, hi);
         }
+}
+
+// Circles, then arcs. An arc whose circle lies inside the extents so far is
+// not measured: it cannot widen them.
+template <class LayerShown>
+void boxCurves(DxfStore& s, LayerShown& layerShown, ExtentsBox& box)
+{
+    TAcadPoint lo, hi;
     for (TCircleBlk& circle : s.DrawCircles)
         if (layerShown(circle) && drawnInModelSpace(circle)) {
             CircleBox(circle.center, circle.hankei, lo, hi);
@@ -276,6 +306,17 @@ void calcExtents(DxfStore& s, LayerShown layerShown, bool everyText)
             ArcBox(arc.center, arc.hankei, arc.st * kDegToRad, arc.ed * kDegToRad, lo, hi);
             box.add(lo, hi);
         }
+}
+
+template <class LayerShown>
+void calcExtents(DxfStore& s, LayerShown layerShown, bool everyText)
+{
+    s.ExtMin = TAcadPoint{};
+    s.ExtMax = TAcadPoint{};
+    ExtentsBox box;
+    TAcadPoint lo, hi;
+    boxLines(std::span<TAcadLineBlk>(s.DrawLines), layerShown, box);
+    boxCurves(s, layerShown, box);
     // Texts only measure a drawing that has nothing else to show.
     const bool measureTexts = !box.any();
     if (measureTexts || everyText)
@@ -298,11 +339,62 @@ void CalcExtents(DxfStore& s)
         s, [&s](const auto& r) { return LayerVisible(s, r.layer); }, false);
 }
 
+void CalcExtentsAndApplyDrawAttributes(DxfStore& s, bool split)
+{
+    if (!split) {
+        DrawAttributes attributes(s);
+        calcExtents(
+            s, [&](auto& r) { return LayerVisibleAt(s, attributes.apply(r)); }, true);
+        return;
+    }
+    // The calling thread takes the first lines and the texts' attributes; a
+    // second thread the other lines, the circles and the arcs, each with its
+    // own attribute lookups. The two boxes are merged in record order.
+    s.ExtMin = TAcadPoint{};
+    s.ExtMax = TAcadPoint{};
+    const std::span<TAcadLineBlk> lines(s.DrawLines);
+    const std::size_t otherWork =
+        s.DrawCircles.size() + kArcWork * s.DrawArcs.size();
+    const std::size_t allWork = lines.size() + s.DrawTexts.size() + otherWork;
+    const std::size_t firstLines =
+        std::min(lines.size(), std::max(allWork / 2, s.DrawTexts.size()) - s.DrawTexts.size());
+    ExtentsBox later;
+    SideJob second([&s, &later, rest = lines.subspan(firstLines)] {
+        DrawAttributes attributes(s);
+        auto shown = [&](auto& r) { return LayerVisibleAt(s, attributes.apply(r)); };
+        boxLines(rest, shown, later);
+        boxCurves(s, shown, later);
+    });
+    ExtentsBox box;
+    {
+        DrawAttributes attributes(s);
+        auto shown = [&](auto& r) { return LayerVisibleAt(s, attributes.apply(r)); };
+        boxLines(lines.first(firstLines), shown, box);
+        for (TTextBlk& text : s.DrawTexts)
+            attributes.apply(text);
+    }
+    second.join();
+    box.merge(later);
+    // Texts only measure a drawing that has nothing else to show.
+    if (!box.any()) {
+        TAcadPoint lo, hi;
+        for (const TTextBlk& text : s.DrawTexts)
+            if (LayerVisibleAt(s, text.layindex) && drawnInModelSpace(text)) {
+                TextBox(text, lo, hi);
+                box.add(lo, hi);
+            }
+    }
+    if (!box.any())
+        return;
+    s.ExtMin = box.min();
+    s.ExtMax = box.max();
+}
+
 void CalcExtentsAndApplyDrawAttributes(DxfStore& s)
 {
-    DrawAttributes attributes(s);
-    calcExtents(
-        s, [&](auto& r) { return LayerVisibleAt(s, attributes.apply(r)); }, true);
+    const std::size_t records =
+        s.DrawLines.size() + s.DrawCircles.size() + s.DrawArcs.size() + s.DrawTexts.size();
+    CalcExtentsAndApplyDrawAttributes(s, records >= kSplitRecords);
 }
 
 double ViewUnit(double DrawWidth, double DrawHeight, int WidthPx, int HeightPx, double DispScale)

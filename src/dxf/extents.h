@@ -23,7 +23,11 @@ namespace dxf {
 void CalcExtents(DxfStore& s);
 // CalcExtents and ApplyDrawAttributes (dxf/layers.h) in one pass over the
 // drawable records, each record's layer looked up once.
+// Large drawings are done on two threads (see the overload).
 void CalcExtentsAndApplyDrawAttributes(DxfStore& s);
+// The same on the calling thread alone, or split over two threads when
+// split: the records and extents come out the same to the bit either way.
+void CalcExtentsAndApplyDrawAttributes(DxfStore& s, bool split);
 
 // Plane boxes; only X and Y of Min and Max are written.
 void SegmentBox(const TAcadPoint& A, const TAcadPoint& B, TAcadPoint& Min, TAcadPoint& Max);

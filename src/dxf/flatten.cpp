@@ -30,15 +30,22 @@ public:
             runs_.emplace_back(verts[k].ihand, k, end);
             k = end;
         }
-        std::sort(runs_.begin(), runs_.end());
+        if (!std::is_sorted(runs_.begin(), runs_.end()))
+            std::sort(runs_.begin(), runs_.end());
+        next_ = runs_.begin();
     }
 
     std::span<const TLwpVer> take(Integer ihand)
     {
-        const auto it = std::lower_bound(runs_.begin(), runs_.end(),
-                                         std::make_tuple(ihand, start_, std::size_t{0}));
+        const Run key{ihand, start_, 0};
+        // Polylines mostly take their runs in turn: the run after the last one
+        // taken, when it is the first at or past the key, is the answer.
+        auto it = next_;
+        if (!(it != runs_.end() && !(*it < key) && (it == runs_.begin() || *(it - 1) < key)))
+            it = std::lower_bound(runs_.begin(), runs_.end(), key);
         if (it == runs_.end() || std::get<0>(*it) != ihand)
             return {};
+        next_ = it + 1;
         const auto [number, begin, end] = *it;
         if (end < verts_.size())
             start_ = end;
@@ -46,10 +53,21 @@ public:
     }
 
 private:
+    using Run = std::tuple<Integer, std::size_t, std::size_t>; // number, begin, end
     const std::vector<TLwpVer>& verts_;
-    std::vector<std::tuple<Integer, std::size_t, std::size_t>> runs_; // number, begin, end
+    std::vector<Run> runs_;
+    std::vector<Run>::const_iterator next_; // after the run taken last
     std::size_t start_ = 0;
 };
+
+// A line with a non-default extrusion taken to world coordinates.
+void lineToWorld(TAcadLineBlk& line)
+{
+    if (!IsOcsExtrusion(line.code210))
+        return;
+    line.st = OcsToWcs(line.st, line.code210);
+    line.ed = OcsToWcs(line.ed, line.code210);
+}
 
 // Where a step puts the records it makes: AppendTo adds them to arrays of the
 // store, CountOnly counts them without keeping them. A sink hands out a
@@ -57,23 +75,32 @@ private:
 class AppendTo {
 public:
     explicit AppendTo(std::vector<TAcadLineBlk>& lines, std::vector<TArcBlk>* arcs = nullptr,
-                      std::size_t chunk = kGrowthChunk)
-        : lines_(lines), arcs_(arcs), chunk_(chunk)
+                      std::size_t chunk = kGrowthChunk, MadeLines made = MadeLines::AsMade)
+        : lines_(lines), arcs_(arcs), chunk_(chunk), inWorld_(made == MadeLines::InWorld)
     {
     }
     static constexpr bool kCounts = false;
     TAcadLineBlk& line() { return appendInChunks(lines_, chunk_); }
     TArcBlk& arc() { return appendInChunks(*arcs_, kGrowthChunk); }
     void arcDone(const TArcBlk&) {}
+    // A line of a polyline or curve chain, filled: taken to the world here
+    // when the lines are made in the world, as LinesToWorld would take it.
+    void lineDone(TAcadLineBlk& line)
+    {
+        if (inWorld_)
+            lineToWorld(line);
+    }
 
 private:
     std::vector<TAcadLineBlk>& lines_;
     std::vector<TArcBlk>* arcs_;
     std::size_t chunk_;
+    bool inWorld_;
 };
 
 class CountOnly {
 public:
+    void lineDone(TAcadLineBlk&) {}
     // step: radians of the arc step that will follow (0: none), whose lines
     // are counted for every arc made.
     static constexpr bool kCounts = true;
@@ -103,6 +130,8 @@ template <class Sink, class Source>
 TAcadLineBlk& appendLine(Sink& out, const Source& src, const TAcadPoint& st, const TAcadPoint& ed)
 {
     TAcadLineBlk& line = out.line();
+    if constexpr (Sink::kCounts)
+        return line; // counted only: nothing of it is kept
     line.layer = src.layer;
     line.ltype = src.ltype;
     line.color = src.color;
@@ -120,15 +149,17 @@ struct PolylineTarget {
 };
 
 template <class Sink>
-TAcadLineBlk& appendPolylineLine(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
-                                 const TAcadPoint& st, const TAcadPoint& ed)
+void appendPolylineLine(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
+                        const TAcadPoint& st, const TAcadPoint& ed)
 {
     TAcadLineBlk& line = appendLine(target.out, poly, st, ed);
+    if constexpr (Sink::kCounts)
+        return;
     line.bname = poly.bname;
     line.code67 = poly.code67;
     if (!target.inBlock)
         line.code210 = poly.code210;
-    return line;
+    target.out.lineDone(line);
 }
 
 // What a bulge segment of a polyline outside blocks becomes, when its bulge
@@ -189,11 +220,13 @@ void appendBulgeSegment(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
         }
     }
     TArcBlk& arc = target.out.arc();
-    arc.bname = poly.bname;
-    arc.layer = poly.layer;
-    arc.ltype = poly.ltype;
-    arc.color = poly.color;
-    arc.code67 = poly.code67;
+    if constexpr (!Sink::kCounts) { // counting needs only what says whether it is flattened
+        arc.bname = poly.bname;
+        arc.layer = poly.layer;
+        arc.ltype = poly.ltype;
+        arc.color = poly.color;
+        arc.code67 = poly.code67;
+    }
     arc.code210 = target.inBlock ? Extrusion() : poly.code210;
     arc.center = c;
     arc.hankei = r;
@@ -202,27 +235,33 @@ void appendBulgeSegment(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
     target.out.arcDone(arc);
 }
 
+template <class Sink>
+void appendPolylineSegment(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
+                           const TLwpVer& from, const TLwpVer& to)
+{
+    if (from.code42 == 0)
+        appendPolylineLine(target, poly, from.code10, to.code10);
+    else
+        appendBulgeSegment(target, poly, from, to);
+}
+
 // Straight segments and bulges; a closed polyline returns to its first vertex
 // with the last vertex's bulge.
 template <class Sink>
 void flattenOrdinaryPolyline(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
-                             std::vector<TLwpVer>& verts)
+                             std::span<const TLwpVer> verts)
 {
+    for (std::size_t k = 0; k + 1 < verts.size(); ++k)
+        appendPolylineSegment(target, poly, verts[k], verts[k + 1]);
     if (poly.code70 & 1)
-        verts.push_back(verts.front());
-    for (std::size_t k = 0; k + 1 < verts.size(); ++k) {
-        if (verts[k].code42 == 0)
-            appendPolylineLine(target, poly, verts[k].code10, verts[k + 1].code10);
-        else
-            appendBulgeSegment(target, poly, verts[k], verts[k + 1]);
-    }
+        appendPolylineSegment(target, poly, verts.back(), verts.front());
 }
 
 // A polygon mesh of M x N vertices stored row after row: the chains through
 // vertex n, n + N, n + 2N, ... for each n; the rows themselves are not drawn.
 template <class Sink>
 void flattenPolygonMesh(const PolylineTarget<Sink>& target, const TLwpBlk& poly,
-                        const std::vector<TLwpVer>& verts)
+                        std::span<const TLwpVer> verts)
 {
     const long long m = poly.code71;
     const long long n = poly.code72;
@@ -249,21 +288,18 @@ void flattenPolylines(const std::vector<TLwpBlk>& polys, const std::vector<TLwpV
                       const PolylineTarget<Sink>& target)
 {
     VertexRuns runs(vertices);
-    std::vector<TLwpVer> gathered;
-    gathered.reserve(kGrowthChunk);
     for (const TLwpBlk& poly : polys) {
         if (poly.code60 != 0)
             continue;
         const std::span<const TLwpVer> run = runs.take(poly.ihand);
         if (run.size() < 2)
             continue;
-        gathered.assign(run.begin(), run.end());
         const bool polygonMesh = poly.code70 & 16;
         const bool polyfaceMesh = poly.code70 & 64;
         if (!polygonMesh && !polyfaceMesh)
-            flattenOrdinaryPolyline(target, poly, gathered);
+            flattenOrdinaryPolyline(target, poly, run);
         else if (polygonMesh && !target.inBlock)
-            flattenPolygonMesh(target, poly, gathered);
+            flattenPolygonMesh(target, poly, run);
     }
 }
 
@@ -295,12 +331,11 @@ bool selectedForFlattening(const Curve& curve, bool all)
 }
 
 template <class Curve>
-TAcadLineBlk& appendCurveLine(AppendTo& out, const Curve& curve, const TAcadPoint& st,
-                              const TAcadPoint& ed)
+void appendCurveLine(AppendTo& out, const Curve& curve, const TAcadPoint& st, const TAcadPoint& ed)
 {
     TAcadLineBlk& line = appendLine(out, curve, st, ed);
     line.code210 = curve.code210;
-    return line;
+    out.lineDone(line);
 }
 
 // The chain of a circle or arc in its own coordinate system: from the point
@@ -526,9 +561,9 @@ void FlattenBlockPolylines(DxfStore& s)
     flattenPolylines(s.BlockLwPolys, s.BlockLwVerts, PolylineTarget<AppendTo>{out, true});
 }
 
-void FlattenDrawPolylines(DxfStore& s)
+void FlattenDrawPolylines(DxfStore& s, MadeLines made)
 {
-    AppendTo out(s.DrawLines, &s.DrawArcs);
+    AppendTo out(s.DrawLines, &s.DrawArcs, kGrowthChunk, made);
     flattenPolylines(s.DrawLwPolys, s.DrawLwVerts, PolylineTarget<AppendTo>{out, false});
 }
 
@@ -541,12 +576,12 @@ void FlattenEllipses(DxfStore& s, double StepDeg)
     flattenEllipses(s, out, step);
 }
 
-void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
+void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg, MadeLines made)
 {
     double step = 0;
     if (!curveStep(StepDeg, step))
         return;
-    AppendTo out(s.DrawLines);
+    AppendTo out(s.DrawLines, nullptr, kGrowthChunk, made);
     for (TArcBlk& arc : s.DrawArcs) {
         if (!selectedForFlattening(arc, AllArcs))
             continue;
@@ -555,13 +590,13 @@ void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg)
     }
 }
 
-void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg)
+void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg, MadeLines made)
 {
     double step = 0;
     if (!curveStep(StepDeg, step))
         return;
     const long long n = chainSteps(kTwoPi, step);
-    AppendTo out(s.DrawLines);
+    AppendTo out(s.DrawLines, nullptr, kGrowthChunk, made);
     for (TCircleBlk& circle : s.DrawCircles) {
         if (!selectedForFlattening(circle, AllCircles))
             continue;
@@ -572,12 +607,28 @@ void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg)
 
 PreparedCounts CountCurveRecords(const DxfStore& s, double StepDeg)
 {
+    PreparedCounts counts = CountPolylineRecords(s, StepDeg);
+    const PreparedCounts curves = CountReadCurveRecords(s, StepDeg);
+    counts.lines += curves.lines;
+    counts.arcs += curves.arcs;
+    return counts;
+}
+
+PreparedCounts CountPolylineRecords(const DxfStore& s, double StepDeg)
+{
     double step = 0;
     const bool curves = curveStep(StepDeg, step);
     CountOnly out(curves ? step : 0);
     flattenPolylines(s.DrawLwPolys, s.DrawLwVerts, PolylineTarget<CountOnly>{out, false});
-    if (!curves)
-        return out.counts;
+    return out.counts;
+}
+
+PreparedCounts CountReadCurveRecords(const DxfStore& s, double StepDeg)
+{
+    double step = 0;
+    if (!curveStep(StepDeg, step))
+        return {};
+    CountOnly out(step);
     flattenEllipses(s, out, step);
     for (const TArcBlk& arc : s.DrawArcs)
         out.arcDone(arc);
@@ -600,12 +651,8 @@ std::size_t CountOutlineLines(const DxfStore& s)
 
 void LinesToWorld(DxfStore& s)
 {
-    for (TAcadLineBlk& line : s.DrawLines) {
-        if (!IsOcsExtrusion(line.code210))
-            continue;
-        line.st = OcsToWcs(line.st, line.code210);
-        line.ed = OcsToWcs(line.ed, line.code210);
-    }
+    for (TAcadLineBlk& line : s.DrawLines)
+        lineToWorld(line);
 }
 
 void TextsToWorld(DxfStore& s)

@@ -62,23 +62,36 @@ struct PreparedCounts {
 // StepDeg) and FlattenCircles(false, StepDeg), run in that order, append to
 // DrawLines and DrawArcs.
 PreparedCounts CountCurveRecords(const DxfStore& s, double StepDeg);
+// The two parts of it, which read different arrays: what FlattenDrawPolylines
+// appends (with the lines FlattenArcs makes of its arcs), and what the other
+// three steps append for the ellipses, arcs and circles the store holds.
+PreparedCounts CountPolylineRecords(const DxfStore& s, double StepDeg);
+PreparedCounts CountReadCurveRecords(const DxfStore& s, double StepDeg);
 // What FlattenFaces, FlattenLeaders, FlattenSolids and FlattenSplines append
 // to DrawLines.
 std::size_t CountOutlineLines(const DxfStore& s);
+
+// Where the lines that a step makes stand: as made, in the object coordinate
+// system of their extrusion (LinesToWorld takes them to the world later), or
+// taken to world coordinates as they are made, to the same bits as
+// LinesToWorld would give them (a load that takes the lines read to the world
+// first then visits each line once).
+enum class MadeLines { AsMade, InWorld };
 
 // Block polylines into BlockLines and BlockArcs (every bulge an arc).
 void FlattenBlockPolylines(DxfStore& s);
 // Drawing polylines and polygon meshes into DrawLines and DrawArcs (bulges of
 // at most one degree as lines).
-void FlattenDrawPolylines(DxfStore& s);
+void FlattenDrawPolylines(DxfStore& s, MadeLines made = MadeLines::AsMade);
 // Ellipses into chains of lines at StepDeg degrees of parameter.
 void FlattenEllipses(DxfStore& s, double StepDeg);
 // Arcs (all when AllArcs, else those with a non-default extrusion) into
 // chains of lines in their own coordinate system; the arc is then hidden
 // with code67 = -1.
-void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg);
+void FlattenArcs(DxfStore& s, bool AllArcs, double StepDeg, MadeLines made = MadeLines::AsMade);
 // Circles, as FlattenArcs.
-void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg);
+void FlattenCircles(DxfStore& s, bool AllCircles, double StepDeg,
+                    MadeLines made = MadeLines::AsMade);
 // Lines and texts with a non-default extrusion taken to world coordinates, in
 // place. Not idempotent: exactly once per load.
 void LinesToWorld(DxfStore& s);

@@ -37,7 +37,9 @@ void ApplyDrawAttributes(DxfStore& s);
 
 // The same record by record, for a pass that has more to do with each: apply
 // fills the fields ApplyDrawAttributes fills and returns the record's
-// layindex. The layers of s must not change while it is in use.
+// layindex. The layers of s must not change while it is in use. Each object
+// keeps its own lookups: objects over the same store may be used at once on
+// different threads, on different records.
 class DrawAttributes {
 public:
     explicit DrawAttributes(const DxfStore& s);

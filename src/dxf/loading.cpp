@@ -5,8 +5,10 @@
 #include "dxf/extents.h"
 #include "dxf/flatten.h"
 #include "dxf/layers.h"
+#include "dxf/prefault.h"
 #include "dxf/probes.h"
 #include "dxf/reader.h"
+#include "dxf/sidejob.h"
 #include "platform/reportsink.h"
 
 #include <QElapsedTimer>
@@ -16,6 +18,8 @@
 #include <malloc.h>
 #endif
 
+#include <array>
+#include <initializer_list>
 #include <new>
 #include <optional>
 
@@ -24,6 +28,12 @@ namespace dxf {
 namespace {
 
 constexpr double kCurveStepDeg = 10;
+
+// Work smaller than this is not worth a second thread: polylines of fewer
+// vertices are counted, and fewer bytes of new array asked for, on the
+// calling thread (the pages then come as they are written).
+constexpr std::size_t kVerticesApart = 4096;
+constexpr std::size_t kPrefaultBytes = std::size_t(1) << 20;
 
 bool hasDxfExtension(const QString& path)
 {
@@ -42,6 +52,44 @@ void releaseFreedMemory()
     malloc_trim(0);
 #endif
 }
+
+// The new pages of the records a step is about to write, asked for on a
+// second thread while the step runs: only those of that step, so that no more
+// memory is held at any moment than the step itself would hold by its end
+// (the arrays it reads are freed after it). The counts are exact, so no array
+// moves meanwhile; and should one move, asking for pages of memory given back
+// changes no byte of it.
+class PageRequests {
+public:
+    void ask(std::initializer_list<SpareRoom> rooms)
+    {
+        wait();
+        std::size_t bytes = 0;
+        std::array<SpareRoom, 4> asked{};
+        std::size_t n = 0;
+        for (const SpareRoom& room : rooms) {
+            if (n == asked.size())
+                break;
+            asked[n++] = room;
+            bytes += room.bytes();
+        }
+        if (bytes >= kPrefaultBytes)
+            job_.emplace([asked] {
+                for (const SpareRoom& room : asked)
+                    room.prefault();
+            });
+    }
+    void wait()
+    {
+        if (job_) {
+            job_->join();
+            job_.reset();
+        }
+    }
+
+private:
+    std::optional<SideJob> job_;
+};
 
 // Runs a flattening step when its source array has records, then empties it.
 template <class T, class Step>
@@ -82,11 +130,15 @@ void ReportOutOfMemory(platform::ReportSink* Reports, const QString& Path)
                                      + QStringLiteral("メモリが足りないため図面を読み込めません．")});
 }
 
-ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
+namespace {
+
+// CountPreparedRecords, given what the curve steps append and the outline
+// lines.
+ExpansionRoom countPrepared(const DxfStore& s, const BlockIndex* index,
+                            const PreparedCounts& curves, std::size_t outlineLines)
 {
-    const PreparedCounts curves = CountCurveRecords(s, kCurveStepDeg);
     ExpansionRoom room;
-    room.lines = curves.lines + CountOutlineLines(s);
+    room.lines = curves.lines + outlineLines;
     room.arcs = curves.arcs;
     // Expansion copies stop at a budget that counts the flattened records.
     std::size_t bytes = ExpansionBytes(s) + curves.lines * sizeof(TAcadLineBlk)
@@ -102,8 +154,23 @@ ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
     return room;
 }
 
+} // namespace
+
+ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
+{
+    return countPrepared(s, index, CountCurveRecords(s, kCurveStepDeg), CountOutlineLines(s));
+}
+
 void PrepareDrawing(DxfStore& s)
 {
+    // The drawing's polylines are counted on a second thread while this one
+    // does the steps before the counts, which touch other arrays.
+    PreparedCounts polylines;
+    SideJob countPolylines([&s, &polylines] { polylines = CountPolylineRecords(s, kCurveStepDeg); },
+                           s.DrawLwVerts.size() >= kVerticesApart);
+    // The lines read are taken to the world now; those that flattening makes
+    // are taken as they are made, so that no pass visits every line for it.
+    LinesToWorld(s);
     consume(s.BlockLwPolys, [&] {
         FlattenBlockPolylines(s);
         emptyArray(s.BlockLwVerts);
@@ -113,29 +180,44 @@ void PrepareDrawing(DxfStore& s)
     std::optional<BlockIndex> index;
     if (!s.DrawInserts.empty() || !s.Blocks.empty())
         index.emplace(s);
+    // The texts read are taken to the world here, where this thread would
+    // otherwise wait for the count (no other step touches them before the
+    // expansion appends its own).
+    TextsToWorld(s);
+    PreparedCounts curves = CountReadCurveRecords(s, kCurveStepDeg);
+    const std::size_t outlineLines = CountOutlineLines(s);
+    countPolylines.join();
+    curves.lines += polylines.lines;
+    curves.arcs += polylines.arcs;
     // Each drawable array is enlarged once, to exactly what it will hold: an
     // array grown past its need would be copied again at the end to give the
     // spare room back, with both copies held at once. Circles and texts only
     // grow by expansion, so theirs waits until the polylines and their
     // vertices are gone: enlarging holds an array's old and new copies at
     // once, and the two should not coincide with the vertices.
-    const ExpansionRoom room = CountPreparedRecords(s, index ? &*index : nullptr);
+    const ExpansionRoom room = countPrepared(s, index ? &*index : nullptr, curves, outlineLines);
     makeRoom(s.DrawLines, room.lines);
     makeRoom(s.DrawArcs, room.arcs);
-
+    PageRequests pages;
+    pages.ask({SpareRoom::of(s.DrawLines, polylines.lines), SpareRoom::of(s.DrawArcs, polylines.arcs)});
     consume(s.DrawLwPolys, [&] {
-        FlattenDrawPolylines(s);
+        FlattenDrawPolylines(s, MadeLines::InWorld);
         emptyArray(s.DrawLwVerts);
     });
+    pages.wait();
     makeRoom(s.DrawCircles, room.circles);
     makeRoom(s.DrawTexts, room.texts);
+    pages.ask({SpareRoom::of(s.DrawLines, curves.lines - polylines.lines)});
     consume(s.DrawEllipses, [&] { FlattenEllipses(s, kCurveStepDeg); });
     if (!s.DrawArcs.empty())
-        FlattenArcs(s, false, kCurveStepDeg);
+        FlattenArcs(s, false, kCurveStepDeg, MadeLines::InWorld);
     if (!s.DrawCircles.empty())
-        FlattenCircles(s, false, kCurveStepDeg);
-    LinesToWorld(s);
-    TextsToWorld(s);
+        FlattenCircles(s, false, kCurveStepDeg, MadeLines::InWorld);
+    // Expansion fills what is left but the outlines' lines, made once the
+    // INSERTs are freed.
+    pages.ask({SpareRoom::of(s.DrawLines, room.lines - curves.lines - outlineLines),
+               SpareRoom::of(s.DrawArcs), SpareRoom::of(s.DrawCircles),
+               SpareRoom::of(s.DrawTexts)});
 
     if (!s.DrawInserts.empty())
         ExpandDrawInserts(s, *index);
@@ -149,6 +231,7 @@ void PrepareDrawing(DxfStore& s)
             // added stays, and the drawing is shown without the rest.
         }
     }
+    pages.wait();
     emptyArray(s.NestedInserts);
     emptyArray(s.DrawInserts);
     emptyArray(s.Blocks);

@@ -35,7 +35,10 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
 // order; at the end every array is cut to its count. An error inside the
 // expansion of dimension pictures and nested INSERTs is discarded (what was
 // appended stays), except an allocation failure; errors of the other steps
-// reach the caller.
+// reach the caller. A large drawing shares some of the work with a second
+// thread (counting its polylines, asking for the pages of the arrays being
+// filled, the extents and attributes); the drawing comes out the same, and
+// an error there reaches the caller as it would from this thread.
 void PrepareDrawing(DxfStore& s);
 
 // What PrepareDrawing appends to DrawLines, DrawCircles, DrawArcs and

@@ -317,6 +317,117 @@ TEST(CalcExtents, OnePassWithTheAttributesAgreesWithBothSteps)
     }
 }
 
+// The pass split over two threads gives the records and the extents of the
+// pass on one thread, to the bit: zeros of both signs reach the bounds in
+// either part (the first one in record order wins), arcs inside and outside
+// the box each part has so far, overflowed records, hidden and missing
+// layers, drawings with more texts than lines, and drawings where only the
+// texts are measured.
+TEST(CalcExtents, SplitOverTwoThreadsGivesTheSameBits)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> coordinate(0, 100);
+    const QStringList layers{"0", "A", "OFF", "MISSING"};
+    const QStringList ltypes{"BYLAYER", "DASHED", "", "CENTER"};
+    const auto sameBits = [](long double a, long double b) {
+        return a == b && std::signbit(a) == std::signbit(b);
+    };
+    for (int drawing = 0; drawing < 24; ++drawing) {
+        DxfStore s;
+        TLayer& a = appendRecord(s.Layers);
+        a.Name = "A";
+        a.ltype = "HIDDEN";
+        a.color = 3;
+        TLayer& off = appendRecord(s.Layers);
+        off.Name = "OFF";
+        off.visible = false;
+        appendRecord(s.Layers).Name = "A"; // a second layer of the name: never the answer
+        const bool textsOnly = drawing % 4 == 0;
+        const int lines = textsOnly ? 0 : (drawing % 3 == 1 ? 3 : 40 + drawing * 11);
+        const auto look = [&](auto& r) {
+            r.layer = layers[int(random() % layers.size())];
+            r.color = SmallInt(int(random() % 300) - 20);
+            r.code60 = random() % 7 == 0 ? 1 : 0;
+            r.code67 = random() % 9 == 0 ? 1 : 0;
+        };
+        // Coordinates at or above zero, zeros of either sign taking turns.
+        const auto at = [&](int i) -> long double {
+            if (random() % 4 != 0)
+                return coordinate(random);
+            return (i + drawing) % 2 ? -0.0L : 0.0L;
+        };
+        for (int i = 0; i < lines; ++i) {
+            TAcadLineBlk& line = appendRecord(s.DrawLines);
+            look(line);
+            line.ltype = ltypes[int(random() % ltypes.size())];
+            line.st = P(at(i), at(i + 1));
+            line.ed = P(at(i + 1), at(i));
+            if (i % 29 == 28)
+                line.ed.X = i % 2 ? HUGE_VAL : NAN;
+        }
+        for (int i = 0; !textsOnly && i < 20 + drawing; ++i) {
+            TCircleBlk& circle = appendRecord(s.DrawCircles);
+            look(circle);
+            circle.center = P(at(i) + 10, at(i + 1) + 10);
+            circle.hankei = i % 5 == 0 ? 0 : coordinate(random) / 10;
+            TArcBlk& arc = appendRecord(s.DrawArcs);
+            look(arc);
+            arc.center = P(coordinate(random) * (i % 3 ? 1 : 1.5), coordinate(random));
+            arc.hankei = coordinate(random) / (i % 2 ? 20 : 2);
+            arc.st = coordinate(random) * 4;
+            arc.ed = coordinate(random) * 4;
+        }
+        for (int i = 0; i < 30 + drawing; ++i) {
+            TTextBlk& text = appendRecord(s.DrawTexts);
+            look(text);
+            text.pt10 = P(at(i), at(i + 1));
+            text.code40 = 2;
+            text.str = "TEXT";
+        }
+        DxfStore one = s;
+        CalcExtentsAndApplyDrawAttributes(one, false);
+        CalcExtentsAndApplyDrawAttributes(s, true);
+        EXPECT_TRUE(sameBits(s.ExtMin.X, one.ExtMin.X)) << drawing;
+        EXPECT_TRUE(sameBits(s.ExtMin.Y, one.ExtMin.Y)) << drawing;
+        EXPECT_TRUE(sameBits(s.ExtMax.X, one.ExtMax.X)) << drawing;
+        EXPECT_TRUE(sameBits(s.ExtMax.Y, one.ExtMax.Y)) << drawing;
+        const auto same = [&](const auto& got, const auto& want, const char* what) {
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].PenColor, want[i].PenColor) << what << i;
+                EXPECT_EQ(got[i].layindex, want[i].layindex) << what << i;
+                if constexpr (requires { got[i].PenStyle; }) {
+                    EXPECT_EQ(got[i].PenStyle, want[i].PenStyle) << what << i;
+                }
+            }
+        };
+        same(s.DrawLines, one.DrawLines, "line ");
+        same(s.DrawCircles, one.DrawCircles, "circle ");
+        same(s.DrawArcs, one.DrawArcs, "arc ");
+        same(s.DrawTexts, one.DrawTexts, "text ");
+    }
+}
+
+// A signed zero decides the bound only when it comes first; the split pass
+// keeps the bound of the earlier part when the later part reaches the same
+// value with the other sign.
+TEST(CalcExtents, SplitKeepsTheFirstZeroAtABound)
+{
+    for (const bool minusFirst : {false, true}) {
+        DxfStore s;
+        for (int i = 0; i < 200; ++i) {
+            TAcadLineBlk& line = appendRecord(s.DrawLines);
+            const long double zero = (i < 100) == minusFirst ? -0.0L : 0.0L;
+            line.st = P(zero, zero);
+            line.ed = P(5, 5);
+        }
+        CalcExtentsAndApplyDrawAttributes(s, true);
+        EXPECT_EQ(std::signbit(s.ExtMin.X), minusFirst);
+        EXPECT_EQ(std::signbit(s.ExtMin.Y), minusFirst);
+        EXPECT_EQ(s.ExtMax.X, 5);
+    }
+}
+
 struct UnitCase {
     const char* name;
     double width, height;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -109,6 +111,68 @@ TEST(FlattenPolylines, VerticesAreGatheredByRunsFromTheRunningStart)
     FlattenDrawPolylines(s);
     ASSERT_EQ(s.DrawLines.size(), 2u) << "the invisible polyline and the one without vertices draw nothing";
     EXPECT_EQ(s.DrawLines[1].st.Y, 3);
+}
+
+// The run rule against a plain scan of the vertices, on families whose runs
+// come in and out of order, repeat numbers, end the array or are missing:
+// each polyline's lines join the vertices of the run the rule gives it.
+TEST(FlattenPolylines, RunsTakenAsAPlainScanTakesThem)
+{
+    std::mt19937 random(3);
+    for (int family = 0; family < 40; ++family) {
+        DxfStore s;
+        const int polys = 1 + family % 9;
+        for (int i = 0; i < polys; ++i) {
+            TLwpBlk& poly = appendRecord(s.DrawLwPolys);
+            poly.ihand = Integer(random() % 4);
+            poly.code60 = SmallInt(random() % 6 == 0 ? 1 : 0);
+        }
+        const int runs = int(random() % 10);
+        for (int r = 0; r < runs; ++r) {
+            const Integer number = Integer(family % 3 == 0 ? r % 4 : random() % 4);
+            if (!s.DrawLwVerts.empty() && s.DrawLwVerts.back().ihand == number)
+                continue; // two runs of one number in a row are one run
+            const int length = 1 + int(random() % 3);
+            for (int k = 0; k < length; ++k) {
+                TLwpVer& v = appendRecord(s.DrawLwVerts);
+                v.ihand = number;
+                v.code10 = P(static_cast<long double>(s.DrawLwVerts.size()), number);
+            }
+        }
+        // The rule by a plain scan: the runs in array order, and for each
+        // polyline the first of its number that begins at or after the start.
+        const std::vector<TLwpVer>& verts = s.DrawLwVerts;
+        struct Run {
+            std::size_t begin, end;
+        };
+        std::vector<Run> found;
+        for (std::size_t k = 0; k < verts.size(); ++k)
+            if (k == 0 || verts[k].ihand != verts[k - 1].ihand)
+                found.push_back({k, k + 1});
+            else
+                found.back().end = k + 1;
+        std::vector<std::pair<long double, long double>> want;
+        std::size_t start = 0;
+        for (const TLwpBlk& poly : s.DrawLwPolys) {
+            if (poly.code60 != 0)
+                continue;
+            for (const Run& run : found) {
+                if (verts[run.begin].ihand != poly.ihand || run.begin < start)
+                    continue;
+                if (run.end < verts.size())
+                    start = run.end;
+                for (std::size_t k = run.begin; k + 1 < run.end; ++k)
+                    want.emplace_back(verts[k].code10.X, verts[k + 1].code10.X);
+                break;
+            }
+        }
+        FlattenDrawPolylines(s);
+        ASSERT_EQ(s.DrawLines.size(), want.size()) << family;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(s.DrawLines[i].st.X, want[i].first) << family << " line " << i;
+            EXPECT_EQ(s.DrawLines[i].ed.X, want[i].second) << family << " line " << i;
+        }
+    }
 }
 
 TEST(FlattenPolylines, PolygonMeshDrawsTheMChainsOnly)
@@ -560,3 +624,74 @@ TEST(FlattenEllipses, TogetherAsEachOnItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// Bits of a point, X, Y and Z: long doubles compared by value and sign, so
+// that -0 and 0 differ.
+void expectSameBits(const TAcadPoint& got, const TAcadPoint& want, const std::string& what)
+{
+    for (const auto& [g, w] : {std::pair{got.X, want.X}, {got.Y, want.Y}, {got.Z, want.Z}}) {
+        EXPECT_TRUE((g == w && std::signbit(g) == std::signbit(w)) || (std::isnan(g) && std::isnan(w)))
+            << what << ": " << double(g) << " against " << double(w);
+    }
+}
+
+} // namespace
+
+// Lines taken to the world as they are made are those that flattening and
+// then LinesToWorld give, to the bit: polylines and polygon meshes, arcs and
+// circles under the default, mirrored, tilted and zero extrusions, beside
+// lines already in the world.
+TEST(FlattenInWorld, SameLinesAsLinesToWorldAfterwards)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(-50, 50), unit(-1, 1);
+    const TAcadPoint extrusions[] = {P(0, 0, 1), P(0, 0, -1), P(0.6, 0, 0.8), P(0, 0, 0),
+                                     P(0.01, -0.005, 1), P(-0.0L, 0, 1)};
+    for (int drawing = 0; drawing < 12; ++drawing) {
+        DxfStore s;
+        auto extrusion = [&] { return extrusions[random() % std::size(extrusions)]; };
+        for (int i = 0; i < 10; ++i) {
+            const double g = i % 3 == 0 ? 0 : unit(random) * (i % 2 ? 0.003 : 1.5);
+            TLwpBlk& poly =
+                addPolyline(s.DrawLwPolys, s.DrawLwVerts,
+                            {{P(coordinate(random), coordinate(random), unit(random)), g},
+                             {P(coordinate(random), coordinate(random)), 0},
+                             {P(coordinate(random), coordinate(random)), -g},
+                             {P(coordinate(random), coordinate(random)), 0}},
+                            SmallInt(i % 4 == 3 ? 16 : i % 2));
+            poly.code71 = 2;
+            poly.code72 = 2;
+            poly.code210 = extrusion();
+            TArcBlk& arc = appendRecord(s.DrawArcs);
+            arc.center = P(coordinate(random), coordinate(random), unit(random));
+            arc.hankei = coordinate(random);
+            arc.st = coordinate(random) * 7;
+            arc.ed = coordinate(random) * 7;
+            arc.code210 = extrusion();
+            TCircleBlk& circle = appendRecord(s.DrawCircles);
+            circle.center = P(coordinate(random), coordinate(random));
+            circle.hankei = coordinate(random);
+            circle.code210 = extrusion();
+        }
+        DxfStore later = s;
+        FlattenDrawPolylines(later);
+        FlattenArcs(later, drawing % 2 == 1, 10);
+        FlattenCircles(later, drawing % 3 == 1, 10);
+        LinesToWorld(later);
+        FlattenDrawPolylines(s, MadeLines::InWorld);
+        FlattenArcs(s, drawing % 2 == 1, 10, MadeLines::InWorld);
+        FlattenCircles(s, drawing % 3 == 1, 10, MadeLines::InWorld);
+        ASSERT_EQ(s.DrawLines.size(), later.DrawLines.size()) << drawing;
+        ASSERT_EQ(s.DrawArcs.size(), later.DrawArcs.size()) << drawing;
+        for (std::size_t k = 0; k < s.DrawLines.size(); ++k) {
+            const std::string what = std::to_string(drawing) + " line " + std::to_string(k);
+            expectSameBits(s.DrawLines[k].st, later.DrawLines[k].st, what + " start");
+            expectSameBits(s.DrawLines[k].ed, later.DrawLines[k].ed, what + " end");
+            expectSameBits(s.DrawLines[k].code210, later.DrawLines[k].code210, what + " extrusion");
+        }
+        for (std::size_t k = 0; k < s.DrawArcs.size(); ++k)
+            expectSameBits(s.DrawArcs[k].center, later.DrawArcs[k].center, "arc");
+    }
+}
