@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
@@ -82,6 +83,9 @@ int main(int argc, char** argv)
     // A command may begin its work while Qt starts; whatever it began ends
     // before main does, however run() ends.
     const auto ended = qScopeGuard([] { endKeptLoad(); });
+    // Qt takes the first thread that uses it for the main thread: this one,
+    // before early work uses Qt on another.
+    QThread::currentThread();
     if (argc > 1) {
         if (const ToolCommand* c = ToolCommand::find(QString::fromLocal8Bit(argv[1])); c && c->start) {
             QStringList given;
