@@ -290,6 +290,19 @@ void boxLines(std::span<TAcadLineBlk> lines, LayerShown& layerShown, ExtentsBox&
         }
 }
 
+// The texts that measured says are measured, in the box. measured is asked
+// of every text, in order.
+template <class Measured>
+void boxTexts(DxfStore& s, Measured measured, ExtentsBox& box)
+{
+    TAcadPoint lo, hi;
+    for (TTextBlk& text : s.DrawTexts)
+        if (measured(text) && drawnInModelSpace(text)) {
+            TextBox(text, lo, hi);
+            box.add(lo, hi);
+        }
+}
+
 // Circles, then arcs. An arc whose circle lies inside the extents so far is
 // not measured: it cannot widen them.
 template <class LayerShown>
@@ -314,17 +327,12 @@ void calcExtents(DxfStore& s, LayerShown layerShown, bool everyText)
     s.ExtMin = TAcadPoint{};
     s.ExtMax = TAcadPoint{};
     ExtentsBox box;
-    TAcadPoint lo, hi;
     boxLines(std::span<TAcadLineBlk>(s.DrawLines), layerShown, box);
     boxCurves(s, layerShown, box);
     // Texts only measure a drawing that has nothing else to show.
     const bool measureTexts = !box.any();
     if (measureTexts || everyText)
-        for (TTextBlk& text : s.DrawTexts)
-            if (layerShown(text) && measureTexts && drawnInModelSpace(text)) {
-                TextBox(text, lo, hi);
-                box.add(lo, hi);
-            }
+        boxTexts(s, [&](TTextBlk& text) { return layerShown(text) && measureTexts; }, box);
     if (!box.any())
         return;
     s.ExtMin = box.min();
@@ -376,14 +384,8 @@ void CalcExtentsAndApplyDrawAttributes(DxfStore& s, bool split)
     second.join();
     box.merge(later);
     // Texts only measure a drawing that has nothing else to show.
-    if (!box.any()) {
-        TAcadPoint lo, hi;
-        for (const TTextBlk& text : s.DrawTexts)
-            if (LayerVisibleAt(s, text.layindex) && drawnInModelSpace(text)) {
-                TextBox(text, lo, hi);
-                box.add(lo, hi);
-            }
-    }
+    if (!box.any())
+        boxTexts(s, [&s](const TTextBlk& text) { return LayerVisibleAt(s, text.layindex); }, box);
     if (!box.any())
         return;
     s.ExtMin = box.min();

@@ -39,6 +39,26 @@ struct ArcCase {
     Box box;
 };
 
+// The drawing attributes of every line, circle, arc and text of got are
+// those of want.
+void expectSameAttributes(const DxfStore& got, const DxfStore& want, int drawing)
+{
+    const auto same = [&](const auto& records, const auto& wanted, const char* what) {
+        ASSERT_EQ(records.size(), wanted.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].PenColor, wanted[i].PenColor) << drawing << what << i;
+            EXPECT_EQ(records[i].layindex, wanted[i].layindex) << drawing << what << i;
+            if constexpr (requires { records[i].PenStyle; }) {
+                EXPECT_EQ(records[i].PenStyle, wanted[i].PenStyle) << drawing << what << i;
+            }
+        }
+    };
+    same(got.DrawLines, want.DrawLines, " line ");
+    same(got.DrawCircles, want.DrawCircles, " circle ");
+    same(got.DrawArcs, want.DrawArcs, " arc ");
+    same(got.DrawTexts, want.DrawTexts, " text ");
+}
+
 TEST(ArcBox, QuadrantsAndPassingZero)
 {
     const ArcCase cases[] = {
@@ -300,20 +320,7 @@ TEST(CalcExtents, OnePassWithTheAttributesAgreesWithBothSteps)
         EXPECT_EQ(s.ExtMin.Y, apart.ExtMin.Y) << drawing;
         EXPECT_EQ(s.ExtMax.X, apart.ExtMax.X) << drawing;
         EXPECT_EQ(s.ExtMax.Y, apart.ExtMax.Y) << drawing;
-        const auto same = [&](const auto& got, const auto& want, const char* what) {
-            ASSERT_EQ(got.size(), want.size());
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                EXPECT_EQ(got[i].PenColor, want[i].PenColor) << what << i;
-                EXPECT_EQ(got[i].layindex, want[i].layindex) << what << i;
-                if constexpr (requires { got[i].PenStyle; }) {
-                    EXPECT_EQ(got[i].PenStyle, want[i].PenStyle) << what << i;
-                }
-            }
-        };
-        same(s.DrawLines, apart.DrawLines, "line ");
-        same(s.DrawCircles, apart.DrawCircles, "circle ");
-        same(s.DrawArcs, apart.DrawArcs, "arc ");
-        same(s.DrawTexts, apart.DrawTexts, "text ");
+        expectSameAttributes(s, apart, drawing);
     }
 }
 
@@ -391,20 +398,7 @@ TEST(CalcExtents, SplitOverTwoThreadsGivesTheSameBits)
         EXPECT_TRUE(sameBits(s.ExtMin.Y, one.ExtMin.Y)) << drawing;
         EXPECT_TRUE(sameBits(s.ExtMax.X, one.ExtMax.X)) << drawing;
         EXPECT_TRUE(sameBits(s.ExtMax.Y, one.ExtMax.Y)) << drawing;
-        const auto same = [&](const auto& got, const auto& want, const char* what) {
-            ASSERT_EQ(got.size(), want.size());
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                EXPECT_EQ(got[i].PenColor, want[i].PenColor) << what << i;
-                EXPECT_EQ(got[i].layindex, want[i].layindex) << what << i;
-                if constexpr (requires { got[i].PenStyle; }) {
-                    EXPECT_EQ(got[i].PenStyle, want[i].PenStyle) << what << i;
-                }
-            }
-        };
-        same(s.DrawLines, one.DrawLines, "line ");
-        same(s.DrawCircles, one.DrawCircles, "circle ");
-        same(s.DrawArcs, one.DrawArcs, "arc ");
-        same(s.DrawTexts, one.DrawTexts, "text ");
+        expectSameAttributes(s, one, drawing);
     }
 }
 
