@@ -98,47 +98,13 @@ private:
 
 } // namespace
 
-// The index of the first layer of each name, for one DrawAttributes: a table
-// of its own rather than the store's, which changes as it answers, so that
-// passes over different records may run at once on different threads. Recent
-// answers are kept by the address of the name's characters, as the store's
-// table keeps them.
-class LayerTable {
-public:
-    explicit LayerTable(const std::vector<TLayer>& layers)
-    {
-        first_.reserve(qsizetype(layers.size()));
-        for (size_t i = 0; i < layers.size(); ++i)
-            if (!first_.contains(layers[i].Name))
-                first_.insert(layers[i].Name, int(i));
-    }
-
-    int find(const QString& name)
-    {
-        Recent& recent = recent_[slotOfAddress(name.constData(), kRecent)];
-        if (recent.known && sameData(recent.name, name))
-            return recent.index;
-        recent.name = name;
-        recent.index = first_.value(name, -1);
-        recent.known = true;
-        return recent.index;
-    }
-
-private:
-    struct Recent {
-        QString name; // held, so that its address stays its own
-        int index = -1;
-        bool known = false;
-    };
-    static constexpr size_t kRecent = 256;
-    QHash<QString, int> first_;
-    std::array<Recent, kRecent> recent_;
-};
-
+// Its own layer lookups rather than the store's, which change as they
+// answer: passes over different records may then run at once on different
+// threads.
 class DrawAttributes::Cache : public AttributeCache {
 public:
-    explicit Cache(const DxfStore& s) : AttributeCache(s), layers(s.Layers) {}
-    LayerTable layers;
+    using AttributeCache::AttributeCache;
+    LayerNames layers;
 };
 
 DrawAttributes::DrawAttributes(const DxfStore& s) : s_(s), cache_(std::make_unique<Cache>(s)) {}
@@ -148,7 +114,7 @@ DrawAttributes::~DrawAttributes() = default;
 template <class Record>
 int DrawAttributes::applyPen(Record& r)
 {
-    const int layer = cache_->layers.find(r.layer);
+    const int layer = cache_->layers.find(s_.Layers, r.layer);
     r.PenColor = AciToColor(std::abs(r.color));
     r.PenStyle = cache_->penStyleOnLayer(r.ltype, [layer] { return layer; });
     r.layindex = Integer(layer);
@@ -161,7 +127,7 @@ template int DrawAttributes::applyPen(TCircleBlk&);
 
 int DrawAttributes::apply(TTextBlk& t)
 {
-    const int layer = cache_->layers.find(t.layer);
+    const int layer = cache_->layers.find(s_.Layers, t.layer);
     t.PenColor = AciToColor(std::abs(t.color));
     t.layindex = Integer(layer);
     return layer;

@@ -5,6 +5,7 @@
 #include "dxf/linescanner.h"
 #include "dxf/numbers.h"
 #include "dxf/progress.h"
+#include "dxf/sidejob.h"
 #include "dxf/staging.h"
 #include "dxf/textdecode.h"
 #include "dxf/textvalues.h"
@@ -16,12 +17,11 @@
 #include <array>
 #include <cstdint>
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <type_traits>
 #include <initializer_list>
 #include <memory>
-#include <thread>
+#include <optional>
 #include <vector>
 
 namespace dxf {
@@ -1039,25 +1039,13 @@ QString ReaderPass::finish()
             (toHere ? here : there).push_back(&m.second);
             (toHere ? hereBytes : thereBytes) += m.first;
         }
-        std::exception_ptr error;
-        std::thread helper([&there, &error] {
-            try {
-                for (auto* f : there)
-                    (*f)();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        });
-        try {
-            for (auto* f : here)
+        SideJob second([&there] {
+            for (auto* f : there)
                 (*f)();
-        } catch (...) {
-            helper.join();
-            throw;
-        }
-        helper.join();
-        if (error)
-            std::rethrow_exception(error);
+        });
+        for (auto* f : here)
+            (*f)();
+        second.join();
     }
 
     if (s_.Layers.empty())
@@ -1231,7 +1219,7 @@ public:
               std::string_view kind)
         : cut_(cut), kind_(kind), pass_(store_, encoding, top), startEdits_(top.contextEdits())
     {
-        thread_ = std::thread([this, &input] { run(input); });
+        job_.emplace([this, &input] { read(input); });
     }
     ~LaterPart() { stop(); }
     LaterPart(const LaterPart&) = delete;
@@ -1246,17 +1234,14 @@ public:
         if (code != 0 || value != kind_ || top.contextEdits() != startEdits_
             || !top.readyForEntity())
             return false;
-        thread_.join();
-        if (error_)
-            std::rethrow_exception(error_);
+        job_->join();
         return end_ != End::Abandoned;
     }
     // Cancels the part if it still runs and waits for its thread.
     void stop()
     {
         cancel_.store(true, std::memory_order_relaxed);
-        if (thread_.joinable())
-            thread_.join();
+        job_.reset();
     }
 
     ReaderPass& pass() { return pass_; }
@@ -1268,16 +1253,6 @@ public:
     const std::string& errorValue() const { return errorValue_; }
 
 private:
-    void run(const Input& input)
-    {
-        try {
-            read(input);
-        } catch (...) {
-            error_ = std::current_exception();
-            end_ = End::Abandoned;
-        }
-    }
-
     void read(const Input& input)
     {
         LineScanner lines;
@@ -1330,9 +1305,8 @@ private:
     ReaderPass pass_;
     const uint64_t startEdits_;
     std::atomic<bool> cancel_{false};
-    std::thread thread_;
+    std::optional<SideJob> job_;
     // Written by the thread, read after it is joined.
-    std::exception_ptr error_;
     End end_ = End::Abandoned;
     unsigned long long pairs_ = 0;
     long long resumeAt_ = 0;
