@@ -1,7 +1,8 @@
 // The viewer window on the generated drawings, its image 1280 x 800: opening
-// a drawing (read, prepare, first picture), the first picture alone, one
-// wheel step and one pan preview. Time is both wall clock and CPU of the
-// GUI thread (the benchmark's "CPU" column).
+// a drawing (read and prepare, until the window answers; and until its first
+// picture, which a large drawing draws in the background, is shown), the
+// first picture alone, one wheel step and one pan preview. Time is both wall
+// clock and CPU of the GUI thread (the benchmark's "CPU" column).
 #include "gen/benchmain.h"
 #include "gen/dxfgen.h"
 #include "viewer/viewerwindow.h"
@@ -86,6 +87,21 @@ void BM_ViewerOpen(benchmark::State& state)
     ViewerWindow* form = nullptr;
     for (auto _ : state)
         form = viewerOf(state.range(0), true);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    counters(state, *form);
+}
+
+void BM_ViewerOpenPicture(benchmark::State& state)
+{
+    ViewerWindow* form = nullptr;
+    for (auto _ : state) {
+        form = viewerOf(state.range(0), true);
+        if (form)
+            waitForPicture(*form);
+    }
     if (!form) {
         state.SkipWithError("the drawing did not open");
         return;
@@ -262,10 +278,12 @@ void BM_ViewerFirstStepAfterOpen(benchmark::State& state)
 }
 
 BENCHMARK(BM_ViewerOpen)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerOpenPicture)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstPicture)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelStep)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerPanPreview)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpen)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerOpenPicture)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstPicture)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelStep)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerPanPreview)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 #include "viewer/picking.h"
 #include "viewer/viewstate.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -54,7 +55,8 @@ public:
     static constexpr int kFlashes = 3;
     // Drawings of at least this many records take long to draw: a wheel step
     // or a released zoom or pan shows the picture before it moved and scaled
-    // at once, while its own picture is drawn in the background.
+    // at once, while its own picture is drawn in the background; opening
+    // one shows its frame until its first picture comes.
     static constexpr std::size_t kBackgroundRecords = 100000;
 
     // Builds the window, hidden.
@@ -132,6 +134,8 @@ private:
     // Empties the status line and the layer list and loads the drawing.
     void showRequestedDrawing();
     void loadAndShow(const QString& dxfName);
+    void showFirstPicture();
+    void showOpenTime(quint64 generation);
     void syncImageSize() { m_view.setImageSize(m_image->size()); }
     // Draws on the image's own picture with a canvas, then shows it.
     void paintOnImage(const std::function<void(platform::Canvas&)>& draw, bool now = false);
@@ -148,6 +152,7 @@ private:
     // does not wait for it. Stopping ends that thread (it gives up soon);
     // finishing lets it end and takes the index at once.
     void startIndexBuild();
+    void startDeferredIndexBuild();
     void stopIndexBuild();
     void finishIndexBuild();
     void takeIndex(quint64 generation, std::shared_ptr<dxf::DrawIndex> index);
@@ -229,6 +234,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_indexStop;
     std::shared_ptr<dxf::DrawIndex> m_indexMade; // where the thread makes it
     quint64 m_indexGeneration = 0; // of the index being made; stale ones are dropped
+    bool m_indexAfterPicture = false; // made once the first picture has come
 
     struct BackgroundPicture {
         std::thread thread;
@@ -241,6 +247,13 @@ private:
     bool m_pictureNoCull = false; // the picture awaited draws every record
     bool m_pictureFramed = true; // the picture awaited has the aqua frame
     bool m_arcEndsRaised = false; // so that pictures drawn at once write nothing
+    // The open whose first picture is drawn in the background: its picture's
+    // generation (0: none awaited), its time and its status text.
+    struct {
+        quint64 generation = 0;
+        QElapsedTimer timer;
+        QString text;
+    } m_openTime;
 
     struct {
         QTimer timer;

@@ -56,6 +56,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
     m_wheel.reset();
     stopFlash(false);
     stopIndexBuild(); // the store changes now
+    m_indexAfterPicture = false;
     dropBackgroundPictures();
     m_arcEndsRaised = false;
     syncImageSize();
@@ -72,12 +73,18 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
 
     if (outcome == dxf::LoadOutcome::Prepared) {
         m_view.fitExtents(m_store.ExtMin, m_store.ExtMax);
-        redrawView(true, false);
+        showFirstPicture();
         const viewer::ViewFields& view = m_view.view();
         m_statusLine->setText(
             viewer::LoadStatusText(view.width, view.height, double(timer.elapsed()) / 1000));
         platform::setPlainWindowTitle(this, viewer::ViewerCaption(fileName, view.width, view.height));
-        startIndexBuild();
+        m_openTime = {};
+        if (pictureBeingDrawn()) {
+            m_openTime = {m_pictureGeneration, timer, m_statusLine->text()};
+            m_indexAfterPicture = true;
+        } else {
+            startIndexBuild();
+        }
         return;
     }
     if (outcome == dxf::LoadOutcome::Failed) {
@@ -93,6 +100,40 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
     blankImage();
     if (outcome == dxf::LoadOutcome::Binary)
         m_statusLine->setText(kBinaryStatus);
+}
+
+// A large drawing's first picture is drawn on a thread: the window answers
+// as soon as the drawing is read and prepared, its frame shown until the
+// picture comes.
+void ViewerWindow::showFirstPicture()
+{
+    if (!drawsInBackground()) {
+        redrawView(true, false);
+        return;
+    }
+    blankImage();
+    startBackgroundPicture(true, true);
+}
+
+// The load's time in the status line runs until the first picture is shown,
+// unless the line says something else by then.
+void ViewerWindow::showOpenTime(quint64 generation)
+{
+    if (generation != m_openTime.generation || m_statusLine->text() != m_openTime.text)
+        return;
+    m_openTime.generation = 0;
+    const viewer::ViewFields& view = m_view.view();
+    m_statusLine->setText(viewer::LoadStatusText(view.width, view.height,
+                                                 double(m_openTime.timer.elapsed()) / 1000));
+}
+
+// A large drawing's draw index is made once its first picture has come (or
+// a picture drawn here took its place), so that the two do not share the
+// processors.
+void ViewerWindow::startDeferredIndexBuild()
+{
+    if (std::exchange(m_indexAfterPicture, false))
+        startIndexBuild();
 }
 
 void ViewerWindow::startIndexBuild()
@@ -184,6 +225,7 @@ void ViewerWindow::redrawView(bool noCull, bool coarse)
 void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool coarse)
 {
     dropBackgroundPictures();
+    startDeferredIndexBuild();
     syncImageSize();
     m_panSource = QImage(); // a pan under way moves the new picture from now on
     if (!noCull)
@@ -297,6 +339,7 @@ void ViewerWindow::startBackgroundPicture(bool noCull, bool framed)
 void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& picture)
 {
     reapBackgroundPictures();
+    startDeferredIndexBuild();
     if (generation != m_pictureGeneration || m_pictureExact)
         return; // something newer is shown
     if (picture.isNull() || picture.size() != m_image->size()) {
@@ -309,6 +352,7 @@ void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& pictu
     m_panSource = QImage();
     m_image->setPicture(picture);
     m_pictureExact = true;
+    showOpenTime(generation);
     if (panning) {
         const bool crosshair = std::exchange(m_crosshair.shown, false); // not on the picture
         showPanPreview(m_panOffset);

@@ -34,6 +34,13 @@ inline QString writeLargeDrawing(const QTemporaryDir& dir)
     return large.write(dir, "large.dxf");
 }
 
+// Opens a large drawing and waits for its first picture, which comes from
+// the background.
+inline bool openLargeAndShow(ViewerWindow& form, const QString& path)
+{
+    return openAndShow(form, path) && QTest::qWaitFor([&] { return !form.pictureBeingDrawn(); });
+}
+
 // The inside of the picture (its frame left out) that the renderer draws on
 // its own for the drawing at path, with the view, the colour mode and the
 // layers the window shows.

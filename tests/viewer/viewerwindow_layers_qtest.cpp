@@ -247,7 +247,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeLargeDrawing(dir);
         auto form = makeViewer();
-        QVERIFY(openAndShow(*form, path));
+        QVERIFY(openLargeAndShow(*form, path));
         const QImage before = form->image()->picture().copy();
 
         QTest::mouseClick(form->colourModeButton(), Qt::LeftButton);

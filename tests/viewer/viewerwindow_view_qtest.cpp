@@ -14,9 +14,10 @@
 
 #include <QFile>
 #include <QPainter>
-#include <cmath>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 #include "../bench/gen/hostilegen.h"
 
@@ -397,6 +398,45 @@ private slots:
         QCOMPARE(inside(form->image()->picture()), expected);
     }
 
+    // Opening a large drawing answers once it is read: caption, status line
+    // and the framed picture at once, the drawing's own picture from the
+    // background, the status line's time then taken again unless the line
+    // says something else by then.
+    void largeDrawingOpensBeforeItsFirstPictureIsDrawn()
+    {
+        QTemporaryDir dir;
+        const QString path = writeLargeDrawing(dir);
+        const QRegularExpression loadText(QStringLiteral(R"(^dX=\d+\.\d\d, dY=\d+\.\d\d \((\d+\.\d\d)sec\)$)"));
+        for (const bool pointerMoves : {false, true}) {
+            auto form = makeViewer();
+            form->openDrawing(path);
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            QVERIFY(form->pictureBeingDrawn());
+            QCOMPARE(form->windowTitle(), QStringLiteral("large.dxf ( 322 x 323 )"));
+            const QRegularExpressionMatch atOnce = loadText.match(form->statusLine()->text());
+            QVERIFY2(atOnce.hasMatch(), qPrintable(form->statusLine()->text()));
+            QCOMPARE(platform::fromQRgb(form->image()->picture().pixel(0, 0)), kAqua);
+            QCOMPARE(litPixels(inside(form->image()->picture())), 0);
+            if (pointerMoves)
+                hover(*form, QPoint(70, 90));
+            const QString pointerText = form->statusLine()->text();
+
+            QTRY_VERIFY(!form->pictureBeingDrawn());
+            const QImage expected = drawnAlone(path, *form, true);
+            QVERIFY(litPixels(expected) > 1000);
+            if (pointerMoves) {
+                QCOMPARE(form->statusLine()->text(), pointerText);
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(form->image(), &leave);
+            } else {
+                const QRegularExpressionMatch shown = loadText.match(form->statusLine()->text());
+                QVERIFY2(shown.hasMatch(), qPrintable(form->statusLine()->text()));
+                QVERIFY(shown.captured(1).toDouble() >= atOnce.captured(1).toDouble());
+            }
+            QCOMPARE(inside(form->image()->picture()), expected);
+        }
+    }
+
     // A wheel step over a large drawing shows the picture before it, moved
     // and scaled, at once; the view's own picture follows from the
     // background, with the crosshair drawn meanwhile on it. Steps taken
@@ -406,7 +446,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeLargeDrawing(dir);
         auto form = makeViewer();
-        QVERIFY(openAndShow(*form, path));
+        QVERIFY(openLargeAndShow(*form, path));
         QVERIFY(form->store().DrawLines.size() >= ViewerWindow::kBackgroundRecords);
         QVERIFY(!form->pictureBeingDrawn());
         const QImage whole = form->image()->picture().copy();
@@ -460,7 +500,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeLargeDrawing(dir);
         auto form = makeViewer();
-        QVERIFY(openAndShow(*form, path));
+        QVERIFY(openLargeAndShow(*form, path));
         QVERIFY(turnWheel(*form, QPoint(150, 100), false));
         QTRY_VERIFY(!form->pictureBeingDrawn());
 
@@ -506,7 +546,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeLargeDrawing(dir);
         auto form = makeViewer();
-        QVERIFY(openAndShow(*form, path));
+        QVERIFY(openLargeAndShow(*form, path));
         QVERIFY(turnWheel(*form, QPoint(150, 100), false));
         const QPoint from(200, 150);
         const QPoint to(240, 120);
@@ -530,7 +570,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeLargeDrawing(dir);
         auto form = makeViewer();
-        QVERIFY(openAndShow(*form, path));
+        QVERIFY(openLargeAndShow(*form, path));
         QVERIFY(turnWheel(*form, QPoint(150, 100), false));
         const QPoint from(60, 50);
         const QPoint to(260, 190);
@@ -569,7 +609,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeLargeDrawing(dir);
         auto form = makeViewer();
-        QVERIFY(openAndShow(*form, path));
+        QVERIFY(openLargeAndShow(*form, path));
         hover(*form, QPoint(70, 90));
         const QSize sizes[] = {{kImageWidth - 90, kImageHeight + 40}, {kImageWidth, kImageHeight}};
         for (const QSize size : sizes) {
@@ -592,7 +632,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeLargeDrawing(dir);
         auto form = makeViewer();
-        QVERIFY(openAndShow(*form, path));
+        QVERIFY(openLargeAndShow(*form, path));
 
         QVERIFY(turnWheel(*form, QPoint(150, 100), false));
         QVERIFY(form->pictureBeingDrawn());
