@@ -409,8 +409,7 @@ private slots:
         const QRegularExpression loadText(QStringLiteral(R"(^dX=\d+\.\d\d, dY=\d+\.\d\d \((\d+\.\d\d)sec\)$)"));
         for (const bool pointerMoves : {false, true}) {
             auto form = makeViewer();
-            form->openDrawing(path);
-            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            form->openDrawing(path); // no events between: the picture cannot have come
             QVERIFY(form->pictureBeingDrawn());
             QCOMPARE(form->windowTitle(), QStringLiteral("large.dxf ( 322 x 323 )"));
             const QRegularExpressionMatch atOnce = loadText.match(form->statusLine()->text());
@@ -420,6 +419,7 @@ private slots:
             if (pointerMoves)
                 hover(*form, QPoint(70, 90));
             const QString pointerText = form->statusLine()->text();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
             QTRY_VERIFY(!form->pictureBeingDrawn());
             const QImage expected = drawnAlone(path, *form, true);
