@@ -59,6 +59,33 @@ void expectSameAttributes(const DxfStore& got, const DxfStore& want, int drawing
     same(got.DrawTexts, want.DrawTexts, " text ");
 }
 
+// A store of three layers: "A" (HIDDEN, colour 3), "OFF" (switched off, of
+// offColor) and one named third.
+DxfStore layersAOffAnd(const QString& third, SmallInt offColor)
+{
+    DxfStore s;
+    TLayer& a = appendRecord(s.Layers);
+    a.Name = "A";
+    a.ltype = "HIDDEN";
+    a.color = 3;
+    TLayer& off = appendRecord(s.Layers);
+    off.Name = "OFF";
+    off.color = offColor;
+    off.visible = false;
+    appendRecord(s.Layers).Name = third;
+    return s;
+}
+
+// A random layer (of layers), colour, invisibility and paper space for r.
+template <class R>
+void randomLook(R& r, std::mt19937& random, const QStringList& layers)
+{
+    r.layer = layers[int(random() % layers.size())];
+    r.color = SmallInt(int(random() % 300) - 20);
+    r.code60 = random() % 7 == 0 ? 1 : 0;
+    r.code67 = random() % 9 == 0 ? 1 : 0;
+}
+
 TEST(ArcBox, QuadrantsAndPassingZero)
 {
     const ArcCase cases[] = {
@@ -271,23 +298,9 @@ TEST(CalcExtents, OnePassWithTheAttributesAgreesWithBothSteps)
     const QStringList layers{"0", "A", "OFF", "MISSING", ""};
     const QStringList ltypes{"BYLAYER", "DASHED", "", "CENTER"};
     for (int drawing = 0; drawing < 40; ++drawing) {
-        DxfStore s;
-        TLayer& a = appendRecord(s.Layers);
-        a.Name = "A";
-        a.ltype = "HIDDEN";
-        a.color = 3;
-        TLayer& off = appendRecord(s.Layers);
-        off.Name = "OFF";
-        off.color = -4;
-        off.visible = false;
-        appendRecord(s.Layers).Name = "0";
+        DxfStore s = layersAOffAnd("0", -4);
         const bool textsOnly = drawing % 4 == 0;
-        const auto look = [&](auto& r) {
-            r.layer = layers[int(random() % layers.size())];
-            r.color = SmallInt(int(random() % 300) - 20);
-            r.code60 = random() % 7 == 0 ? 1 : 0;
-            r.code67 = random() % 9 == 0 ? 1 : 0;
-        };
+        const auto look = [&](auto& r) { randomLook(r, random, layers); };
         for (int i = 0; i < 30; ++i) {
             if (!textsOnly) {
                 TAcadLineBlk& line = appendRecord(s.DrawLines);
@@ -340,23 +353,10 @@ TEST(CalcExtents, SplitOverTwoThreadsGivesTheSameBits)
         return a == b && std::signbit(a) == std::signbit(b);
     };
     for (int drawing = 0; drawing < 24; ++drawing) {
-        DxfStore s;
-        TLayer& a = appendRecord(s.Layers);
-        a.Name = "A";
-        a.ltype = "HIDDEN";
-        a.color = 3;
-        TLayer& off = appendRecord(s.Layers);
-        off.Name = "OFF";
-        off.visible = false;
-        appendRecord(s.Layers).Name = "A"; // a second layer of the name: never the answer
+        DxfStore s = layersAOffAnd("A", 7); // a second "A": never the answer
         const bool textsOnly = drawing % 4 == 0;
         const int lines = textsOnly ? 0 : (drawing % 3 == 1 ? 3 : 40 + drawing * 11);
-        const auto look = [&](auto& r) {
-            r.layer = layers[int(random() % layers.size())];
-            r.color = SmallInt(int(random() % 300) - 20);
-            r.code60 = random() % 7 == 0 ? 1 : 0;
-            r.code67 = random() % 9 == 0 ? 1 : 0;
-        };
+        const auto look = [&](auto& r) { randomLook(r, random, layers); };
         // Coordinates at or above zero, zeros of either sign taking turns.
         const auto at = [&](int i) -> long double {
             if (random() % 4 != 0)
