@@ -253,12 +253,12 @@ void BM_TreeConversionBundled(benchmark::State& state)
             dxf::DxfStore store;
             QElapsedTimer clock;
             clock.start();
-            const bool rendered = app::makeDxfImage(store, dxf, bitmap, nullptr);
+            const bool rendered = library::makeDxfImage(store, dxf, bitmap, nullptr);
             loadRender += secondsOf(clock);
             if (rendered) {
                 clock.restart();
                 const QFileInfo drawing(dwg);
-                thumbnails += app::saveBitmap8(bitmap, drawing.path() + QLatin1Char('/')
+                thumbnails += library::saveBitmap8(bitmap, drawing.path() + QLatin1Char('/')
                                                            + drawing.completeBaseName() + QStringLiteral(".bmp"));
                 save += secondsOf(clock);
             }

@@ -65,7 +65,7 @@ void BM_PageChange(benchmark::State& state)
     QImage slot(kSlot, kSlot, QImage::Format_RGB32);
     for (auto _ : state)
         for (const QString& path : pageOfDrawings()) {
-            app::fillSlotPicture(path, slot, true);
+            library::fillSlotPicture(path, slot, true);
             benchmark::DoNotOptimize(slot.constBits());
         }
     state.SetItemsProcessed(state.iterations() * kPageSize);

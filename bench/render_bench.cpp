@@ -88,9 +88,9 @@ void BM_DxfToPicture(benchmark::State& state)
         prepare.add(prepareTimer);
         StepTimer drawTimer;
         QImage picture(width, height, QImage::Format_RGB32);
-        drawn = app::drawWholeDrawing(store, picture, thumbnail ? 1 : 0);
+        drawn = library::drawWholeDrawing(store, picture, thumbnail ? 1 : 0);
         if (thumbnail)
-            benchmark::DoNotOptimize(app::toGrayBitmap8(picture));
+            benchmark::DoNotOptimize(library::toGrayBitmap8(picture));
         draw.add(drawTimer);
         state.PauseTiming(); // freeing the store is no step of the picture
         store = dxf::DxfStore();
@@ -130,7 +130,7 @@ void BM_RedrawWholeDrawing(benchmark::State& state)
     QImage picture(1920, 1080, QImage::Format_RGB32);
     long long drawn = 0;
     for (auto _ : state)
-        drawn = app::drawWholeDrawing(store, picture, 0);
+        drawn = library::drawWholeDrawing(store, picture, 0);
     state.SetItemsProcessed(state.iterations() * drawn);
     state.counters["drawn"] = double(drawn);
 }

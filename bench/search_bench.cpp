@@ -100,7 +100,7 @@ void BM_FirstBuild(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         removeIndex(path);
-        search::LibraryIndex index(app::libraryIndexOptions());
+        search::LibraryIndex index(library::libraryIndexOptions());
         index.open(path);
         state.ResumeTiming();
         const search::RefreshStats stats = index.refresh({library().top}, true);
@@ -114,7 +114,7 @@ BENCHMARK(BM_FirstBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
 search::LibraryIndex& builtIndex()
 {
     static std::unique_ptr<search::LibraryIndex> index = [] {
-        auto made = std::make_unique<search::LibraryIndex>(app::libraryIndexOptions());
+        auto made = std::make_unique<search::LibraryIndex>(library::libraryIndexOptions());
         if (!reuse())
             removeIndex(library().indexPath("built.sqlite"));
         made->open(library().indexPath("built.sqlite"));
@@ -135,14 +135,14 @@ void BM_RefreshUntouchedTree(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshUntouchedTree)->Unit(benchmark::kMillisecond);
 
-// A query as the window asks it: the best app::kSearchMatchLimit matches.
+// A query as the window asks it: the best library::kSearchMatchLimit matches.
 void BM_Query(benchmark::State& state, const char* query)
 {
     search::LibraryIndex& index = builtIndex();
     const QStringList tops{library().top};
     size_t matches = 0;
     for (auto _ : state)
-        matches = index.find(QString::fromUtf8(query), tops, app::kSearchMatchLimit).size();
+        matches = index.find(QString::fromUtf8(query), tops, library::kSearchMatchLimit).size();
     state.counters["matches"] = double(matches);
 }
 
@@ -163,7 +163,7 @@ void BM_QueryPlain(benchmark::State& state, const char* query)
     const QStringList tops{library().top};
     size_t matches = 0;
     for (auto _ : state)
-        matches = index.findRankedBySql(QString::fromUtf8(query), tops, app::kSearchMatchLimit).size();
+        matches = index.findRankedBySql(QString::fromUtf8(query), tops, library::kSearchMatchLimit).size();
     state.counters["matches"] = double(matches);
 }
 
@@ -188,10 +188,10 @@ void BM_QueryFirstAfterOpen(benchmark::State& state, const char* query)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            search::LibraryIndex index(app::libraryIndexOptions());
+            search::LibraryIndex index(library::libraryIndexOptions());
             index.open(library().indexPath("built.sqlite"));
             state.ResumeTiming();
-            matches = index.find(QString::fromUtf8(query), tops, app::kSearchMatchLimit).size();
+            matches = index.find(QString::fromUtf8(query), tops, library::kSearchMatchLimit).size();
             state.PauseTiming();
         }
         state.ResumeTiming();

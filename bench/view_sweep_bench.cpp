@@ -167,7 +167,7 @@ void sweep(const std::function<void(const QString&, int, int, const QByteArray&)
             const int drawn = drawView(s, views[i], picture);
             take(name, int(i), drawn, digest(picture));
         }
-        const int drawn = app::drawWholeDrawing(s, thumbnail, 1);
+        const int drawn = library::drawWholeDrawing(s, thumbnail, 1);
         take(name, int(views.size()), drawn, digest(thumbnail));
     }
 }

@@ -4,9 +4,6 @@
 #                    header or a header of the window layers;
 #   layers_binaries  no binary registered by tessaline_widget_free lists the
 #                    Qt Widgets library among its shared libraries (ldd);
-#   layers_pending   the same for binaries that still link the program's
-#                    widgets library while its code moves to src/library:
-#                    disabled, with a warning, until none is left;
 # and two tests of the checks themselves on small bad examples.
 
 set(_layer_script ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
@@ -68,15 +65,6 @@ endfunction()
 
 get_property(_free GLOBAL PROPERTY TESSALINE_WIDGET_FREE_BINARIES)
 _layers_binaries_test(layers_binaries ${_free})
-
-get_property(_pending GLOBAL PROPERTY TESSALINE_WIDGET_FREE_PENDING)
-if(_pending)
-  _layers_binaries_test(layers_pending ${_pending})
-  set_tests_properties(layers_pending PROPERTIES DISABLED TRUE)
-  list(JOIN _pending ", " _list)
-  message(WARNING "These binaries still link Qt Widgets through tessaline_app and are not "
-                  "checked (layers_pending is disabled): ${_list}")
-endif()
 
 # The binaries check on a program that does link Qt Widgets.
 if(TARGET Tessaline)

@@ -51,24 +51,6 @@ function(tessaline_library name)
   endif()
 endfunction()
 
-# tessaline_includes_of(OUT LAYERS FILES...): the files among FILES that
-# include a header of one of the folders LAYERS of src (e.g. "app;viewer"),
-# as "file: header" lines. Lets a target link a layer only while its sources
-# still need it.
-function(tessaline_includes_of out layers)
-  list(JOIN layers "|" _alt)
-  set(_found)
-  foreach(_file ${ARGN})
-    file(STRINGS ${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${_alt})/")
-    foreach(_line ${_lines})
-      string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" _header "${_line}")
-      file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_file})
-      list(APPEND _found "${_rel}: ${_header}")
-    endforeach()
-  endforeach()
-  set(${out} ${_found} PARENT_SCOPE)
-endfunction()
-
 # tessaline_test_folder(FOLDER [APPLICATION Core|Gui|Widgets] LIBS...
 #                       [QTEST_LIBS LIBS...])
 # Every *_test.cpp of FOLDER becomes one GoogleTest binary FOLDER_tests, whose
@@ -103,10 +85,7 @@ function(tessaline_test_folder folder)
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                                     LABELS "${folder}_tests"
                          DISCOVERY_TIMEOUT 60)
-    if(_kind STREQUAL "widgets")
-    elseif("tessaline_app" IN_LIST _libs)
-      tessaline_widget_free(PENDING ${folder}_tests)
-    else()
+    if(NOT _kind STREQUAL "widgets")
       tessaline_widget_free(${folder}_tests)
     endif()
   endif()
@@ -123,15 +102,8 @@ function(tessaline_test_folder folder)
   endforeach()
 endfunction()
 
-# tessaline_widget_free([PENDING] TARGETS...): binaries that must link no Qt
-# Widgets, checked by the layers_binaries test (cmake/LayerChecks.cmake).
-# PENDING: binaries that still link the program's widgets library for code on
-# its way to src/library; their check (layers_pending) is disabled until then.
+# tessaline_widget_free(TARGETS...): binaries that must link no Qt Widgets,
+# checked by the layers_binaries test (cmake/LayerChecks.cmake).
 function(tessaline_widget_free)
-  if(ARGV0 STREQUAL "PENDING")
-    list(POP_FRONT ARGN)
-    set_property(GLOBAL APPEND PROPERTY TESSALINE_WIDGET_FREE_PENDING ${ARGN})
-  else()
-    set_property(GLOBAL APPEND PROPERTY TESSALINE_WIDGET_FREE_BINARIES ${ARGN})
-  endif()
+  set_property(GLOBAL APPEND PROPERTY TESSALINE_WIDGET_FREE_BINARIES ${ARGN})
 endfunction()

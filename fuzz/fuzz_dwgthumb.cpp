@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QImage picture;
     if (preview::LoadDwgThumbnail(file, picture)) {
         QImage slot(43, 43, QImage::Format_RGB32);
-        app::fitPictureIntoSlot(picture, slot, true);
-        app::fitPictureIntoSlot(picture, slot, false);
+        library::fitPictureIntoSlot(picture, slot, true);
+        library::fitPictureIntoSlot(picture, slot, false);
     }
     return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // its whole text as a file name); the others' drawings are gone.
     QStringList drawings;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringList fields = app::splitHintLine(lines[i]);
+        const QStringList fields = library::splitHintLine(lines[i]);
         const QString name = fields.isEmpty() ? lines[i] : fields.first() + QStringLiteral(".dwg");
         // A file name holds neither NUL nor "/".
         if (i % 2 == 0 && drawings.size() < kDrawings && !name.contains(QChar())
@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The keys of the first lines and of the last one (found or not).
     for (qsizetype i = 0; i < qMin(kLookups, lines.size()); ++i)
-        (void)app::findDescription(lines, app::drawingKey(lines[i]));
-    (void)app::findDescription(lines, app::drawingKey(lines.last()));
+        (void)library::findDescription(lines, library::drawingKey(lines[i]));
+    (void)library::findDescription(lines, library::drawingKey(lines.last()));
     QStringList updated = lines;
-    app::updateHintLines(updated, drawings);
+    library::updateHintLines(updated, drawings);
     QStringList again = updated;
     // Bringing a file up to date twice must change nothing the second time.
-    if (app::updateHintLines(again, drawings) || again != updated)
+    if (library::updateHintLines(again, drawings) || again != updated)
         __builtin_trap();
     return 0;
 }

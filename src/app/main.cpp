@@ -17,5 +17,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Qt has taken its own options out of argv; the rest are read by their
     // bytes, as file names.
-    return runKestrel(app, app::ArgumentsFromBytes(argc, argv));
+    return runProgram(app, app::ArgumentsFromBytes(argc, argv));
 }

@@ -6,7 +6,6 @@
 #include "app/cadinsertion.h"
 #include "app/conversioncommands.h"
 #include "app/searchcontroller.h"
-#include "library/drawingstore.h"
 #include "library/dxfimage.h"
 #include "platform/appearance.h"
 #include "platform/dialogs.h"
@@ -224,10 +223,11 @@ void MainWindow::buildPopupMenu()
     addSeparator(popupMenu);
     loadLispItem = addItem(popupMenu, QStringLiteral("loadLispItem"), QStringLiteral("■ ロード LISP"));
     addSeparator(popupMenu);
-    // The insertion items tell their kind by the digit of their names.
-    insertCommandItem = addItem(popupMenu, QStringLiteral("CAD2"), QStringLiteral("■ CAD へ挿入（コマンド）"));
-    insertExplodedItem = addItem(popupMenu, QStringLiteral("CAD3"), QStringLiteral("■ CAD へ挿入（分解＋パージ）"));
-    insertCutRepeatItem = addItem(popupMenu, QStringLiteral("CAD4"),
+    insertCommandItem = addItem(popupMenu, QStringLiteral("insertCommandItem"),
+                                QStringLiteral("■ CAD へ挿入（コマンド）"));
+    insertExplodedItem = addItem(popupMenu, QStringLiteral("insertExplodedItem"),
+                                 QStringLiteral("■ CAD へ挿入（分解＋パージ）"));
+    insertCutRepeatItem = addItem(popupMenu, QStringLiteral("insertCutRepeatItem"),
                                   QStringLiteral("■ CAD へ挿入（配線カット＋繰り返し）"));
     insertCommandItem->setVisible(false);
     insertExplodedItem->setVisible(false);
@@ -443,9 +443,4 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (slotPanels[0])
         layOutGrid();
-}
-
-bool MainWindow::makeDxfImage(const QString& dxfName, QImage& resbmp)
-{
-    return app::makeDxfImage(app::drawingStore(), dxfName, resbmp, &m_dxfReports);
 }

@@ -11,13 +11,12 @@
 //   mainwindow_folders.cpp     the three lists and the folder commands
 //   mainwindow_grid.cpp        the grid, its pictures and paging
 //   mainwindow_slots.cpp       the slot pointed at: descriptions, description file
-//   mainform_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
-//   mainform_cad.cpp           inserting into a CAD, LISP loading, insertion settings
+//   mainwindow_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
+//   mainwindow_cad.cpp           inserting into a CAD, LISP loading, insertion settings
 //   searchcontroller.cpp       library search shown in the grid
 #include "library/kestrelsettings.h"
 #include "library/librarybrowser.h"
 #include "platform/controls.h"
-#include "platform/dialogreportsink.h"
 #include "platform/imagebox.h"
 #include "platform/textfile.h"
 
@@ -138,10 +137,6 @@ public:
     void refreshFolder();
     // Where the folder dialog of the add button opens.
     QString folderDialogStart() const;
-    // Renders a DXF file white on black into resbmp (8 bits per pixel, at
-    // resbmp's size) with the program's drawing store; reports are boxes of
-    // this window. False, resbmp unchanged, when it cannot be loaded.
-    bool makeDxfImage(const QString& dxfName, QImage& resbmp);
 
     // ---- handlers ------------------------------------------------------------
     void onTopFolderChosen(int index);
@@ -174,17 +169,17 @@ public:
     // Saves the settings and the top folders (once); closing the window runs it.
     void saveState();
 
-    // ---- DWG-to-DXF conversion (mainform_conversion.cpp) -------------------
+    // ---- DWG-to-DXF conversion (mainwindow_conversion.cpp) -------------------
     QString odaFullName;
     // The hand-over to the viewer: the viewer opens the given DXF file with
     // the drawing's own colours.
     std::function<void(const QString& dxfFullName)> viewDxf;
-    void ODAFileConverter1Click();
-    void ODAFileConverter2Click();
+    void onRegisterConverter();
+    void onToggleConverterShown();
     // The view, folder and tree commands and their Cancel.
     app::ConversionCommands* conversions() const { return m_conversions; }
 
-    // ---- inserting into a CAD (mainform_cad.cpp) ---------------------------
+    // ---- inserting into a CAD (mainwindow_cad.cpp) ---------------------------
     // The insertion, the add-on loading, the target CAD and the insertion
     // settings (with lspName, kept in the settings file).
     CadInsertion* cadInsertion = nullptr;
@@ -238,7 +233,7 @@ private:
     bool saveTopDirs();
     void reportUnwritable(const QString& path);
 
-    // DWG-to-DXF conversion (mainform_conversion.cpp).
+    // DWG-to-DXF conversion (mainwindow_conversion.cpp).
     void connectConversionHandlers();
     app::ConversionCommands* m_conversions = nullptr;
 
@@ -253,6 +248,4 @@ private:
     QString m_startTopDir, m_startSubDir;
     TopDirsFile m_topDirsFile;
     platform::DropDownComboBox* m_droppedCombo = nullptr;
-    // Reports of the DXF reader, shown as message boxes of this window.
-    platform::DialogReportSink m_dxfReports{this};
 };

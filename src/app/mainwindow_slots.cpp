@@ -40,13 +40,13 @@ void MainWindow::showDescription(int index)
     const QString folder = m_browser.folderPath();
     const QString drawing = m_browser.drawings().at(index);
     bool described = false;
-    const QString hintFile = app::hintFilePath(folder);
+    const QString hintFile = library::hintFilePath(folder);
     if (platform::fileExists(hintFile)) {
         platform::TextContent content;
         if (!platform::readTextFile(hintFile, content)) {
             platform::dialogs().error(this, appinfo::applicationTitle(),
                                       QStringLiteral("ファイル %1 を開けません。").arg(hintFile));
-        } else if (const auto text = app::findDescription(content.lines, app::drawingKey(drawing))) {
+        } else if (const auto text = library::findDescription(content.lines, library::drawingKey(drawing))) {
             described = true;
             if (!text->isEmpty())
                 statusLine->setText(*text);
@@ -54,14 +54,14 @@ void MainWindow::showDescription(int index)
     }
     const platform::FileStatus file = platform::fileStatus(folder + drawing);
     if (!described && file.exists)
-        statusLine->setText(app::statusTimeStamp(file.modified) + platform::displayFileName(drawing));
+        statusLine->setText(library::statusTimeStamp(file.modified) + platform::displayFileName(drawing));
 }
 
 void MainWindow::onEditDescriptions()
 {
     if (m_browser.topFolder().isEmpty())
         return; // no folder is shown
-    const QString path = app::hintFilePath(m_browser.folderPath());
+    const QString path = library::hintFilePath(m_browser.folderPath());
     // Every drawing of the folder, DXF drawings also while they are hidden, so
     // that their lines are never taken for those of vanished drawings.
     QStringList drawings = m_browser.drawings();
@@ -74,23 +74,23 @@ void MainWindow::onEditDescriptions()
             this, appinfo::applicationTitle(),
             QStringLiteral("説明ファイル KestrelHint.txt のたたき台を作成しますか？"));
     };
-    switch (app::makeOrUpdateHintFile(path, drawings, confirm)) {
-    case app::HintFileOutcome::Updated:
-    case app::HintFileOutcome::Created:
+    switch (library::makeOrUpdateHintFile(path, drawings, confirm)) {
+    case library::HintFileOutcome::Updated:
+    case library::HintFileOutcome::Created:
         if (!platform::editor().open(path))
             platform::dialogs().error(this, appinfo::applicationTitle(),
                                       QStringLiteral("ファイル %1 を開くエディタを起動できません。").arg(path));
         break;
-    case app::HintFileOutcome::ReadFailed:
+    case library::HintFileOutcome::ReadFailed:
         platform::dialogs().error(this, appinfo::applicationTitle(),
                                   QStringLiteral("ファイル %1 を開けません。").arg(path));
         break;
-    case app::HintFileOutcome::WriteFailed:
+    case library::HintFileOutcome::WriteFailed:
         platform::dialogs().error(this, appinfo::applicationTitle(),
                                   QStringLiteral("ファイル %1 を作成できません。").arg(path));
         break;
-    case app::HintFileOutcome::Declined:
-    case app::HintFileOutcome::NoDrawings:
+    case library::HintFileOutcome::Declined:
+    case library::HintFileOutcome::NoDrawings:
         break;
     }
 }

@@ -36,7 +36,7 @@ bool SearchController::isOpen() const
 void SearchController::open()
 {
     if (!m_service) {
-        m_service = new search::SearchService(app::libraryIndexOptions(), search::defaultIndexPath(), this);
+        m_service = new search::SearchService(library::libraryIndexOptions(), search::defaultIndexPath(), this);
         connect(m_service, &search::SearchService::resultsReady, this,
                 [this](quint64 serial, const QString& query, const QList<search::Match>& matches) {
                     if (serial == m_serial && isOpen())
@@ -62,14 +62,14 @@ void SearchController::queryChanged(const QString& text)
     ++m_serial;  // answers to older queries are not shown
     if (text.trimmed().isEmpty() || !m_service)
         return;
-    m_serial = m_service->search(text, m_window.browser().topFolders(), app::kSearchMatchLimit);
+    m_serial = m_service->search(text, m_window.browser().topFolders(), library::kSearchMatchLimit);
 }
 
 void SearchController::showResults(const QString& query, const QList<search::Match>& matches)
 {
     m_window.browser().showSearchResults(query, matches);
     m_window.statusLine->setText(
-        (matches.size() >= app::kSearchMatchLimit ? QStringLiteral("上位 %1 件") : QStringLiteral("%1 件"))
+        (matches.size() >= library::kSearchMatchLimit ? QStringLiteral("上位 %1 件") : QStringLiteral("%1 件"))
             .arg(matches.size())
         + (m_service && m_service->isRefreshing() ? QStringLiteral("（索引更新中 ...）") : QString()));
 }
@@ -101,7 +101,7 @@ bool SearchController::showHint(int index)
     const search::Match& m = browser.matches()[index];
     QString text = m.described && !m.description.isEmpty()
                        ? m.description
-                       : app::statusTimeStamp(m.modified.toLocalTime()) + platform::displayFileName(m.name);
+                       : library::statusTimeStamp(m.modified.toLocalTime()) + platform::displayFileName(m.name);
     QString folder = m.folder;
     for (const QString& top : browser.topFolders()) {
         const QString clean = QDir::cleanPath(top);

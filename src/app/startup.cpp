@@ -3,7 +3,7 @@
 #include "app/appinfo.h"
 #include "app/commandline.h"
 #include "app/mainwindow.h"
-#include "app/ospreystartform.h"
+#include "app/splashwindow.h"
 #include "platform/appearance.h"
 #include "platform/filenames.h"
 #include "viewer/viewerwindow.h"
@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <memory>
 
-int runKestrel(QApplication& app, const QStringList& arguments)
+int runProgram(QApplication& app, const QStringList& arguments)
 {
     // ---- command line ----------------------------------------------------
     const app::CommandLine commandLine = app::ParseCommandLine(arguments);
@@ -33,8 +33,8 @@ int runKestrel(QApplication& app, const QStringList& arguments)
     platform::applyDesignFont(app);
     platform::installQtTranslations(app);
 
-    auto* splash = new TOspreyStartForm;
-    splash->Label1->setText(appinfo::splashName());
+    auto* splash = new SplashWindow;
+    splash->nameLabel->setText(appinfo::splashName());
     splash->show();
 
 

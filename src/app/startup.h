@@ -5,4 +5,4 @@ class QApplication;
 
 // Runs the program in app with its arguments (the program name first, Qt's
 // own options taken out) and returns its exit code.
-int runKestrel(QApplication& app, const QStringList& arguments);
+int runProgram(QApplication& app, const QStringList& arguments);

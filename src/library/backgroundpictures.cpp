@@ -82,7 +82,7 @@ bool BackgroundPictures::needsPicture(const QString& drawing, const ThumbnailCac
     if (head.isEmpty() || dwgBytes == isDxf(drawing))
         return false;
     QImage slot(8, 8, QImage::Format_RGB32);
-    if (app::fillSlotPicture(drawing, slot, false, false) != app::SlotPicture::None)
+    if (library::fillSlotPicture(drawing, slot, false, false) != library::SlotPicture::None)
         return false;
     return !cache.hasFailure(drawing);
 }
@@ -91,7 +91,7 @@ QImage BackgroundPictures::renderDxf(const QString& dxf, int side)
 {
     try {
         dxf::DxfStore store;
-        if (!dxf::loadDrawing(store, dxf, nullptr) || app::drawsNothing(store))
+        if (!dxf::loadDrawing(store, dxf, nullptr) || library::drawsNothing(store))
             return {};
         const double w = double(store.ExtMax.X - store.ExtMin.X);
         const double h = double(store.ExtMax.Y - store.ExtMin.Y);
@@ -105,7 +105,7 @@ QImage BackgroundPictures::renderDxf(const QString& dxf, int side)
         QImage picture(size, QImage::Format_RGB32);
         if (picture.isNull())
             return {};
-        app::drawWholeDrawing(store, picture, 1);
+        library::drawWholeDrawing(store, picture, 1);
         return picture;
     } catch (...) {
         return {};

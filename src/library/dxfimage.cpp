@@ -7,7 +7,7 @@
 #include <QBuffer>
 #include <QSaveFile>
 
-namespace app {
+namespace library {
 
 namespace {
 
@@ -115,4 +115,4 @@ bool drawsNothing(const dxf::DxfStore& store)
         && store.DrawTexts.empty();
 }
 
-} // namespace app
+} // namespace library

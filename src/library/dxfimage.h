@@ -1,7 +1,7 @@
 #pragma once
 // The DXF thumbnail builder: a DXF file loaded into the drawing store and the
 // whole drawing rendered white on black into an 8-bit bitmap, saved as an
-// 8-bit BMP file. The main window's makeDxfImage method and tessaline-tool
+// 8-bit BMP file. The conversion commands, the benchmarks and tessaline-tool
 // call these plain routines.
 #include "dxf/loaddrawing.h"
 #include "dxf/store.h"
@@ -13,7 +13,7 @@ namespace platform {
 class ReportSink;
 }
 
-namespace app {
+namespace library {
 
 // Zoom of a whole-drawing picture: the drawing fills 95 % of the bitmap in
 // its limiting direction.
@@ -54,4 +54,4 @@ bool makeDxfImage(dxf::DxfStore& store, const QString& dxfName, QImage& resbmp,
 // renamed over it).
 bool saveBitmap8(const QImage& bitmap, const QString& fileName);
 
-} // namespace app
+} // namespace library

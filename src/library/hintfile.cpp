@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace library {
 
 namespace {
 
@@ -205,4 +205,4 @@ QString statusTimeStamp(const QDateTime& time)
     return time.toString(QStringLiteral("[yyyy/MM/dd HH:mm:ss] "));
 }
 
-} // namespace app
+} // namespace library

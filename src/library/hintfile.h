@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace app {
+namespace library {
 
 // The description file's name.
 inline const QString kHintFileName = QStringLiteral("KestrelHint.txt");
@@ -76,4 +76,4 @@ HintFileOutcome makeOrUpdateHintFile(const QString& path, const QStringList& dra
 // The status-line time stamp of a file time: "[yyyy/MM/dd hh:mm:ss] ".
 QString statusTimeStamp(const QDateTime& time);
 
-} // namespace app
+} // namespace library

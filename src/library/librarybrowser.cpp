@@ -63,7 +63,7 @@ QImage LibraryBrowser::slotPicture(const QString& path, QSize size, bool clip)
 {
     QImage slot(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     slot.fill(Qt::black);
-    app::fillSlotPicture(path, slot, clip);
+    library::fillSlotPicture(path, slot, clip);
     return slot;
 }
 

@@ -8,7 +8,7 @@
 
 #include <QHash>
 
-namespace app {
+namespace library {
 
 search::IndexOptions libraryIndexOptions()
 {
@@ -51,4 +51,4 @@ QStringList registeredTopFolders()
     return tops;
 }
 
-} // namespace app
+} // namespace library

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-namespace app {
+namespace library {
 
 // The most matches the window shows for a query (the best first): enough
 // pages to browse, few enough to answer while the user types.
@@ -26,4 +26,4 @@ std::vector<std::optional<QString>> describeFromHintFile(const QString& hintFile
 // itself when none is registered.
 QStringList registeredTopFolders();
 
-} // namespace app
+} // namespace library

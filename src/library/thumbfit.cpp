@@ -18,7 +18,7 @@
 #include <cmath>
 #include <vector>
 
-namespace app {
+namespace library {
 
 namespace {
 
@@ -313,4 +313,4 @@ QString shortenPath(const QString& text, const QFontMetrics& metrics, int width)
     return dots;
 }
 
-} // namespace app
+} // namespace library

@@ -12,7 +12,7 @@
 
 class QFontMetrics;
 
-namespace app {
+namespace library {
 
 // Fraction of the slot's width and height that a fitted picture may take.
 inline constexpr long double kFitFactor = 0.9L;
@@ -89,4 +89,4 @@ SlotPicture fillSlotPicture(const QString& path, QImage& slot, bool clip, bool r
 // text shortened from the left with "..." to fit width pixels in metrics.
 QString shortenPath(const QString& text, const QFontMetrics& metrics, int width);
 
-} // namespace app
+} // namespace library

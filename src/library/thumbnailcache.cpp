@@ -82,7 +82,7 @@ QImage reducedToFit(const QImage& picture, int side)
     if (picture.width() <= side && picture.height() <= side)
         return picture;
     const QSize size = picture.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    return app::stretchOr(picture, picture.rect(), size);
+    return library::stretchOr(picture, picture.rect(), size);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "platform/filenames.h"
 #include "support/bytenames.h"
 #include "support/cadsimhost.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -20,8 +20,8 @@ private slots:
     {
         QTest::addColumn<QString>("itemName");
         QTest::addColumn<QString>("pattern");  // the command; its one group is the path
-        QTest::newRow("-INSERT") << "CAD2" << QStringLiteral("^ATTREQ 0\r-INSERT\r\"([^\"]+)\"\rS 1 R 0\r$");
-        QTest::newRow("LISP function") << "CAD3" << QStringLiteral("^\\(fn_exp \"([^\"]+)\" T T\\)\r$");
+        QTest::newRow("-INSERT") << "insertCommandItem" << QStringLiteral("^ATTREQ 0\r-INSERT\r\"([^\"]+)\"\rS 1 R 0\r$");
+        QTest::newRow("LISP function") << "insertExplodedItem" << QStringLiteral("^\\(fn_exp \"([^\"]+)\" T T\\)\r$");
     }
 
     void commandNamesALinkToThatFile()
@@ -36,7 +36,7 @@ private slots:
         CadSimHost cad(QStringLiteral("autocad"));
         QVERIFY(cad.started());
         writeTopDirs({lib.path()});
-        auto form = makeMainForm();
+        auto form = makeMainWindow();
         form->show();
         QCOMPARE(slotHints(*form).value(0), QStringLiteral("テスト.dwg"));
         movePointerOverSlot(*form, 0);

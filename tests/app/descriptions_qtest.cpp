@@ -4,7 +4,7 @@
 #include "library/hintfile.h"
 #include "support/dwgfixture.h"
 #include "support/fakeeditor.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -64,7 +64,7 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> openFolder(const QStringList& drawings, const QByteArray& hintFile);
-    QString hintPath() const { return app::hintFilePath(m_lib->path()); }
+    QString hintPath() const { return library::hintFilePath(m_lib->path()); }
 
     std::unique_ptr<ProgramHome> m_home;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -96,7 +96,7 @@ std::unique_ptr<MainWindow> Descriptions::openFolder(const QStringList& drawings
     if (!hintFile.isNull())
         writeFixtureFile(hintPath(), hintFile);
     writeTopDirs({m_lib->path()});
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     form->show();
     return form;
 }

@@ -1,8 +1,8 @@
 // One proportional face with Japanese coverage for every window, dialog and
 // menu of the program, whatever the locale.
-#include "app/ospreystartform.h"
+#include "app/splashwindow.h"
 #include "platform/appearance.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -40,12 +40,12 @@ void Fonts::everyWindowAndMenuUsesIt()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
-    auto form = makeMainForm();
-    TOspreyStartForm splash;
+    auto form = makeMainWindow();
+    SplashWindow splash;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Kestrel 1.2"), QStringLiteral("削除しますか？"),
                     QMessageBox::Yes | QMessageBox::No);
     const QList<QWidget*> widgets{form.get(),       form->statusLine,   form->topFolderList, form->addTopFolderButton,
-                                  form->pageLabel,     form->popupMenu, form->previewModeMenu, splash.Label1,
+                                  form->pageLabel,     form->popupMenu, form->previewModeMenu, splash.nameLabel,
                                   &box,             box.button(QMessageBox::Yes)};
     for (QWidget* widget : widgets)
         QVERIFY2(QFontInfo(widget->font()).family() == platform::uiFontFamily(),

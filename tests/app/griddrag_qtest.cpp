@@ -2,7 +2,7 @@
 // a slot holding a drawing starts a copy drag whose data is the drawing's
 // file (text/uri-list) and whose picture is the slot's. The drag loop itself
 // is the platform's; the test stands in for its starter.
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 #include "platform/dragout.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // fine wheel steps over the grid, through the real window.
 #include "app/cadinsertion.h"
 #include "support/cadsimhost.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -132,7 +132,7 @@ void MainWindowKeys::theSlotsAndPicturesFollowTheWindowSize()
     }
     QCOMPARE(storedSetting("Form", "Width"), QString::number(size.width()));
     QCOMPARE(storedSetting("Form", "Height"), QString::number(size.height()));
-    auto again = makeMainForm();
+    auto again = makeMainWindow();
     QCOMPARE(again->size(), size);
     QCOMPARE(again->browser().slotSize(), again->slotImages[0]->size());
 }

@@ -3,7 +3,7 @@
 // folder that exists.
 #include "platform/dialogs.h"
 #include "platform/translations.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -112,7 +112,7 @@ void QtTexts::folderDialogOpensInAFolderThatExists()
     auto top = std::make_unique<QTemporaryDir>();
     const QString topPath = top->path();
     writeTopDirs({topPath});
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     if (!topFolderExists)
         top.reset();
     dialogs.clear();

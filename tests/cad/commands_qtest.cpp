@@ -3,7 +3,7 @@
 #include "app/cadinsertion.h"
 #include "cad/commandtext.h"
 #include "support/cadsimhost.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QtTest>
 
@@ -81,7 +81,7 @@ std::unique_ptr<MainWindow> Commands::openDrawing(const QString& folder, const Q
 {
     writeFixtureFile(folder + '/' + name);
     writeTopDirs({folder});
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     form->show();
     movePointerOverSlot(*form, 0);
     return form;
@@ -97,21 +97,21 @@ void Commands::itemTypesTheCommand_data()
     const QString lisp1 = QStringLiteral("(fn_exp \"%1\" T T)\r");
     const QString lisp2 = QStringLiteral("(fn_cut \"%1\" T T)\r");
     QTest::newRow("AutoCAD, command: copy-data, not activated")
-        << "autocad" << "autoCadItem" << "CAD2"
+        << "autocad" << "autoCadItem" << "insertCommandItem"
         << QStringList{"CopyData 2|1|\x03", "CopyData 2|1|" + insert};
-    QTest::newRow("AutoCAD, function 1") << "autocad" << "autoCadItem" << "CAD3"
+    QTest::newRow("AutoCAD, function 1") << "autocad" << "autoCadItem" << "insertExplodedItem"
                                          << QStringList{"CopyData 2|1|\x03", "CopyData 2|1|" + lisp1};
     QTest::newRow("BricsCAD, command: activated, Escape first")
-        << "bricscad" << "bricsCadItem" << "CAD2"
+        << "bricscad" << "bricsCadItem" << "insertCommandItem"
         << QStringList{"Activate 1", "CopyData 1|1|" + kEsc, "Activate 1", "CopyData 1|1|" + insert};
     QTest::newRow("BricsCAD, function 2")
-        << "bricscad" << "bricsCadItem" << "CAD4"
+        << "bricscad" << "bricsCadItem" << "insertCutRepeatItem"
         << QStringList{"Activate 1", "CopyData 1|1|" + kEsc, "Activate 1", "CopyData 1|1|" + lisp2};
     QTest::newRow("IJCAD: keystrokes into the command line")
-        << "ijcad" << "ijCadItem" << "CAD2"
+        << "ijcad" << "ijCadItem" << "insertCommandItem"
         << QStringList{"Activate 1", "Activate 1", "typed into Edit: " + kEsc + insert};
     QTest::newRow("IJCAD Intelli: copy-data")
-        << "ijcad-intelli" << "ijCadItem" << "CAD3"
+        << "ijcad-intelli" << "ijCadItem" << "insertExplodedItem"
         << QStringList{"Activate 1", "CopyData 1|1|" + kEsc, "Activate 1", "CopyData 1|1|" + lisp1};
 }
 
@@ -158,7 +158,7 @@ void Commands::noUsableWindowGivesTheMessage()
     auto form = openDrawing(m_lib->path(), "valve01.dwg");
 
     item(*form, target)->trigger();
-    item(*form, "CAD2")->trigger();
+    item(*form, "insertCommandItem")->trigger();
     QVERIFY(commandEnds(*form));
 
     QCOMPARE(m_dialogs->boxes(), QStringList{"Kestrel 1.2|" + message});
@@ -172,7 +172,7 @@ void Commands::withoutTargetNothingIsSent()
     auto form = openDrawing(m_lib->path(), "valve01.dwg");
     QCOMPARE(form->targetCadItem->text(), QStringLiteral("ターゲットCAD"));
 
-    for (const char* name : {"CAD2", "CAD3", "CAD4"})
+    for (const char* name : {"insertCommandItem", "insertExplodedItem", "insertCutRepeatItem"})
         item(*form, name)->trigger();
     QVERIFY(!form->cadInsertion->busy());
 
@@ -187,15 +187,15 @@ void Commands::unsafeOrOverlongPathIsRefused_data()
     QTest::addColumn<QString>("itemName");
     QTest::addColumn<QString>("outcome");  // "unsafe", "long" or the LISP text sent
     const QString unsafe = QStringLiteral("a\"b) (c\nd.dwg");
-    QTest::newRow("-INSERT refuses a quote and a line break") << "" << unsafe << "CAD2" << "unsafe";
+    QTest::newRow("-INSERT refuses a quote and a line break") << "" << unsafe << "insertCommandItem" << "unsafe";
     QTest::newRow("LISP call escapes them")
-        << "" << unsafe << "CAD3" << QStringLiteral("(fn \"%1/a\\\"b) (c\\012d.dwg\" T T)\r");
+        << "" << unsafe << "insertExplodedItem" << QStringLiteral("(fn \"%1/a\\\"b) (c\\012d.dwg\" T T)\r");
     QTest::newRow("LISP call doubles a backslash")
-        << "" << QStringLiteral("x\\y.dwg") << "CAD4" << QStringLiteral("(fn \"%1/x\\\\y.dwg\" T T)\r");
-    QTest::newRow("-INSERT refuses an escape character") << "" << QStringLiteral("a\x1b.dwg") << "CAD2"
+        << "" << QStringLiteral("x\\y.dwg") << "insertCutRepeatItem" << QStringLiteral("(fn \"%1/x\\\\y.dwg\" T T)\r");
+    QTest::newRow("-INSERT refuses an escape character") << "" << QStringLiteral("a\x1b.dwg") << "insertCommandItem"
                                                          << "unsafe";
     const QString deep = QString(200, 'f') + '/' + QString(200, 'g') + '/' + QString(100, 'h');
-    QTest::newRow("command longer than a copy-data packet") << deep << "valve01.dwg" << "CAD2" << "long";
+    QTest::newRow("command longer than a copy-data packet") << deep << "valve01.dwg" << "insertCommandItem" << "long";
 }
 
 void Commands::unsafeOrOverlongPathIsRefused()
@@ -237,7 +237,7 @@ void Commands::targetCaption()
     item(*form, "ijCadItem")->trigger();
     QCOMPARE(form->targetCadItem->text(), QStringLiteral("ターゲット = IJCAD"));
     // The entries stay hidden: the double-click is what the user reaches.
-    for (const char* name : {"targetCadItem", "insertionSettingsItem", "CAD2", "CAD3", "CAD4"})
+    for (const char* name : {"targetCadItem", "insertionSettingsItem", "insertCommandItem", "insertExplodedItem", "insertCutRepeatItem"})
         QVERIFY2(!item(*form, name)->isVisible(), name);
 }
 

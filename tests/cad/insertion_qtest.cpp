@@ -3,7 +3,7 @@
 // session bus.
 #include "app/cadinsertion.h"
 #include "support/cadsimhost.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "app/cadinsertion.h"
 #include "cad/commandtext.h"
 #include "support/cadsimhost.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QtTest>
 
@@ -58,7 +58,7 @@ std::unique_ptr<MainWindow> Loading::openWithLspName(const QString& lspName)
     writeTopDirs({m_files->path()});
     if (!lspName.isNull())
         writeSettingsFile("[Cad]\nlspName=" + lspName.toUtf8() + "\n");
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     form->show();
     return form;
 }

@@ -4,7 +4,7 @@
 // the status line, and the window goes on meanwhile.
 #include "app/cadinsertion.h"
 #include "support/cadsimhost.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 #include "app/cadinsertion.h"
 #include "cad/insertionsettingsdialog.h"
 #include "support/cadsimhost.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QtTest>
 
@@ -76,7 +76,7 @@ void SettingsDialog::cleanup()
 
 void SettingsDialog::cascadeFromTheStartValues()
 {
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     QCOMPARE(form->cadInsertion->settingsDialog()->windowTitle(), QStringLiteral("挿入設定"));
     QStringList shown;
     QString lispFile, function1;
@@ -128,7 +128,7 @@ void SettingsDialog::rulesAfterEachChange()
 {
     QFETCH(QString, click);
     QFETCH(QStringList, state);
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     QStringList shown;
     runDialog(*form, [&](InsertionSettingsDialog& dialog) {
         for (const QString& name : click.split(','))
@@ -144,7 +144,7 @@ void SettingsDialog::confirmStoresTheSettingsAndTheLispItemFollows()
     writeFixtureFile(lisp);
     CadSimHost cad("nanocad");
     QVERIFY(cad.started());
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
 
     runDialog(*form, [&](InsertionSettingsDialog& dialog) {
         QTest::mouseClick(dialog.useLispBox, Qt::LeftButton, {}, QPoint(4, 8));
@@ -179,7 +179,7 @@ void SettingsDialog::confirmStoresTheSettingsAndTheLispItemFollows()
 
 void SettingsDialog::cancelChangesNothing()
 {
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     const QString caption = form->loadLispItem->text();
     runDialog(*form, [&](InsertionSettingsDialog& dialog) {
         QTest::mouseClick(dialog.useLispBox, Qt::LeftButton, {}, QPoint(4, 8));

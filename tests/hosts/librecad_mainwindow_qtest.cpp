@@ -6,7 +6,7 @@
 #include "librecadsession.h"
 
 #include "app/cadinsertion.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QDBusPendingReply>
 #include <QJsonArray>

@@ -108,8 +108,8 @@ TEST(ByteNames, TheBrowserListsThemAndTheirPicturesAreRead)
 
     // The drawing's own preview, read through its name of bytes, as from the corpus file.
     QImage viaBytes(64, 64, QImage::Format_RGB32), direct(64, 64, QImage::Format_RGB32);
-    EXPECT_EQ(app::fillSlotPicture(path, viaBytes, true), app::SlotPicture::Preview);
-    EXPECT_EQ(app::fillSlotPicture(previewDrawing(), direct, true), app::SlotPicture::Preview);
+    EXPECT_EQ(library::fillSlotPicture(path, viaBytes, true), library::SlotPicture::Preview);
+    EXPECT_EQ(library::fillSlotPicture(previewDrawing(), direct, true), library::SlotPicture::Preview);
     EXPECT_EQ(viaBytes, direct);
     // A picture beside a drawing of such a name is found by the same bytes.
     const QByteArray bmp = QFile::encodeName(library.dir.path()) + "/stray\xff.bmp";
@@ -119,7 +119,7 @@ TEST(ByteNames, TheBrowserListsThemAndTheirPicturesAreRead)
     ASSERT_TRUE(picture.save(library.dir.filePath(QStringLiteral("white.bmp")), "BMP"));
     ASSERT_TRUE(bytenames::copyFile(library.dir.filePath(QStringLiteral("white.bmp")), bmp));
     QImage slot(16, 16, QImage::Format_RGB32);
-    EXPECT_EQ(app::fillSlotPicture(library.path("stray\xff.dwg"), slot, false), app::SlotPicture::Bmp);
+    EXPECT_EQ(library::fillSlotPicture(library.path("stray\xff.dwg"), slot, false), library::SlotPicture::Bmp);
 }
 
 // The index keeps such a drawing under its exact bytes, finds it by the name
@@ -135,10 +135,10 @@ TEST(ByteNames, IndexedDescribedAndFoundByTheNameShown)
     // The folder 図面 (in code page 932) describes its drawing too, and the
     // program writes a description file there by the folder's bytes.
     const QString sub = library.path("\x90\x7d\x96\xca");
-    ASSERT_TRUE(platform::writeTextFile(app::hintFilePath(sub), {platform::displayFileName(platform::fileNameFromBytes("\x83\x65\x83\x58\x83\x67"))
+    ASSERT_TRUE(platform::writeTextFile(library::hintFilePath(sub), {platform::displayFileName(platform::fileNameFromBytes("\x83\x65\x83\x58\x83\x67"))
                                          + QStringLiteral(",中の図面")},
                                         platform::TextEncoding::Utf8Bom, QStringLiteral("\r\n")));
-    search::LibraryIndex index(app::libraryIndexOptions());
+    search::LibraryIndex index(library::libraryIndexOptions());
     ASSERT_TRUE(index.open(library.dir.filePath(QStringLiteral("index.sqlite"))));
     const search::RefreshStats stats = index.refresh({library.dir.path()}, true);
     EXPECT_EQ(stats.drawings, 12);
@@ -175,13 +175,13 @@ TEST(ByteNames, DescriptionLinesUseTheNameShown)
     const QString shown = platform::displayFileName(name);
     EXPECT_FALSE(platform::hasEscapedBytes(shown));
     QStringList lines;
-    EXPECT_TRUE(app::updateHintLines(lines, {name, QStringLiteral("a b.dwg")}));
+    EXPECT_TRUE(library::updateHintLines(lines, {name, QStringLiteral("a b.dwg")}));
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], app::drawingKey(shown) + u',' + shown);
-    EXPECT_EQ(app::drawingKey(name), app::drawingKey(shown));
-    EXPECT_FALSE(app::updateHintLines(lines, {name, QStringLiteral("a b.dwg")}));  // named already
-    lines[0] = app::drawingKey(shown) + QStringLiteral(",説明");
-    EXPECT_EQ(app::findDescription(lines, app::drawingKey(name)), QStringLiteral("説明"));
+    EXPECT_EQ(lines[0], library::drawingKey(shown) + u',' + shown);
+    EXPECT_EQ(library::drawingKey(name), library::drawingKey(shown));
+    EXPECT_FALSE(library::updateHintLines(lines, {name, QStringLiteral("a b.dwg")}));  // named already
+    lines[0] = library::drawingKey(shown) + QStringLiteral(",説明");
+    EXPECT_EQ(library::findDescription(lines, library::drawingKey(name)), QStringLiteral("説明"));
 }
 
 // The fuzz target's kept inputs: names that once broke the mapping.

@@ -229,7 +229,7 @@ TEST(DxfDrawings, TheIndexFindsADxfDrawingByItsDescription)
     ASSERT_TRUE(writeFixtureFile(top + QStringLiteral("/Valves/check.dxf.bak")));
     ASSERT_TRUE(writeFixtureFile(top + QStringLiteral("/Valves/KestrelHint.txt"),
                                  "gate,Gate valve DN50\nglobe,Globe valve DN50\ncheck,Check valve DN50\n"));
-    search::LibraryIndex index(app::libraryIndexOptions());
+    search::LibraryIndex index(library::libraryIndexOptions());
     ASSERT_TRUE(index.open(dir.filePath(QStringLiteral("cache/index.sqlite"))));
     const search::RefreshStats stats = index.refresh({top}, true);
     EXPECT_EQ(stats.drawings, 2);
@@ -283,7 +283,7 @@ TEST(DxfDrawings, ADxfDrawingIsRenderedUnlessAPictureIsBesideIt)
     ASSERT_TRUE(QFile::copy(corpusDxf(), dxf));
     QImage slot(120, 100, QImage::Format_RGB32);
 
-    ASSERT_EQ(app::fillSlotPicture(dxf, slot, true), app::SlotPicture::Rendered);
+    ASSERT_EQ(library::fillSlotPicture(dxf, slot, true), library::SlotPicture::Rendered);
     EXPECT_GT(litPixels(slot), 50);
     EXPECT_EQ(slot.size(), QSize(120, 100));
     EXPECT_NE(slot.pixel(1 + slot.width() / 8, 1 + slot.width() / 8) & 0xFFFFFF, kAqua & 0xFFFFFF);
@@ -293,7 +293,7 @@ TEST(DxfDrawings, ADxfDrawingIsRenderedUnlessAPictureIsBesideIt)
     red.fill(Qt::black);
     QPainter(&red).fillRect(5, 5, 30, 20, Qt::red);
     ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("part.png")), "PNG"));
-    ASSERT_EQ(app::fillSlotPicture(dxf, slot, true), app::SlotPicture::Png);
+    ASSERT_EQ(library::fillSlotPicture(dxf, slot, true), library::SlotPicture::Png);
     EXPECT_EQ(slot.pixelColor(slot.width() / 2, slot.height() / 2), QColor(Qt::red));
 }
 
@@ -316,7 +316,7 @@ TEST(DxfDrawings, ADxfDrawingThatCannotBeReadShowsTheNoPictureSlot)
         ASSERT_TRUE(writeFixtureFile(path, c.bytes));
         QImage slot(96, 80, QImage::Format_RGB32);
         slot.fill(Qt::red);
-        EXPECT_EQ(app::fillSlotPicture(path, slot, true), app::SlotPicture::None);
+        EXPECT_EQ(library::fillSlotPicture(path, slot, true), library::SlotPicture::None);
         // The aqua cross near the top-left corner, black elsewhere: the slot
         // of a DWG drawing without a preview.
         const int a = slot.width() / 8;

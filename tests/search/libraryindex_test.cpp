@@ -27,7 +27,7 @@ const bool kJapaneseCodePage = [] {
 
 struct IndexedLibrary : ::testing::Test {
     Library lib;
-    LibraryIndex index{app::libraryIndexOptions()};
+    LibraryIndex index{library::libraryIndexOptions()};
 
     void SetUp() override
     {
@@ -169,7 +169,7 @@ TEST(LibraryMatching, NamesAndDescriptionsMatchAcrossWidthsKanaAndCase)
     lib.drawing(QStringLiteral("bigate.dwg"));
     lib.drawing(QStringLiteral("Gate.dwg"));
     lib.hint(QString(), QStringLiteral("gate01,\"ゲート弁 DN50\"\npump,渦巻ポンプ\n").toUtf8());
-    LibraryIndex index(app::libraryIndexOptions());
+    LibraryIndex index(library::libraryIndexOptions());
     ASSERT_TRUE(index.open(lib.indexPath()));
     index.refresh({lib.top()}, true);
 
@@ -215,7 +215,7 @@ struct ShortWordLibrary : ::testing::Test {
         {QStringLiteral("x y"), QStringLiteral("_-")},
     };
     Library lib;
-    LibraryIndex index{app::libraryIndexOptions()};
+    LibraryIndex index{library::libraryIndexOptions()};
 
     void SetUp() override
     {
@@ -223,7 +223,7 @@ struct ShortWordLibrary : ::testing::Test {
         for (const auto& [name, description] : drawings) {
             lib.drawing(name + QStringLiteral(".dwg"));
             if (!description.isEmpty())
-                hint += app::quoteHintField(name) + u',' + app::quoteHintField(description) + u'\n';
+                hint += library::quoteHintField(name) + u',' + library::quoteHintField(description) + u'\n';
         }
         lib.hint(QString(), hint.toUtf8());
         ASSERT_TRUE(index.open(lib.indexPath()));
@@ -336,7 +336,7 @@ TEST(LibraryDescriptions, DescriptionFilesAreReadInEveryEncodingTheProgramReads)
         Library lib;
         lib.drawing(QStringLiteral("valve.dwg"));
         lib.hint(QString(), c.bytes);
-        LibraryIndex index(app::libraryIndexOptions());
+        LibraryIndex index(library::libraryIndexOptions());
         ASSERT_TRUE(index.open(lib.indexPath()));
         index.refresh({lib.top()}, true);
         const auto matches = index.find(QStringLiteral("ゲート弁"));
@@ -360,7 +360,7 @@ TEST(LibraryDescriptions, TheWholeDescriptionIsSearched)
         lib.drawing(QStringLiteral("KV-1234.dwg"));
         lib.drawing(QStringLiteral("GV-5678.dwg"));
         lib.hint(QString(), c.bytes);
-        LibraryIndex index(app::libraryIndexOptions());
+        LibraryIndex index(library::libraryIndexOptions());
         ASSERT_TRUE(index.open(lib.indexPath()));
         index.refresh({lib.top()}, true);
         const MatchCase queries[] = {
@@ -398,7 +398,7 @@ TEST(LibraryIndexFile, ReadOnlyLibraryIsIndexedWithoutAWrite)
     }
     QFile::setPermissions(lib.top(), QFile::ReadOwner | QFile::ExeOwner);
 
-    LibraryIndex index(app::libraryIndexOptions());
+    LibraryIndex index(library::libraryIndexOptions());
     ASSERT_TRUE(index.open(lib.indexPath()));
     EXPECT_EQ(index.refresh({lib.top()}, true).drawings, 1);
     EXPECT_EQ(namesOf(index.find(QStringLiteral("first"))), QStringList{"one.dwg"});
@@ -448,7 +448,7 @@ TEST(LibraryIndexFile, DamagedIndexIsMadeAnew)
             lib.drawing(QStringLiteral("F%1/valve%2.dwg").arg(i).arg(i));
         lib.age();
         {
-            LibraryIndex index(app::libraryIndexOptions());
+            LibraryIndex index(library::libraryIndexOptions());
             ASSERT_TRUE(index.open(lib.indexPath()));
             index.refresh({lib.top()}, true);
             // Everything in the main file: the damage below is not undone by the log.
@@ -458,7 +458,7 @@ TEST(LibraryIndexFile, DamagedIndexIsMadeAnew)
         }
         c.damage(lib.indexPath());
 
-        LibraryIndex index(app::libraryIndexOptions());
+        LibraryIndex index(library::libraryIndexOptions());
         ASSERT_TRUE(index.open(lib.indexPath()));
         EXPECT_FALSE(index.isPrivate());
         RefreshStats stats = index.refresh({lib.top()}, true);
@@ -485,7 +485,7 @@ TEST(LibraryIndexFile, IndexOfAnOlderVersionIsMadeAnew)
                  " norm_name TEXT NOT NULL, norm_desc TEXT NOT NULL, UNIQUE(folder, name));"
                  "PRAGMA user_version=1;");
     }
-    LibraryIndex index(app::libraryIndexOptions());
+    LibraryIndex index(library::libraryIndexOptions());
     ASSERT_TRUE(index.open(lib.indexPath()));
     EXPECT_FALSE(index.isPrivate());
     EXPECT_TRUE(index.needsRebuild());
@@ -499,7 +499,7 @@ TEST(LibraryIndexFile, LockedIndexLeavesTheFileAloneAndServesAPrivateOne)
 {
     Library lib;
     lib.drawing(QStringLiteral("gate.dwg"));
-    search::IndexOptions options = app::libraryIndexOptions();
+    search::IndexOptions options = library::libraryIndexOptions();
     options.busyTimeoutMs = 50;
     {
         LibraryIndex index(options);
@@ -533,7 +533,7 @@ TEST(LibraryIndexFile, IndexFolderThatCannotBeMadeFallsBackToAPrivateIndex)
     Library lib;
     lib.drawing(QStringLiteral("gate.dwg"));
     writeFixtureFile(lib.top() + QStringLiteral("/../blocker"), "a file, not a folder");
-    LibraryIndex index(app::libraryIndexOptions());
+    LibraryIndex index(library::libraryIndexOptions());
     ASSERT_TRUE(index.open(lib.top() + QStringLiteral("/../blocker/index.sqlite")));
     EXPECT_TRUE(index.isPrivate());
     EXPECT_EQ(index.refresh({lib.top()}, true).drawings, 1);

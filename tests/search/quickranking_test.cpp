@@ -37,7 +37,7 @@ std::vector<std::string> shown(const std::vector<Match>& matches)
 // and Latin pieces in names and descriptions, drawings without description.
 struct GeneratedLibrary : ::testing::Test {
     Library lib;
-    LibraryIndex index{app::libraryIndexOptions()};
+    LibraryIndex index{library::libraryIndexOptions()};
     int drawings = 0;
 
     void SetUp() override
@@ -66,7 +66,7 @@ struct GeneratedLibrary : ::testing::Test {
                     ++drawings;
                     const QString description = QString::fromUtf8(words[random() % std::size(words)]);
                     if (!description.isEmpty())
-                        hint += app::quoteHintField(name) + u',' + app::quoteHintField(description) + u'\n';
+                        hint += library::quoteHintField(name) + u',' + library::quoteHintField(description) + u'\n';
                 }
                 lib.hint(folder, hint.toUtf8());
             }
@@ -121,7 +121,7 @@ TEST_F(GeneratedLibrary, QuickLookUpFollowsChangesMadeHereAndByAnotherConnection
 {
     expectSameAsPlain(index);
     // Another program's index on the same file sees drawings come and go.
-    LibraryIndex other(app::libraryIndexOptions());
+    LibraryIndex other(library::libraryIndexOptions());
     ASSERT_TRUE(other.open(lib.indexPath()));
     lib.drawing(QStringLiteral("g2/f1/k_new.dwg"));
     lib.drawing(QStringLiteral("g0/AAA 弁.dwg"));

@@ -18,7 +18,7 @@ TEST(SearchService, RefreshesAndAnswersTheNewestQuery)
     for (int i = 0; i < 5; ++i)
         makeDrawings(lib.at(QStringLiteral("F%1").arg(i)), 20, QStringLiteral("valve"));
     lib.drawing(QStringLiteral("pump.dwg"));
-    search::SearchService service(app::libraryIndexOptions(), lib.indexPath());
+    search::SearchService service(library::libraryIndexOptions(), lib.indexPath());
     QSignalSpy refreshed(&service, &search::SearchService::refreshFinished);
     QSignalSpy answered(&service, &search::SearchService::resultsReady);
 

@@ -32,8 +32,8 @@ TEST_P(BundledConverter, ConvertsADrawingThatLoadsWithItsLayersOn)
 {
     const QString dwg = corpus(QString::fromLatin1(GetParam()));
     QTemporaryDir out;
-    ASSERT_EQ(app::runConverter(testconverters::bundled(), dwg, out.path()), app::ConverterOutcome::Finished);
-    const QString dxf = app::convertedDxfPath(dwg, out.path());
+    ASSERT_EQ(app::runConverter(testconverters::bundled(), dwg, out.path()), library::ConverterOutcome::Finished);
+    const QString dxf = library::convertedDxfPath(dwg, out.path());
     ASSERT_TRUE(QFileInfo(dxf).isFile());
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(dxf).fileName()});
 
@@ -45,7 +45,7 @@ TEST_P(BundledConverter, ConvertsADrawingThatLoadsWithItsLayersOn)
     for (const dxf::TLayer& layer : store.Layers)
         EXPECT_GT(layer.color, 0) << layer.Name.toStdString();
     QImage picture(256, 220, QImage::Format_RGB32);
-    EXPECT_GT(app::drawWholeDrawing(store, picture, 1), 0);
+    EXPECT_GT(library::drawWholeDrawing(store, picture, 1), 0);
     EXPECT_GT(litPixels(picture), 50);
 }
 
@@ -70,7 +70,7 @@ TEST_P(BundledConverterRefusal, EndsWithOneLineAndNoFile)
     const Refusal& refusal = GetParam();
     QTemporaryDir out;
     QProcess process;
-    process.start(testconverters::bundled(), app::converterArguments(refusal.drawing, out.path()));
+    process.start(testconverters::bundled(), library::converterArguments(refusal.drawing, out.path()));
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);

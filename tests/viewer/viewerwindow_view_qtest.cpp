@@ -5,7 +5,6 @@
 #include "dxf/loaddrawing.h"
 #include "dxf/render.h"
 #include "library/dxfimage.h"
-#include "library/drawingstore.h"
 #include "drawingfixture.h"
 #include "largedrawing.h"
 #include "support/memorylimit.h"
@@ -723,7 +722,8 @@ private slots:
         const QStringList layers = layerItems(*form);
 
         QImage thumbnail(256, 256, QImage::Format_Indexed8);
-        QVERIFY(app::makeDxfImage(app::drawingStore(),
+        dxf::DxfStore thumbnailStore;
+        QVERIFY(library::makeDxfImage(thumbnailStore,
                                   Drawing().layer("OTHER", 4).circle("OTHER", 5, 5, 100).write(dir, "other.dxf"),
                                   thumbnail, nullptr));
         form->redrawView(true, false);

@@ -23,7 +23,7 @@ int runFind(const QStringList& args)
     if (query.trimmed().isEmpty())
         return toolError(QStringLiteral("usage: find [--top DIR]... QUERY"));
 
-    search::LibraryIndex index(app::libraryIndexOptions());
+    search::LibraryIndex index(library::libraryIndexOptions());
     search::RefreshStats stats;
     if (!openFreshIndex(index, parsed, stats, error))
         return toolError(error);

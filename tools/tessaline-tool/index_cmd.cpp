@@ -21,7 +21,7 @@ int runIndex(const QStringList& args)
     if (!parsed.rest.isEmpty())
         return toolError(QStringLiteral("usage: index [--top DIR]..."));
 
-    search::LibraryIndex index(app::libraryIndexOptions());
+    search::LibraryIndex index(library::libraryIndexOptions());
     search::RefreshStats stats;
     if (!openFreshIndex(index, parsed, stats, error))
         return toolError(error);

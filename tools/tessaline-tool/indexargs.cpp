@@ -24,7 +24,7 @@ bool parseIndexArgs(const QStringList& args, IndexArgs& parsed, QString& error)
         }
     }
     parsed.registered = tops.isEmpty();
-    parsed.tops = parsed.registered ? app::registeredTopFolders() : tops;
+    parsed.tops = parsed.registered ? library::registeredTopFolders() : tops;
     return true;
 }
 

@@ -129,7 +129,7 @@ int runRender(const QStringList& args)
     }
 
     dxf::DxfStore& store = keptStore();
-    app::DxfRenderTimes times;
+    library::DxfRenderTimes times;
     platform::defaultFontFace(); // looked up while the drawing loads
     if (!loadKeptDrawing(drawing, reports, &times))
         return reportedFailure(options.input, reports,
@@ -138,7 +138,7 @@ int runRender(const QStringList& args)
     QImage picture(options.width, options.height, QImage::Format_RGB32);
     QElapsedTimer timer;
     timer.start();
-    const int drawn = app::drawWholeDrawing(store, picture, options.colorMode, options.layer);
+    const int drawn = library::drawWholeDrawing(store, picture, options.colorMode, options.layer);
     times.drawSeconds = double(timer.nsecsElapsed()) / 1e9;
 
     QString error;

@@ -34,10 +34,10 @@ bool fillSlotFromDxf(const QString& input, QImage& slot, platform::ReportSink& r
     const int height = std::max(1, int(std::nearbyint(slot.width() * 220.0 / 256.0)));
     QImage bitmap(slot.width(), height, QImage::Format_Indexed8);
     platform::defaultFontFace(); // looked up while the drawing loads
-    if (!loadKeptDrawing(input, reports) || !app::drawDxfImage(keptStore(), bitmap))
+    if (!loadKeptDrawing(input, reports) || !library::drawDxfImage(keptStore(), bitmap))
         return false;
-    app::clearSlot(slot, qRgb(0, 0, 0));
-    app::fitPictureIntoSlot(bitmap.convertToFormat(QImage::Format_RGB32), slot, true);
+    library::clearSlot(slot, qRgb(0, 0, 0));
+    library::fitPictureIntoSlot(bitmap.convertToFormat(QImage::Format_RGB32), slot, true);
     return true;
 }
 
@@ -47,7 +47,7 @@ bool fillSlotFromDxf(const QString& input, QImage& slot, platform::ReportSink& r
 bool fillSlotFromDwg(const QString& input, QImage& slot, bool convert, platform::ReportSink& reports,
                      QString& why)
 {
-    if (app::fillSlotPicture(input, slot, true) != app::SlotPicture::None)
+    if (library::fillSlotPicture(input, slot, true) != library::SlotPicture::None)
         return true;
     if (!convert || !input.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive))
         return false;

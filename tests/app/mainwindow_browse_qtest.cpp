@@ -3,7 +3,7 @@
 #include "app/dwgtodxf.h"
 #include "platform/folders.h"
 #include "support/converters.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
@@ -40,7 +40,7 @@ QStringList hintsOf(const MainWindow& form, int first, int last)
 
 } // namespace
 
-class MainFormBrowse : public QObject {
+class MainWindowBrowse : public QObject {
     Q_OBJECT
 private slots:
     void drawingsOnlyDeepInTheTree();
@@ -66,7 +66,7 @@ private slots:
     void theRightButtonOnAListOpensThePopupMenu();
 };
 
-void MainFormBrowse::drawingsOnlyDeepInTheTree()
+void MainWindowBrowse::drawingsOnlyDeepInTheTree()
 {
     TopFolderLibrary lib;
     QDir().mkpath(lib.at(QStringLiteral("A")));
@@ -80,7 +80,7 @@ void MainFormBrowse::drawingsOnlyDeepInTheTree()
     QCOMPARE(form->statusLine->text(), QString());
 }
 
-void MainFormBrowse::drawingsInTheTopFolderAndASubFolder()
+void MainWindowBrowse::drawingsInTheTopFolderAndASubFolder()
 {
     TopFolderLibrary lib;
     // Names sort with letter case ignored; "*.DWG" counts as a drawing.
@@ -103,7 +103,7 @@ void MainFormBrowse::drawingsInTheTopFolderAndASubFolder()
     QCOMPARE(form->browser().drawings(), QStringList{"d001.dwg"});
 }
 
-void MainFormBrowse::treeWithoutDrawings()
+void MainWindowBrowse::treeWithoutDrawings()
 {
     TopFolderLibrary lib;
     QDir().mkpath(lib.at(QStringLiteral("empty/deeper")));
@@ -129,7 +129,7 @@ void MainFormBrowse::treeWithoutDrawings()
     QCOMPARE(form->browser().pageTop(), 0);
 }
 
-void MainFormBrowse::theScanShowsRunningCounts()
+void MainWindowBrowse::theScanShowsRunningCounts()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 3);
@@ -159,7 +159,7 @@ void MainFormBrowse::theScanShowsRunningCounts()
     QCOMPARE(form->statusLine->text(), QString());
 }
 
-void MainFormBrowse::registeringFolders()
+void MainWindowBrowse::registeringFolders()
 {
     TopFolderLibrary lib;
     const QString alpha = lib.at(QStringLiteral("alpha"));
@@ -169,7 +169,7 @@ void MainFormBrowse::registeringFolders()
     makeDrawings(beta, 2);
     makeDrawings(gamma, 3);
     writeTopDirs({alpha, gamma});
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     QCOMPARE(form->topFolderList->currentText(), alpha);
 
     // Registered already (another letter case): nothing changes.
@@ -196,7 +196,7 @@ void MainFormBrowse::registeringFolders()
              alpha + "\n" + beta + "\n" + gamma + "\n");
 }
 
-void MainFormBrowse::deletingTheLastFolder()
+void MainWindowBrowse::deletingTheLastFolder()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 31);
@@ -221,11 +221,11 @@ void MainFormBrowse::deletingTheLastFolder()
 
     QCOMPARE(readFixtureFile(topDirsFilePath()), QByteArray());
     QCOMPARE(storedSetting("DWG", "topDir"), QString());
-    form = makeMainForm();
+    form = makeMainWindow();
     QCOMPARE(comboItems(form->topFolderList), QStringList{lib.home.path()});
 }
 
-void MainFormBrowse::deleteAnsweredNoKeepsTheFolder()
+void MainWindowBrowse::deleteAnsweredNoKeepsTheFolder()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 2);
@@ -236,7 +236,7 @@ void MainFormBrowse::deleteAnsweredNoKeepsTheFolder()
     QCOMPARE(form->browser().drawings().size(), 2);
 }
 
-void MainFormBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
+void MainWindowBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
 {
     TopFolderLibrary lib;
     const QString longName = QStringLiteral("a_rather_long_folder_name_for_drawings_of_valves_and_pumps");
@@ -261,7 +261,7 @@ void MainFormBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
     combo->hidePopup();
 }
 
-void MainFormBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
+void MainWindowBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 300);
@@ -285,7 +285,7 @@ void MainFormBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
 
 // A top folder chosen while another tree is still read: the older walk's
 // result is void, whichever ends first.
-void MainFormBrowse::aNewerTopFolderVoidsTheOlderScan()
+void MainWindowBrowse::aNewerTopFolderVoidsTheOlderScan()
 {
     TopFolderLibrary lib;
     const QString alpha = lib.at(QStringLiteral("alpha"));
@@ -294,7 +294,7 @@ void MainFormBrowse::aNewerTopFolderVoidsTheOlderScan()
         makeDrawings(alpha + QStringLiteral("/a%1").arg(i, 2, 10, QLatin1Char('0')), 1);
     makeDrawings(beta + QStringLiteral("/two"), 3, QStringLiteral("t"));
     writeTopDirs({alpha, beta});
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     QCOMPARE(form->folderList->count(), 40);
     emit form->topFolderList->activated(0);
     QVERIFY(form->browser().scanning());
@@ -307,7 +307,7 @@ void MainFormBrowse::aNewerTopFolderVoidsTheOlderScan()
     QCOMPARE(hintsOf(*form, 0, 3), (QStringList{"t001.dwg", "t002.dwg", "t003.dwg", ""}));
 }
 
-void MainFormBrowse::thirtyDrawingsMakeOnePage()
+void MainWindowBrowse::thirtyDrawingsMakeOnePage()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 30);
@@ -326,7 +326,7 @@ void MainFormBrowse::thirtyDrawingsMakeOnePage()
     QCOMPARE(hintsOf(*form, 29, 29), QStringList{"d030.dwg"});
 }
 
-void MainFormBrowse::thirtyOneDrawingsPageForwardAndBack()
+void MainWindowBrowse::thirtyOneDrawingsPageForwardAndBack()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 31);
@@ -358,7 +358,7 @@ void MainFormBrowse::thirtyOneDrawingsPageForwardAndBack()
     QVERIFY(!form->browser().canPageBack());
 }
 
-void MainFormBrowse::aClickPagesOnce_data()
+void MainWindowBrowse::aClickPagesOnce_data()
 {
     QTest::addColumn<bool>("heldPastTheFirstTick");
     QTest::newRow("released at once") << false;
@@ -367,7 +367,7 @@ void MainFormBrowse::aClickPagesOnce_data()
 
 // A press released before the first repeat tick pages once, and so does a
 // press held until the first tick has paged.
-void MainFormBrowse::aClickPagesOnce()
+void MainWindowBrowse::aClickPagesOnce()
 {
     QFETCH(bool, heldPastTheFirstTick);
     TopFolderLibrary lib;
@@ -402,7 +402,7 @@ void MainFormBrowse::aClickPagesOnce()
     QVERIFY(!form->pageRepeatTimer->isActive());
 }
 
-void MainFormBrowse::holdingTheButtonPagesToTheEndAndStops()
+void MainWindowBrowse::holdingTheButtonPagesToTheEndAndStops()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
@@ -420,7 +420,7 @@ void MainFormBrowse::holdingTheButtonPagesToTheEndAndStops()
     QTest::mouseRelease(form->pageForward, Qt::LeftButton);
 }
 
-void MainFormBrowse::choosingADrawingInComboBox3()
+void MainWindowBrowse::choosingADrawingInComboBox3()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
@@ -455,7 +455,7 @@ void MainFormBrowse::choosingADrawingInComboBox3()
     QCOMPARE(form->slotPanels[14]->bevelOuter(), platform::BevelPanel::Bevel::Raised);
 }
 
-void MainFormBrowse::theWheelPagesOnlyOverTheGrid()
+void MainWindowBrowse::theWheelPagesOnlyOverTheGrid()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
@@ -480,7 +480,7 @@ void MainFormBrowse::theWheelPagesOnlyOverTheGrid()
     QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
 }
 
-void MainFormBrowse::aFolderEmptiedAfterTheScanTurnsBlack()
+void MainWindowBrowse::aFolderEmptiedAfterTheScanTurnsBlack()
 {
     TopFolderLibrary lib;
     const QStringList names = makeDrawings(lib.top(), 31);
@@ -506,7 +506,7 @@ void MainFormBrowse::aFolderEmptiedAfterTheScanTurnsBlack()
 // While the pictures of a page are still being made (slowly), the window
 // takes a paging click and shows the new page at once; the old page's
 // pictures, when they come, are dropped.
-void MainFormBrowse::aPageOfSlowPicturesDoesNotHoldTheWindow()
+void MainWindowBrowse::aPageOfSlowPicturesDoesNotHoldTheWindow()
 {
     QSemaphore gate;  // every picture waits for a permit
     std::atomic<int> started{0};
@@ -545,7 +545,7 @@ void MainFormBrowse::aPageOfSlowPicturesDoesNotHoldTheWindow()
 
 // The menu's commands act on the drawing of the slot last pointed at: an
 // empty slot passed on the way to the menu changes nothing.
-void MainFormBrowse::theViewCommandActsOnTheDrawingPointedAt()
+void MainWindowBrowse::theViewCommandActsOnTheDrawingPointedAt()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 3);
@@ -561,7 +561,7 @@ void MainFormBrowse::theViewCommandActsOnTheDrawingPointedAt()
     QStringList viewed;
     form->viewDxf = [&](const QString& converted) { viewed.append(converted); };
     const auto convertedOf = [](const char* name) {
-        return app::convertedDxfPath(QLatin1String(name), platform::conversionFolder());
+        return library::convertedDxfPath(QLatin1String(name), platform::conversionFolder());
     };
     auto rightClick = [&](int slot) {
         QWidget* image = form->slotImages[slot];
@@ -585,7 +585,7 @@ void MainFormBrowse::theViewCommandActsOnTheDrawingPointedAt()
 
 // A right button on any of the three lists opens the window's popup menu
 // and leaves the list closed.
-void MainFormBrowse::theRightButtonOnAListOpensThePopupMenu()
+void MainWindowBrowse::theRightButtonOnAListOpensThePopupMenu()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.at(QStringLiteral("sub")), 2);
@@ -604,5 +604,5 @@ void MainFormBrowse::theRightButtonOnAListOpensThePopupMenu()
     }
 }
 
-QTEST_MAIN(MainFormBrowse)
-#include "mainform_browse_qtest.moc"
+QTEST_MAIN(MainWindowBrowse)
+#include "mainwindow_browse_qtest.moc"

@@ -5,7 +5,7 @@
 #include "app/cadinsertion.h"
 #include "support/cadsimhost.h"
 #include "app/searchcontroller.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,9 +42,9 @@ struct SearchLibrary {
 };
 
 // The main window, shown and active, so that its keys reach it as a user's do.
-std::unique_ptr<MainWindow> shownMainForm()
+std::unique_ptr<MainWindow> shownMainWindow()
 {
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get()))
@@ -90,7 +90,7 @@ QString slotPath(const MainWindow& form, int slot)
 
 } // namespace
 
-class MainFormSearch : public QObject {
+class MainWindowSearch : public QObject {
     Q_OBJECT
 private slots:
     void menuItemAndFieldAreHiddenUntilAsked();
@@ -104,10 +104,10 @@ private slots:
     void doubleClickOnAMatchInsertsIt();
 };
 
-void MainFormSearch::menuItemAndFieldAreHiddenUntilAsked()
+void MainWindowSearch::menuItemAndFieldAreHiddenUntilAsked()
 {
     SearchLibrary lib;
-    auto form = shownMainForm();
+    auto form = shownMainWindow();
     QCOMPARE(form->searchItem->text(), QStringLiteral("■ 検索 ..."));
     QCOMPARE(form->popupMenu->actions().value(0), form->searchItem);
     QVERIFY(form->popupMenu->actions().value(1)->isSeparator());
@@ -120,10 +120,10 @@ void MainFormSearch::menuItemAndFieldAreHiddenUntilAsked()
     QVERIFY(typeQuery(*form, QStringLiteral("gate")));
 }
 
-void MainFormSearch::matchesFillTheGridAsAFolderWithPages()
+void MainWindowSearch::matchesFillTheGridAsAFolderWithPages()
 {
     SearchLibrary lib;
-    auto form = shownMainForm();
+    auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("gate")));
     QCOMPARE(form->browser().drawings().size(), 35);
     QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
@@ -145,10 +145,10 @@ void MainFormSearch::matchesFillTheGridAsAFolderWithPages()
     QCOMPARE(form->browser().drawings().size(), 35);
 }
 
-void MainFormSearch::pointerShowsDescriptionAndFolder()
+void MainWindowSearch::pointerShowsDescriptionAndFolder()
 {
     SearchLibrary lib;
-    auto form = shownMainForm();
+    auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("dn50")));
     QCOMPARE(form->browser().drawings(),
              (QStringList{"Pipe/ＤＮ５０.dwg", "Valves/Gate/gate001.dwg"}));  // name before description
@@ -164,10 +164,10 @@ void MainFormSearch::pointerShowsDescriptionAndFolder()
     QVERIFY(form->statusLine->text().startsWith(u'['));
 }
 
-void MainFormSearch::escapeReturnsToTheFolderAndPage()
+void MainWindowSearch::escapeReturnsToTheFolderAndPage()
 {
     SearchLibrary lib;
-    auto form = shownMainForm();
+    auto form = shownMainWindow();
     form->onFolderChosen(form->folderList->findText(QStringLiteral("Valves/Gate")));
     form->browser().pageForward();
     QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
@@ -184,10 +184,10 @@ void MainFormSearch::escapeReturnsToTheFolderAndPage()
     QCOMPARE(form->currentFolderPath(), lib.top() + QStringLiteral("/Valves/Gate/"));
 }
 
-void MainFormSearch::anEmptiedQueryKeepsTheFieldUntilEscape()
+void MainWindowSearch::anEmptiedQueryKeepsTheFieldUntilEscape()
 {
     SearchLibrary lib;
-    auto form = shownMainForm();
+    auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("弁")));  // one character, from a description
     QCOMPARE(form->browser().drawings(), QStringList{"gate001.dwg"});
     form->search().field()->selectAll();
@@ -206,10 +206,10 @@ void MainFormSearch::anEmptiedQueryKeepsTheFieldUntilEscape()
     QVERIFY(!form->search().field()->isVisible());
 }
 
-void MainFormSearch::choosingAFolderEndsTheSearch()
+void MainWindowSearch::choosingAFolderEndsTheSearch()
 {
     SearchLibrary lib;
-    auto form = shownMainForm();
+    auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("gate")));
     form->onFolderChosen(form->folderList->findText(QStringLiteral("Pipe")));
     QCOMPARE(comboItems(form->folderList), (QStringList{"A", "Pipe", "Valves/Gate"}));
@@ -218,10 +218,10 @@ void MainFormSearch::choosingAFolderEndsTheSearch()
     QVERIFY(!form->search().field()->isVisible());
 }
 
-void MainFormSearch::noMatchesShowAnEmptyFolder()
+void MainWindowSearch::noMatchesShowAnEmptyFolder()
 {
     SearchLibrary lib;
-    auto form = shownMainForm();
+    auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("nothing-like-it")));
     QVERIFY(form->browser().drawings().isEmpty());
     QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
@@ -235,23 +235,23 @@ void MainFormSearch::noMatchesShowAnEmptyFolder()
     QVERIFY(form->search().field()->isHidden());
 }
 
-void MainFormSearch::settingsKeepTheFolderNotTheSearch()
+void MainWindowSearch::settingsKeepTheFolderNotTheSearch()
 {
     SearchLibrary lib;
     {
-        auto form = shownMainForm();
+        auto form = shownMainWindow();
         QVERIFY(typeQuery(*form, QStringLiteral("gate")));
     }
     QCOMPARE(storedSetting(QStringLiteral("DWG"), QStringLiteral("subDir")), QStringLiteral("A"));
 }
 
 // A match is inserted into the CAD from the search's folder as from its own.
-void MainFormSearch::doubleClickOnAMatchInsertsIt()
+void MainWindowSearch::doubleClickOnAMatchInsertsIt()
 {
     CadSimHost cad(QStringLiteral("nanocad"), {QStringLiteral("--placement"), QStringLiteral("place")});
     QVERIFY(cad.started());
     SearchLibrary lib;
-    auto form = shownMainForm();
+    auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("gate012")));
     QCOMPARE(form->browser().drawings().size(), 1);
 
@@ -265,5 +265,5 @@ void MainFormSearch::doubleClickOnAMatchInsertsIt()
     QVERIFY(lib.dialogs.records().isEmpty());
 }
 
-QTEST_MAIN(MainFormSearch)
-#include "mainform_search_qtest.moc"
+QTEST_MAIN(MainWindowSearch)
+#include "mainwindow_search_qtest.moc"

@@ -1,6 +1,5 @@
 // The plain routines behind the main window's browsing: folder paths, the
-// listing of a tree, the sort rule, pages, drop-down widths and settings.
-#include "app/dropdown.h"
+// listing of a tree, the sort rule, pages and settings.
 #include "library/folderscan.h"
 #include "library/kestrelsettings.h"
 #include "library/paging.h"
@@ -85,22 +84,6 @@ TEST(Paging, PagesLabelsAndTops)
     EXPECT_EQ(pageTopOf(29), 0);
     EXPECT_EQ(pageLabel(0, 0), QStringLiteral("0 / 0"));  // an empty folder
     EXPECT_EQ(pageLabel(60, 3), QStringLiteral("3 / 3"));
-}
-
-TEST(DropDown, WidthMarginScrollBarAndShift)
-{
-    // 600 pixels at 100 %, the window at 1500 on a 1920 screen: 610 wide, moved left.
-    EXPECT_EQ(dropDownWidth(600, 100, 3, 16, 17), 610);
-    EXPECT_TRUE(dropDownNeedsShift(610, 1920, 1500));
-    EXPECT_EQ(shiftedListLeft(1501, 200, 610), 1501 + 200 - 610);
-    EXPECT_FALSE(dropDownNeedsShift(420, 1920, 1500));
-    EXPECT_TRUE(dropDownNeedsShift(421, 1920, 1500));
-    // Exactly 16 items: no scroll bar; 17: one.
-    EXPECT_EQ(dropDownWidth(100, 100, 16, 16, 17), 110);
-    EXPECT_EQ(dropDownWidth(100, 100, 17, 16, 17), 127);
-    // The margin scales and truncates: 125 % gives 12, 150 % gives 15.
-    EXPECT_EQ(dropDownWidth(0, 125, 0, 16, 17), 12);
-    EXPECT_EQ(dropDownWidth(0, 150, 0, 16, 17), 15);
 }
 
 TEST(Settings, DefaultsAndStoredValues)

@@ -2,7 +2,7 @@
 // come back exactly at the next start, whatever dialogs were open. Run on
 // the offscreen platform and, by run-with-wm, under a window manager that
 // frames the window with a border and a title bar.
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QtTest>
 
-class MainFormFrame : public QObject {
+class MainWindowFrame : public QObject {
     Q_OBJECT
 private slots:
     void placeSurvivesTheFolderDialogRunAfterRun();
@@ -52,13 +52,13 @@ private:
 
 } // namespace
 
-void MainFormFrame::placeSurvivesTheFolderDialogRunAfterRun()
+void MainWindowFrame::placeSurvivesTheFolderDialogRunAfterRun()
 {
     ProgramHome home;
     writeSettingsFile("[Form]\nLeft=292\nTop=272\n");
     DialogCanceller canceller;
     for (int run = 1; run <= 3; ++run) {
-        auto form = makeMainForm();
+        auto form = makeMainWindow();
         showPlaced(*form);
         QTRY_COMPARE(form->pos(), QPoint(292, 272));
         const WId nativeWindow = form->winId();
@@ -77,13 +77,13 @@ void MainFormFrame::placeSurvivesTheFolderDialogRunAfterRun()
 
 // The window's size is not fixed: resized as a window manager does when an
 // edge is dragged, its slots grow with it and the size comes back next time.
-void MainFormFrame::theFramedWindowGrowsAndKeepsItsSize()
+void MainWindowFrame::theFramedWindowGrowsAndKeepsItsSize()
 {
     ProgramHome home;
     writeSettingsFile("[Form]\nLeft=40\nTop=40\n");
     const QSize grown(700, 600);
     {
-        auto form = makeMainForm();
+        auto form = makeMainWindow();
         showPlaced(*form);
         QVERIFY(form->minimumSize() != form->maximumSize());
         form->windowHandle()->resize(grown);
@@ -95,10 +95,10 @@ void MainFormFrame::theFramedWindowGrowsAndKeepsItsSize()
     }
     QCOMPARE(storedSetting("Form", "Width"), QString::number(grown.width()));
     QCOMPARE(storedSetting("Form", "Height"), QString::number(grown.height()));
-    auto again = makeMainForm();
+    auto again = makeMainWindow();
     showPlaced(*again);
     QTRY_COMPARE(again->size(), grown);
 }
 
-QTEST_MAIN(MainFormFrame)
-#include "mainform_frame_qtest.moc"
+QTEST_MAIN(MainWindowFrame)
+#include "mainwindow_frame_qtest.moc"

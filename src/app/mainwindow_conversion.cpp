@@ -27,9 +27,9 @@ void MainWindow::connectConversionHandlers()
     };
     m_conversions = new app::ConversionCommands(std::move(seam), this);
 
-    connect(registerConverterItem, &QAction::triggered, this, [this] { ODAFileConverter1Click(); });
+    connect(registerConverterItem, &QAction::triggered, this, [this] { onRegisterConverter(); });
     // showConverterItem is a check item: choosing it in the menu inverts its
-    // mark by itself, which is all ODAFileConverter2Click does.
+    // mark by itself, which is all onToggleConverterShown does.
     connect(viewDrawingItem, &QAction::triggered, m_conversions, &app::ConversionCommands::viewSelected);
     connect(folderBitmapsItem, &QAction::triggered, m_conversions, &app::ConversionCommands::convertFolder);
     connect(treeBitmapsItem, &QAction::triggered, m_conversions, &app::ConversionCommands::convertTree);
@@ -37,7 +37,7 @@ void MainWindow::connectConversionHandlers()
 }
 
 // Any program can be registered; on this system a converter need not end in ".exe".
-void MainWindow::ODAFileConverter1Click()
+void MainWindow::onRegisterConverter()
 {
     const QString start = odaFullName.isEmpty() ? QString() : QFileInfo(odaFullName).absolutePath();
     const QString chosen = platform::dialogs().chooseFile(this, QString(), start, QString());
@@ -45,7 +45,7 @@ void MainWindow::ODAFileConverter1Click()
         odaFullName = QFileInfo(chosen).absoluteFilePath();
 }
 
-void MainWindow::ODAFileConverter2Click()
+void MainWindow::onToggleConverterShown()
 {
     showConverterItem->toggle();
 }

@@ -7,7 +7,7 @@
 #include "platform/filenames.h"
 #include "platform/folders.h"
 #include "support/bytenames.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 #include "support/paths.h"
 
 #include <QDir>
@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-class MainFormNames : public QObject {
+class MainWindowNames : public QObject {
     Q_OBJECT
 
 private slots:
@@ -135,7 +135,7 @@ private slots:
         writeSettingsFile(kMark + "[DWG]\ntopDir=" + top + "\nsubDir=" + kHaikan + "\n");
 
         for (int run = 1; run <= 2; ++run) {
-            auto form = makeMainForm();
+            auto form = makeMainWindow();
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
             const QString shownTop = dir.path() + QStringLiteral("/図面");
@@ -167,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainFormNames)
-#include "mainform_names_qtest.moc"
+QTEST_MAIN(MainWindowNames)
+#include "mainwindow_names_qtest.moc"

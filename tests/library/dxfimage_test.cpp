@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using app::makeDxfImage;
+using library::makeDxfImage;
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST(MakeDxfImage, SavesAnEightBitBmp)
                              nullptr));
     EXPECT_FALSE(inkBox(bitmap).isEmpty());
     const QString path = dir.filePath("drawing.bmp");
-    ASSERT_TRUE(app::saveBitmap8(bitmap, path));
+    ASSERT_TRUE(library::saveBitmap8(bitmap, path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray header = file.read(30);
@@ -135,7 +135,7 @@ TEST(MakeDxfImage, SavesAnEightBitBmp)
     const QImage back(path);
     EXPECT_EQ(back.size(), bitmap.size());
     EXPECT_EQ(inkBox(back), inkBox(bitmap));
-    EXPECT_FALSE(app::saveBitmap8(bitmap, dir.filePath("no/such/folder/x.bmp")));
+    EXPECT_FALSE(library::saveBitmap8(bitmap, dir.filePath("no/such/folder/x.bmp")));
 }
 
 TEST(DrawWholeDrawing, EveryCorpusDxfRendersOrIsRefused)
@@ -155,7 +155,7 @@ TEST(DrawWholeDrawing, EveryCorpusDxfRendersOrIsRefused)
                 continue;
             }
             QImage picture(320, 240, QImage::Format_RGB32);
-            app::drawWholeDrawing(store, picture, 0);
+            library::drawWholeDrawing(store, picture, 0);
             ++rendered;
             withInk += !inkBox(picture).isEmpty();
             EXPECT_TRUE(picture.save(dir.filePath(QString::number(rendered) + ".png")));

@@ -7,7 +7,7 @@
 #include "platform/folders.h"
 #include "support/converters.h"
 #include "support/fakeeditor.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QCursor>
 #include <QDir>
@@ -57,7 +57,7 @@ struct Library {
         // DWG drawings only: the DXF files the stand-in copies from stay out of the lists.
         writeSettingsFile("[ODA]\nFullName=" + converter.toUtf8() + "\n[DWG]\nshowDxf=0\n");
         writeTopDirs({top()});
-        return makeMainForm();
+        return makeMainWindow();
     }
 
     // The argument lists of the stand-in's runs, in order.
@@ -144,7 +144,7 @@ QStringList boxesOf(const ScriptedDialogs& dialogs, const QString& kind)
 
 } // namespace
 
-class MainFormConversion : public QObject {
+class MainWindowConversion : public QObject {
     Q_OBJECT
 
 private slots:
@@ -678,11 +678,11 @@ private slots:
         QCOMPARE(form->odaFullName, chosen);
         QCOMPARE(lib.dialogs.records().front().kind, QStringLiteral("chooseFile"));
 
-        form->ODAFileConverter1Click(); // cancelled: the registration stays
+        form->onRegisterConverter(); // cancelled: the registration stays
         QCOMPARE(form->odaFullName, chosen);
 
         QVERIFY(!form->showConverterItem->isChecked());
-        form->ODAFileConverter2Click();
+        form->onToggleConverterShown();
         QVERIFY(form->showConverterItem->isChecked());
         form->close();
         QCOMPARE(storedSetting("ODA", "FullName"), chosen);
@@ -690,5 +690,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainFormConversion)
-#include "mainform_conversion_qtest.moc"
+QTEST_MAIN(MainWindowConversion)
+#include "mainwindow_conversion_qtest.moc"

@@ -26,7 +26,7 @@ QString storedSetting(const QString& section, const QString& key);
 
 // Makes the main window and waits until it has read the first tree and
 // shown the first page's pictures.
-std::unique_ptr<MainWindow> makeMainForm();
+std::unique_ptr<MainWindow> makeMainWindow();
 
 // Waits (running the event loop) until the browser's tree walk and the
 // pictures of its page are done; false when that took more than 10 s.
@@ -55,6 +55,6 @@ struct TopFolderLibrary {
     std::unique_ptr<MainWindow> open()
     {
         writeTopDirs({top()});
-        return makeMainForm();
+        return makeMainWindow();
     }
 };

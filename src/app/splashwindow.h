@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QWidget>
 
-class TOspreyStartForm : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TOspreyStartForm(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    platform::ShapeBox* Shape1 = nullptr;
+    QLabel* nameLabel = nullptr;
+    QLabel* loadingLabel = nullptr;
+    platform::ShapeBox* markShape = nullptr;
 };

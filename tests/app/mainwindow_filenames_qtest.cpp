@@ -7,7 +7,7 @@
 #include "platform/folders.h"
 #include "support/bytenames.h"
 #include "support/converters.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 #include "viewer/viewerwindow.h"
 
 #include <QFile>
@@ -64,7 +64,7 @@ struct ByteNamedLibrary {
         // The stand-in's DXF files lie beside the drawings: DWG drawings only.
         writeSettingsFile("[ODA]\nFullName=" + testconverters::standIn().toUtf8() + "\n[DWG]\nshowDxf=0\n");
         writeTopDirs({dir.path()});
-        return makeMainForm();
+        return makeMainWindow();
     }
 
     // The argument lists of the stand-in's runs.
@@ -81,7 +81,7 @@ int slotShowing(const MainWindow& form, const QString& hint)
 
 } // namespace
 
-class MainFormFileNames : public QObject {
+class MainWindowFileNames : public QObject {
     Q_OBJECT
 
 private slots:
@@ -177,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainFormFileNames)
-#include "mainform_filenames_qtest.moc"
+QTEST_MAIN(MainWindowFileNames)
+#include "mainwindow_filenames_qtest.moc"

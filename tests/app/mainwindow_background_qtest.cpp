@@ -7,7 +7,7 @@
 #include "library/backgroundpictures.h"
 #include "library/thumbfit.h"
 #include "support/converters.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 #include "support/paths.h"
 
 #include <QDirIterator>
@@ -71,7 +71,7 @@ bool waitForBackground(MainWindow& form)
 
 } // namespace
 
-class MainFormBackground : public QObject {
+class MainWindowBackground : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -84,7 +84,7 @@ private slots:
     void theFolderCommandConvertsInOneConverterKeptRunning();
 };
 
-void MainFormBackground::aDrawingWithoutPreviewGetsItsPictureAndNothingIsWrittenBesideIt()
+void MainWindowBackground::aDrawingWithoutPreviewGetsItsPictureAndNothingIsWrittenBesideIt()
 {
     PrivateCache cache;
     TopFolderLibrary lib;
@@ -140,7 +140,7 @@ void MainFormBackground::aDrawingWithoutPreviewGetsItsPictureAndNothingIsWritten
 // made, the user pages on to a drawing of another kind. Its slot shows its
 // own picture, the empty slots stay black, and no picture of the first page
 // is ever given to a slot of the second.
-void MainFormBackground::aPageLeftBehindNeverPaintsIntoThePageShown()
+void MainWindowBackground::aPageLeftBehindNeverPaintsIntoThePageShown()
 {
     PrivateCache cache;
     TopFolderLibrary lib;
@@ -172,11 +172,11 @@ void MainFormBackground::aPageLeftBehindNeverPaintsIntoThePageShown()
     // was never given anything but b's cross or b's picture.
     QImage expected(form->slotImages[0]->size(), QImage::Format_RGB32);
     expected.fill(Qt::black);
-    QCOMPARE(app::fillSlotPicture(lib.at("b.dwg"), expected, form->browser().clip()), app::SlotPicture::Cached);
+    QCOMPARE(library::fillSlotPicture(lib.at("b.dwg"), expected, form->browser().clip()), library::SlotPicture::Cached);
     QCOMPARE(form->slotImages[0]->picture().convertToFormat(QImage::Format_RGB32), expected);
     QImage first(expected.size(), QImage::Format_RGB32);
     first.fill(Qt::black);
-    QCOMPARE(app::fillSlotPicture(lib.at("a01.dwg"), first, form->browser().clip()), app::SlotPicture::Cached);
+    QCOMPARE(library::fillSlotPicture(lib.at("a01.dwg"), first, form->browser().clip()), library::SlotPicture::Cached);
     QVERIFY(first != expected);
     QVERIFY(!painted.isEmpty());
     for (const auto& [slot, picture] : painted) {
@@ -188,7 +188,7 @@ void MainFormBackground::aPageLeftBehindNeverPaintsIntoThePageShown()
     QVERIFY(!library::ThumbnailCache().lookup(lib.at("a01.dwg")).isNull());
 }
 
-void MainFormBackground::theCheckItemTurnsItOffAndIsKept()
+void MainWindowBackground::theCheckItemTurnsItOffAndIsKept()
 {
     PrivateCache cache;
     TopFolderLibrary lib;
@@ -216,7 +216,7 @@ void MainFormBackground::theCheckItemTurnsItOffAndIsKept()
 // The folder command with the bundled converter: every drawing without a
 // picture through one serving converter, its bitmap beside it, a drawing the
 // converter cannot read (cut short) in the list of failures with a reason.
-void MainFormBackground::theFolderCommandConvertsInOneConverterKeptRunning()
+void MainWindowBackground::theFolderCommandConvertsInOneConverterKeptRunning()
 {
     PrivateCache cache;
     TopFolderLibrary lib;
@@ -244,5 +244,5 @@ void MainFormBackground::theFolderCommandConvertsInOneConverterKeptRunning()
     QVERIFY(failures.size() > lib.at("d.dwg").size() + 2);
 }
 
-QTEST_MAIN(MainFormBackground)
-#include "mainform_background_qtest.moc"
+QTEST_MAIN(MainWindowBackground)
+#include "mainwindow_background_qtest.moc"

@@ -7,7 +7,7 @@
 #include "support/cadsimhost.h"
 #include "support/converters.h"
 #include "support/fakeeditor.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 #include "support/paths.h"
 
 #include <QDir>
@@ -72,7 +72,7 @@ const QStringList kAllDrawings{"A-101.dxf", "b_r12.DXF", "c_sample.dxf", "plain.
 
 } // namespace
 
-class MainFormDxfList : public QObject {
+class MainWindowDxfList : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { qputenv("TESSALINE_ANSI_CODEPAGE", "932"); }
@@ -84,7 +84,7 @@ private slots:
     void hiddenDxfDrawingsKeepTheirDescriptions();
 };
 
-void MainFormDxfList::dxfDrawingsShowTheirPicturesInTheGrid()
+void MainWindowDxfList::dxfDrawingsShowTheirPicturesInTheGrid()
 {
     DxfLibrary lib;
     auto form = lib.open();
@@ -107,7 +107,7 @@ void MainFormDxfList::dxfDrawingsShowTheirPicturesInTheGrid()
     QVERIFY(lib.dialogs.records().isEmpty());
 }
 
-void MainFormDxfList::theMenuItemHidesDxfDrawingsAndIsKept()
+void MainWindowDxfList::theMenuItemHidesDxfDrawingsAndIsKept()
 {
     DxfLibrary lib;
     {
@@ -145,7 +145,7 @@ void MainFormDxfList::theMenuItemHidesDxfDrawingsAndIsKept()
     QCOMPARE(storedSetting("DWG", "showDxf"), QStringLiteral("1"));
 }
 
-void MainFormDxfList::theViewCommandOpensADxfDrawingAsItIs()
+void MainWindowDxfList::theViewCommandOpensADxfDrawingAsItIs()
 {
     DxfLibrary lib;
     // No converter is registered and none is needed.
@@ -163,7 +163,7 @@ void MainFormDxfList::theViewCommandOpensADxfDrawingAsItIs()
     QVERIFY(lib.dialogs.records().isEmpty());
 }
 
-void MainFormDxfList::theFolderCommandConvertsDwgDrawingsOnly()
+void MainWindowDxfList::theFolderCommandConvertsDwgDrawingsOnly()
 {
     DxfLibrary lib;
     // A DXF drawing that shows no picture is not converted either.
@@ -180,7 +180,7 @@ void MainFormDxfList::theFolderCommandConvertsDwgDrawingsOnly()
     QVERIFY(!QFileInfo::exists(lib.at("A-101.bmp")));
 }
 
-void MainFormDxfList::aDxfDrawingIsInsertedIntoTheCadByItsPath()
+void MainWindowDxfList::aDxfDrawingIsInsertedIntoTheCadByItsPath()
 {
     CadSimHost cad(QStringLiteral("nanocad"), {QStringLiteral("--placement"), QStringLiteral("place")});
     QVERIFY(cad.started());
@@ -205,7 +205,7 @@ void MainFormDxfList::aDxfDrawingIsInsertedIntoTheCadByItsPath()
 
 // The description command with DXF drawings turned off: their lines stay,
 // and a DXF drawing not yet described gets its line as a DWG drawing does.
-void MainFormDxfList::hiddenDxfDrawingsKeepTheirDescriptions()
+void MainWindowDxfList::hiddenDxfDrawingsKeepTheirDescriptions()
 {
     DxfLibrary lib;
     FakeEditor editor;
@@ -220,5 +220,5 @@ void MainFormDxfList::hiddenDxfDrawingsKeepTheirDescriptions()
                           "C_SAMPLE,c_sample.dxf"}));
 }
 
-QTEST_MAIN(MainFormDxfList)
-#include "mainform_dxflist_qtest.moc"
+QTEST_MAIN(MainWindowDxfList)
+#include "mainwindow_dxflist_qtest.moc"

@@ -1,8 +1,8 @@
 // The main window's start and end: settings, the list of top folders, the
 // popup menu, the About box, the size items and the topmost state.
 #include "library/folderscan.h"
-#include "app/ospreystartform.h"
-#include "support/mainformfixture.h"
+#include "app/splashwindow.h"
+#include "support/mainwindowfixture.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
@@ -14,7 +14,7 @@
 #include <QScreen>
 #include <QtTest>
 
-class MainFormStart : public QObject {
+class MainWindowStart : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -36,12 +36,12 @@ private slots:
     void splash();
 };
 
-void MainFormStart::initTestCase()
+void MainWindowStart::initTestCase()
 {
     qputenv("TESSALINE_ANSI_CODEPAGE", "932");
 }
 
-void MainFormStart::firstRunInAnEmptyProgramFolder()
+void MainWindowStart::firstRunInAnEmptyProgramFolder()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
@@ -49,7 +49,7 @@ void MainFormStart::firstRunInAnEmptyProgramFolder()
     writeFixtureFile(convert + QStringLiteral("/left-from-a-crash.dxf"));
     writeFixtureFile(home.file(QStringLiteral("users-own.dxf")));  // in the registered top folder
     {
-        auto form = makeMainForm();
+        auto form = makeMainWindow();
         QCOMPARE(comboItems(form->topFolderList), QStringList{home.path()});
         QCOMPARE(form->topFolderList->currentText(), home.path());
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
@@ -79,7 +79,7 @@ void MainFormStart::firstRunInAnEmptyProgramFolder()
     QVERIFY(QFile::exists(home.file(QStringLiteral("users-own.dxf"))));
 }
 
-void MainFormStart::storedSettingsAreApplied_data()
+void MainWindowStart::storedSettingsAreApplied_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("n10");
@@ -101,7 +101,7 @@ void MainFormStart::storedSettingsAreApplied_data()
         << QStringLiteral("プレビューイメージ=拡大") << QStringLiteral("■ロード Old.lsp") << QPoint(1, 2);
 }
 
-void MainFormStart::storedSettingsAreApplied()
+void MainWindowStart::storedSettingsAreApplied()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QString, n10);
@@ -111,7 +111,7 @@ void MainFormStart::storedSettingsAreApplied()
     ScriptedDialogs dialogs;
     writeSettingsFile(ini);
     {
-        auto form = makeMainForm();
+        auto form = makeMainWindow();
         QCOMPARE(form->previewModeItem->text(), n10);
         QCOMPARE(form->browser().clip(), n10.endsWith(QStringLiteral("拡大")));
         QCOMPARE(form->loadLispItem->text(), lisp);
@@ -121,12 +121,12 @@ void MainFormStart::storedSettingsAreApplied()
     QCOMPARE(storedSetting("Form", "Top"), QString::number(pos.y()));
 }
 
-void MainFormStart::sizeItemsAreKeptInTheSettings()
+void MainWindowStart::sizeItemsAreKeptInTheSettings()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
     {
-        auto form = makeMainForm();
+        auto form = makeMainWindow();
         for (int i = 0; i < 3; ++i)
             form->widthMinusItem->trigger();
         form->heightPlusItem->trigger();
@@ -137,18 +137,18 @@ void MainFormStart::sizeItemsAreKeptInTheSettings()
     }
     QCOMPARE(storedSetting("Form", "Width"), QStringLiteral("271"));
     QCOMPARE(storedSetting("Form", "Height"), QStringLiteral("317"));
-    auto again = makeMainForm();
+    auto again = makeMainWindow();
     QCOMPARE(again->size(), QSize(271, 317));
 }
 
 // The preview items switch the thumbnail mode, say it in the menu and build
 // the page again in that mode.
-void MainFormStart::previewItemsSwitchTheThumbnailMode()
+void MainWindowStart::previewItemsSwitchTheThumbnailMode()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
     makeDrawings(home.path(), 2);
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     QVERIFY(form->browser().clip());
     QList<bool> modes;
     form->browser().setPictureSource([&modes](const QString&, QSize size, bool clip) {
@@ -170,11 +170,11 @@ void MainFormStart::previewItemsSwitchTheThumbnailMode()
     QCOMPARE(storedSetting("Image", "Clip"), QStringLiteral("1"));
 }
 
-void MainFormStart::aboutBox()
+void MainWindowStart::aboutBox()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     form->aboutItem->trigger();
     QCOMPARE(dialogs.records().size(), 1);
     const DialogRecord box = dialogs.records().first();
@@ -184,11 +184,11 @@ void MainFormStart::aboutBox()
     QVERIFY(box.text.startsWith(QStringLiteral("Kestrel 1.4 [ nanoCAD 5.0 ]\n")));
 }
 
-void MainFormStart::topmostIsDroppedWhileTheFolderDialogIsOpen()
+void MainWindowStart::topmostIsDroppedWhileTheFolderDialogIsOpen()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     form->show();
     bool topmostDuringDialog = true;
     dialogs.onShow = [&](const DialogRecord& record) {
@@ -202,11 +202,11 @@ void MainFormStart::topmostIsDroppedWhileTheFolderDialogIsOpen()
     QVERIFY(form->isVisible());
 }
 
-void MainFormStart::closingRunsTheEndOnce()
+void MainWindowStart::closingRunsTheEndOnce()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     form->show();
     QVERIFY(form->close());  // as the window manager closes it
     QVERIFY(QFile::exists(settingsFile()));
@@ -216,7 +216,7 @@ void MainFormStart::closingRunsTheEndOnce()
     QVERIFY(!QFile::exists(settingsFile()));
 }
 
-void MainFormStart::aFileThatCannotBeWrittenAtExitIsReported_data()
+void MainWindowStart::aFileThatCannotBeWrittenAtExitIsReported_data()
 {
     QTest::addColumn<bool>("settingsBlocked");
     QTest::newRow("settings file") << true;
@@ -224,14 +224,14 @@ void MainFormStart::aFileThatCannotBeWrittenAtExitIsReported_data()
 }
 
 // A folder standing where the file goes makes it unwritable, even for root.
-void MainFormStart::aFileThatCannotBeWrittenAtExitIsReported()
+void MainWindowStart::aFileThatCannotBeWrittenAtExitIsReported()
 {
     QFETCH(bool, settingsBlocked);
     ProgramHome home;
     ScriptedDialogs dialogs;
     const QString blocked = settingsBlocked ? settingsFile() : topDirsFilePath();
     const QString other = settingsBlocked ? topDirsFilePath() : settingsFile();
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     QVERIFY(QDir().mkpath(blocked));
     form->show();
     QVERIFY(form->close());
@@ -241,7 +241,7 @@ void MainFormStart::aFileThatCannotBeWrittenAtExitIsReported()
     QVERIFY(QFileInfo(other).isFile());  // the other file is written all the same
 }
 
-void MainFormStart::storedTopAndSubFolderAreShown()
+void MainWindowStart::storedTopAndSubFolderAreShown()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
@@ -255,7 +255,7 @@ void MainFormStart::storedTopAndSubFolderAreShown()
     writeTopDirs({b, a});
     // Both stored names are found with letter case ignored.
     writeSettingsFile("[DWG]\ntopDir=" + b.toUpper().toUtf8() + "\nsubDir=valves\n");
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     QCOMPARE(comboItems(form->topFolderList), (QStringList{a, b}));
     QCOMPARE(form->topFolderList->currentText(), b);
     QCOMPARE(comboItems(form->folderList), (QStringList{".", "Parts", "Valves"}));
@@ -267,13 +267,13 @@ void MainFormStart::storedTopAndSubFolderAreShown()
     // A topDir no longer registered shows the first folder; a subDir without
     // drawings leaves the first sub folder shown.
     writeSettingsFile("[DWG]\ntopDir=/nowhere\nsubDir=gone\n");
-    form = makeMainForm();
+    form = makeMainWindow();
     QCOMPARE(form->topFolderList->currentText(), a);
     QCOMPARE(form->folderList->currentText(), QStringLiteral("one"));
     QCOMPARE(form->browser().drawings(), (QStringList{"d001.dwg", "d002.dwg"}));
 }
 
-void MainFormStart::topFolderListIsWrittenInTheEncodingItWasRead_data()
+void MainWindowStart::topFolderListIsWrittenInTheEncodingItWasRead_data()
 {
     QTest::addColumn<int>("encoding");
     QTest::addRow("utf-16 le") << int(platform::TextEncoding::Utf16LE);
@@ -282,7 +282,7 @@ void MainFormStart::topFolderListIsWrittenInTheEncodingItWasRead_data()
     QTest::addRow("ansi code page 932") << int(platform::TextEncoding::Ansi);
 }
 
-void MainFormStart::topFolderListIsWrittenInTheEncodingItWasRead()
+void MainWindowStart::topFolderListIsWrittenInTheEncodingItWasRead()
 {
     QFETCH(int, encoding);
     ProgramHome home;
@@ -297,19 +297,19 @@ void MainFormStart::topFolderListIsWrittenInTheEncodingItWasRead()
     QVERIFY(platform::writeTextFile(topDirsFilePath(), folders, enc,
                                     QStringLiteral("\r\n")));
     const QByteArray before = readFixtureFile(topDirsFilePath());
-    makeMainForm().reset();
+    makeMainWindow().reset();
     QCOMPARE(readFixtureFile(topDirsFilePath()).toHex(' '), before.toHex(' '));
 }
 
 // A settings file in the ANSI code page is written back in it, without a mark.
-void MainFormStart::anExistingSettingsFileKeepsItsCodePage()
+void MainWindowStart::anExistingSettingsFileKeepsItsCodePage()
 {
     QCOMPARE(platform::ansiCodePage(), 932);
     ProgramHome home;
     ScriptedDialogs dialogs;
     writeSettingsFile(platform::encodeText(QStringLiteral("[Cad]\r\nlspName=/図面/部品.lsp\r\n"), "CP932"));
     {
-        auto form = makeMainForm();
+        auto form = makeMainWindow();
         QCOMPARE(form->loadLispItem->text(), QStringLiteral("■ロード 部品.lsp"));
     }
     const QByteArray written = readFixtureFile(settingsFile());
@@ -319,14 +319,14 @@ void MainFormStart::anExistingSettingsFileKeepsItsCodePage()
     QCOMPARE(storedSetting("Cad", "lspName"), QStringLiteral("/図面/部品.lsp"));
 }
 
-void MainFormStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
+void MainWindowStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
     QTemporaryDir lib;
     const QString gone = lib.filePath(QStringLiteral("removed-drive"));
     writeTopDirs({gone});
-    auto form = makeMainForm();
+    auto form = makeMainWindow();
     QCOMPARE(dialogs.records().size(), 1);
     QCOMPARE(dialogs.records().first().kind, QStringLiteral("error"));
     QVERIFY(dialogs.records().first().text.contains(QStringLiteral("指定されたパスが見つかりません")));
@@ -349,15 +349,15 @@ void MainFormStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
     QCOMPARE(dialogs.records().size(), 2);
 }
 
-void MainFormStart::splash()
+void MainWindowStart::splash()
 {
-    TOspreyStartForm splash;
+    SplashWindow splash;
     QCOMPARE(splash.size(), QSize(281, 75));
-    QCOMPARE(splash.Label2->text(), QStringLiteral("データ読み込み中 ..."));
-    QCOMPARE(splash.Shape1->brushColor(), QColor(58, 192, 237));
-    QCOMPARE(splash.Shape1->geometry(), QRect(16, 15, 17, 44));
+    QCOMPARE(splash.loadingLabel->text(), QStringLiteral("データ読み込み中 ..."));
+    QCOMPARE(splash.markShape->brushColor(), QColor(58, 192, 237));
+    QCOMPARE(splash.markShape->geometry(), QRect(16, 15, 17, 44));
     QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
-QTEST_MAIN(MainFormStart)
-#include "mainform_start_qtest.moc"
+QTEST_MAIN(MainWindowStart)
+#include "mainwindow_start_qtest.moc"

@@ -5,14 +5,14 @@
 #include "library/hintfile.h"
 #include "dxf/loading.h"
 #include "platform/codepage.h"
-#include "support/mainformfixture.h"
+#include "support/mainwindowfixture.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class MainFormCLocale : public QObject {
+class MainWindowCLocale : public QObject {
     Q_OBJECT
 private slots:
     void theAnsiCodePageIs932();
@@ -20,13 +20,13 @@ private slots:
     void aDxfNamingItsCodePageIsReadInIt();
 };
 
-void MainFormCLocale::theAnsiCodePageIs932()
+void MainWindowCLocale::theAnsiCodePageIs932()
 {
     QCOMPARE(QLocale::system().language(), QLocale::C);
     QCOMPARE(platform::ansiCodePage(), 932);
 }
 
-void MainFormCLocale::shiftJisDescriptionsAndFolderNames()
+void MainWindowCLocale::shiftJisDescriptionsAndFolderNames()
 {
     ProgramHome home;
     ScriptedDialogs dialogs;
@@ -34,12 +34,12 @@ void MainFormCLocale::shiftJisDescriptionsAndFolderNames()
     const QString folder = lib.filePath(QStringLiteral("配管部品"));
     writeFixtureFile(folder + QStringLiteral("/仕切弁.dwg"));
     // 仕切弁,"ゲート弁 DN50" in Shift-JIS
-    writeFixtureFile(app::hintFilePath(folder + u'/'),
+    writeFixtureFile(library::hintFilePath(folder + u'/'),
                      "\x8E\x64\x90\xD8\x95\xD9,\"\x83\x51\x81\x5B\x83\x67\x95\xD9 DN50\"\r\n");
     const QByteArray topDirs = platform::encodeText(folder, "CP932") + "\r\n";
     writeFixtureFile(topDirsFilePath(), topDirs);
     {
-        auto form = makeMainForm();
+        auto form = makeMainWindow();
         form->show();
         QCOMPARE(comboItems(form->topFolderList), QStringList{folder});
         QCOMPARE(comboItems(form->drawingList), QStringList{QStringLiteral("仕切弁.dwg")});
@@ -53,7 +53,7 @@ void MainFormCLocale::shiftJisDescriptionsAndFolderNames()
     QCOMPARE(readFixtureFile(topDirsFilePath()), topDirs);
 }
 
-void MainFormCLocale::aDxfNamingItsCodePageIsReadInIt()
+void MainWindowCLocale::aDxfNamingItsCodePageIsReadInIt()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("latin.dxf"));
@@ -74,8 +74,8 @@ int main(int argc, char** argv)
     qputenv("LC_ALL", "C.UTF-8");
     qunsetenv("TESSALINE_ANSI_CODEPAGE");
     QApplication app(argc, argv);
-    MainFormCLocale test;
+    MainWindowCLocale test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "mainform_clocale_qtest.moc"
+#include "mainwindow_clocale_qtest.moc"

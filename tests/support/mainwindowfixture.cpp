@@ -1,4 +1,4 @@
-#include "mainformfixture.h"
+#include "mainwindowfixture.h"
 
 #include "platform/folders.h"
 #include "platform/inifile.h"
@@ -25,7 +25,7 @@ QString storedSetting(const QString& section, const QString& key)
     return platform::IniFile(settingsFile()).readString(section, key, QString());
 }
 
-std::unique_ptr<MainWindow> makeMainForm()
+std::unique_ptr<MainWindow> makeMainWindow()
 {
     auto form = std::make_unique<MainWindow>();
     waitForBrowser(*form);
