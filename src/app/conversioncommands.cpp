@@ -77,7 +77,7 @@ QStringList drawingsWithoutPicture(const QStringList& paths, const std::atomic_b
 bool drawingShowsPicture(const QString& dwgPath)
 {
     QImage slot(16, 16, QImage::Format_RGB32);
-    return fillSlotPicture(dwgPath, slot, false) != SlotPicture::None;
+    return library::fillSlotPicture(dwgPath, slot, false) != library::SlotPicture::None;
 }
 
 // What drawing one converted DXF into a bitmap beside its drawing gave.
@@ -376,8 +376,8 @@ void ConversionCommands::onBatchConverted(const library::ConverterResult& result
             dxf::DxfStore store;
             platform::CollectingReportSink reports;
             QImage bitmap(size, QImage::Format_RGB888);
-            if (makeDxfImage(store, dxf, bitmap, &reports)) {
-                rendered.drawn = saveBitmap8(bitmap, bitmapPath);
+            if (library::makeDxfImage(store, dxf, bitmap, &reports)) {
+                rendered.drawn = library::saveBitmap8(bitmap, bitmapPath);
                 rendered.unwritable = !rendered.drawn;
             } else {
                 QStringList lines;
