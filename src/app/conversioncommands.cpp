@@ -2,7 +2,6 @@
 
 #include "app/appinfo.h"
 #include "library/folderscan.h"
-#include "platform/dialogs.h"
 #include "platform/filenames.h"
 #include "platform/folders.h"
 
@@ -13,21 +12,6 @@
 #include <QLineEdit>
 
 namespace app {
-
-void WindowPrompt::ask(const QString& title, const QString& text, std::function<void(bool)> answer)
-{
-    answer(platform::dialogs().question(m_window, title, text));
-}
-
-void WindowPrompt::tell(const QString& title, const QString& text)
-{
-    platform::dialogs().information(m_window, title, text);
-}
-
-void WindowPrompt::warn(const QString& title, const QString& text)
-{
-    platform::dialogs().error(m_window, title, text);
-}
 
 ConversionCommands::ConversionCommands(ConversionSeam seam, QObject* parent)
     : QObject(parent), m_seam(std::move(seam)), m_prompt(m_seam.window), m_batch(m_converter, m_prompt)

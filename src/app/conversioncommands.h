@@ -12,7 +12,7 @@
 // its menu items and Cancel button to the slots below.
 #include "library/conversionbatch.h"
 #include "library/converterfront.h"
-#include "library/job.h"
+#include "app/windowprompt.h"
 
 #include <QList>
 #include <QObject>
@@ -46,18 +46,6 @@ inline const QString kCancelled = library::kConversionCancelled;
 inline const QString kNotConverted = QStringLiteral("DXF に変換できませんでした．");
 
 using library::drawingShowsPicture;
-
-// The window's message boxes as the prompt of the library's jobs.
-class WindowPrompt final : public library::UserPrompt {
-public:
-    explicit WindowPrompt(QWidget* window) : m_window(window) {}
-    void ask(const QString& title, const QString& text, std::function<void(bool)> answer) override;
-    void tell(const QString& title, const QString& text) override;
-    void warn(const QString& title, const QString& text) override;
-
-private:
-    QWidget* m_window;
-};
 
 class ConversionCommands : public QObject {
     Q_OBJECT
