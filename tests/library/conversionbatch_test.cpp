@@ -130,7 +130,7 @@ TEST_F(Batch, AsksConvertsDrawsAndListsFailures)
          {"ask|" + kTitle + "|4 ファイルあります。実行しますか？",
           "ask|" + kTitle + "|3 ファイルを変換できませんでした。一覧を開きますか？"},
          {"b-second"},
-         {"a-first.dwg|cannot read", "c-third.dwg|終了コード 3", "d-fourth.dwg|d-fourth.dxf ファイルが見つかりません．"},
+         {"a-first.dwg|cannot read", "c-third.dwg|終了コード 3", "d-fourth.dwg|" + dir.filePath("convert/d-fourth.dxf") + " ファイルが見つかりません．"},
          false},
         {"cancel mid-batch: the drawing under way completes", three, {true}, 2, false, {ask3},
          {"a-first", "b-second"}, {}, true},
@@ -179,7 +179,7 @@ TEST_F(Batch, AsksConvertsDrawsAndListsFailures)
                 EXPECT_GT(testconverters::litPixels(image), 100);
             }
         }
-        EXPECT_EQ(failures(), c.failureList);
+        EXPECT_EQ(failures(), c.failureList) << failures().join(" / ").toStdString();
         EXPECT_TRUE(QDir(dir.filePath("convert")).entryList({"*.dxf"}, QDir::Files).isEmpty());
     }
 }
