@@ -8,7 +8,6 @@
 #include "cad/insertionsettingsdialog.h"
 #include "cad/automationcad.h"
 #include "cad/nativeinsertion.h"
-#include "platform/dialogs.h"
 #include "platform/filenames.h"
 #include "platform/folders.h"
 
@@ -17,7 +16,7 @@
 
 CadInsertion::CadInsertion(QWidget* window)
     : QObject(window)
-    , m_window(window)
+    , m_prompt(window)
     , m_targetCaption(QStringLiteral("ターゲットCAD"))
     , m_dialog(std::make_unique<InsertionSettingsDialog>())
 {
@@ -65,7 +64,7 @@ void CadInsertion::dropJob(cad::CadJob* job)
 
 void CadInsertion::inform(const QString& text)
 {
-    platform::dialogs().information(m_window, appinfo::applicationTitle(), text);
+    m_prompt.tell(appinfo::applicationTitle(), text);
 }
 
 void CadInsertion::insert(const QString& drawingPath)

@@ -7,6 +7,7 @@
 // Every piece of CAD work runs as a job on the event loop (calls answered
 // asynchronously, waits on timers): the window stays usable meanwhile. The
 // window only wires its controls to this controller and shows its captions.
+#include "app/windowprompt.h"
 #include "cad/insertionsettings.h"
 
 #include <QObject>
@@ -86,7 +87,7 @@ private:
     void inform(const QString& text);
     QString addOnFile() const;
 
-    QWidget* m_window;
+    app::WindowPrompt m_prompt;  // the messages of the CAD work, in the window's boxes
     cad::InsertionSettings m_settings;
     QString m_targetCaption;
     std::unique_ptr<InsertionSettingsDialog> m_dialog;

@@ -1,13 +1,15 @@
 #include "commandline.h"
 
 #include "app/appinfo.h"
-#include "app/dwgtodxf.h"
+#include "library/converterfront.h"
 #include "platform/dialogs.h"
 #include "platform/filenames.h"
 #include "platform/folders.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <unistd.h>
@@ -100,21 +102,31 @@ QString DxfForViewing(const QString& drawing, const QString& registeredConverter
     const auto tell = [owner](const QString& text) {
         platform::dialogs().information(owner, appinfo::applicationTitle(), text);
     };
-    const QString exe = converterToUse(registeredConverter);
-    if (!QFileInfo(exe).isFile()) {
-        tell(kConverterMissing);
+    library::ConverterRequest request;
+    request.program = library::converterToUse(registeredConverter);
+    request.drawing = drawing;
+    request.outputFolder = platform::conversionFolder();
+    request.shown = library::converterShown(false, drawing, request.outputFolder);
+    if (!QFileInfo(request.program).isFile()) {
+        tell(library::kConverterMissing);
         return {};
     }
     if (!platform::isFile(drawing)) {
-        tell(platform::displayFileName(drawing) + QLatin1Char('\n') + kFileMissing);
+        tell(platform::displayFileName(drawing) + QLatin1Char('\n') + library::kFileMissing);
         return {};
     }
-    const QString converted = convertedDxfPath(drawing, platform::conversionFolder());
+    const QString converted = library::convertedDxfPath(drawing, request.outputFolder);
     platform::removeFile(converted);  // never show an earlier conversion of another state
-    if (DwgToDxf(owner, exe, drawing, {}) != ConverterOutcome::Finished)
+    // Before any window is shown: the hourglass while the converter runs.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const library::ConverterOutcome outcome = library::Converter::convertAndWait(request).outcome;
+    QGuiApplication::restoreOverrideCursor();
+    if (outcome == library::ConverterOutcome::FailedToStart)
+        platform::dialogs().error(owner, QStringLiteral("エラー"), QStringLiteral("起動に失敗しました．"));
+    if (outcome != library::ConverterOutcome::Finished)
         return {};
     if (!platform::isFile(converted)) {
-        tell(platform::displayFileName(converted) + QLatin1Char('\n') + kFileMissing);
+        tell(platform::displayFileName(converted) + QLatin1Char('\n') + library::kFileMissing);
         return {};
     }
     return converted;

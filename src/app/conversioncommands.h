@@ -1,27 +1,23 @@
 #pragma once
-// The conversion commands of the main window as jobs: view a drawing
-// converted to DXF, and write thumbnail bitmaps for the drawings of the
-// current folder or of the whole tree that show no picture. The converter
-// runs as a ConverterJob and each DXF is drawn into its bitmap on a worker,
-// so the window stays usable while a command runs; the Cancel button lets
-// the current drawing complete and stops before the next one.
-//
-// With the bundled converter the drawings go to one converter kept running
-// (library::ConvertService); a registered converter is started once per
-// drawing.
+// The conversion commands of the main window: view a drawing converted to
+// DXF, and write thumbnail bitmaps for the drawings of the current folder or
+// of the whole tree that show no picture (library::ConversionBatch). This is
+// the window's side of them: it asks and tells the user with the window's
+// message boxes, shows the status texts, the hourglass and the Cancel
+// button, and disables the command items while a command runs. The
+// converting itself is the library's (library::Converter), so the window
+// stays usable while a command runs.
 //
 // The window hands over what the commands need (ConversionSeam) and wires
 // its menu items and Cancel button to the slots below.
-#include "library/converterjob.h"
-#include "library/convertservice.h"
+#include "library/conversionbatch.h"
+#include "library/converterfront.h"
+#include "app/windowprompt.h"
 
 #include <QList>
 #include <QObject>
-#include <QSize>
 #include <QStringList>
-#include <atomic>
 #include <functional>
-#include <memory>
 
 class QAbstractButton;
 class QAction;
@@ -45,9 +41,11 @@ struct ConversionSeam {
 };
 
 // Texts of the commands beyond the converter's own.
-inline const QString kConversionTitle = QStringLiteral("DWG->DXF->BMP 変換");
-inline const QString kCancelled = QStringLiteral("中止しました！");
+using library::kConversionTitle;
+inline const QString kCancelled = library::kConversionCancelled;
 inline const QString kNotConverted = QStringLiteral("DXF に変換できませんでした．");
+
+using library::drawingShowsPicture;
 
 class ConversionCommands : public QObject {
     Q_OBJECT
@@ -56,14 +54,14 @@ public:
     // Ends a converter still running, with every process it started.
     ~ConversionCommands() override;
 
-    bool isRunning() const { return m_mode != Mode::Idle; }
+    bool isRunning() const { return m_viewing || m_batch.isRunning(); }
     // How long one drawing's converter may run before it is ended.
-    void setTimeLimit(int ms) { m_timeLimitMs = ms; }
-    int timeLimit() const { return m_timeLimitMs; }
+    void setTimeLimit(int ms) { m_converter.setTimeLimit(ms); }
+    int timeLimit() const { return m_converter.timeLimit(); }
     // The bundled converter (the one beside the executable when empty).
-    void setBundledConverter(const QString& program) { m_bundled = program; }
+    void setBundledConverter(const QString& program) { m_converter.setBundled(program); }
     // How many converter servers the commands started.
-    int serversStarted() const { return m_service ? m_service->serversStarted() : 0; }
+    int serversStarted() const { return m_converter.serversStarted(); }
     // The list of the drawings of the last batch that failed, and why: one
     // line each, the drawing's path, a tab and the reason.
     static QString failureListPath();
@@ -80,55 +78,22 @@ signals:
     void finished();
 
 private:
-    enum class Mode { Idle, View, Listing, Batch };
-    enum class Scope { Folder, Tree };
-    struct Rendered;
-
-    void setRunning(Mode mode);
+    void startBatch(library::ConversionBatch::Scope scope);
+    void onBatchDrawingsDone(bool cancelled);
+    void onViewConverted(const library::ConverterResult& result);
+    void setItemsEnabled(bool on);
     void setHourglass(bool on);
     void setStatus(const QString& text);
-    void onConverted(const library::ConverterResult& result);
-    void onViewConverted(const library::ConverterResult& result);
-    void startBatch(Scope scope, const QString& converter, std::function<QStringList()> list);
-    void onListed(const QStringList& drawings);
-    void nextDrawing();
-    void onBatchConverted(const library::ConverterResult& result);
-    void onRendered(const Rendered& rendered);
-    void fail(const QString& drawing, const QString& reason);
-    void endBatch();
-    void reportFailures();
-    library::ConverterRequest request(const QString& drawing) const;
-    // The converter to use: the registered one, else the bundled one.
-    QString converterToUse() const;
-    // Starts converting drawing into the conversion folder: through the
-    // serving converter when it is the bundled one, else a job of its own.
-    void startConversion(const QString& drawing);
-    void onServed(quint64 id, const library::ConvertAnswer& answer);
+    void useRegisteredConverter();
 
     ConversionSeam m_seam;
-    library::ConverterJob* m_job = nullptr;
-    library::ConvertService* m_service = nullptr;
-    QString m_bundled;
-    bool m_serving = false;     // the command under way uses m_service
-    quint64 m_served = 0;       // its request
-    Mode m_mode = Mode::Idle;
-    int m_timeLimitMs = library::kConversionTimeLimitMs;
-    unsigned m_generation = 0; // a worker's result for an older command is void
+    WindowPrompt m_prompt;
+    library::Converter m_converter;
+    library::ConversionBatch m_batch;
+    bool m_viewing = false;
+    quint64 m_viewStamp = 0;   // the converter's stamp of the drawing viewed
+    QString m_drawing;         // the drawing viewed
     bool m_hourglass = false;
-    std::shared_ptr<std::atomic_bool> m_stopListing;
-
-    // The command under way.
-    QString m_converter;
-    QString m_drawing;
-    Scope m_scope = Scope::Folder;
-    QStringList m_drawings;
-    int m_index = 0;
-    bool m_cancelRequested = false;
-    QStringList m_failures;
 };
-
-// Whether the grid shows a picture for the drawing: its preview, or a .bmp
-// or .png beside it.
-bool drawingShowsPicture(const QString& dwgPath);
 
 } // namespace app

@@ -3,8 +3,6 @@
 
 #include "dxf/loaddrawing.h"
 #include "dxf/store.h"
-#include "library/converterjob.h"
-#include "library/convertservice.h"
 #include "library/dxfimage.h"
 #include "library/folderscan.h"
 #include "library/thumbfit.h"
@@ -16,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace library {
 
@@ -30,38 +29,27 @@ constexpr int kCheckChunk = 30;
 
 } // namespace
 
-BackgroundPictures::BackgroundPictures(QObject* parent) : QObject(parent)
+BackgroundPictures::BackgroundPictures(QObject* parent) : QObject(parent), m_check(this, &m_pool)
 {
     m_pool.setMaxThreadCount(kRendersAtOnce);
     // The page's own pictures and the window come first.
     m_pool.setThreadPriority(QThread::LowPriority);
+    for (auto& render : m_renders) {
+        render = std::make_unique<RenderJob>(this, &m_pool);
+        render->onResult([this](const Rendered& rendered) { onRendered(rendered); });
+    }
+    m_check.onProgress([this](const QStringList& found) { addFound(found); });
+    m_check.onResult([this](const QStringList& found) { addFound(found); });
+    connect(&m_converter, &Converter::finished, this, &BackgroundPictures::onConverted);
 }
 
-BackgroundPictures::~BackgroundPictures()
-{
-    ++m_generation;
-    *m_live = m_generation;
-    delete m_job;
-    m_job = nullptr;
-    delete m_service;
-    m_service = nullptr;
-    m_pool.waitForDone();
-}
+BackgroundPictures::~BackgroundPictures() = default;
 
 void BackgroundPictures::setEnabled(bool on)
 {
     m_enabled = on;
     if (!on)
         clear();
-}
-
-void BackgroundPictures::setBundledConverter(const QString& program)
-{
-    m_bundled = program;
-    if (m_service && m_service->program() != program && m_converting.isEmpty()) {
-        delete m_service;
-        m_service = nullptr;
-    }
 }
 
 bool BackgroundPictures::isDxf(const QString& drawing)
@@ -114,14 +102,12 @@ QImage BackgroundPictures::renderDxf(const QString& dxf, int side)
 
 bool BackgroundPictures::busy() const
 {
-    return m_checking || !m_inFlight.isEmpty() || !m_wanted.isEmpty();
+    return m_check.isRunning() || !m_inFlight.isEmpty() || !m_wanted.isEmpty();
 }
 
 void BackgroundPictures::clear()
 {
-    ++m_generation;
-    *m_live = m_generation;
-    m_checking = false;
+    m_check.cancel();
     // The drawing in the converter (its one request) is finished.
     m_queue.clear();
     m_listed.clear();
@@ -139,11 +125,9 @@ void BackgroundPictures::setWanted(const QSet<QString>& wanted)
 void BackgroundPictures::request(const QStringList& drawings)
 {
     QSet<QString> listed(drawings.cbegin(), drawings.cend());
-    if (m_enabled && !m_checking && !listed.isEmpty() && listed == m_listed) {
+    if (m_enabled && !m_check.isRunning() && !listed.isEmpty() && listed == m_listed) {
         // The same drawings checked already (another page of the folder): those
         // still wanted, in the new order.
-        ++m_generation;
-        *m_live = m_generation;
         m_queue.clear();
         for (const QString& drawing : drawings)
             if (m_wanted.contains(drawing))
@@ -155,40 +139,30 @@ void BackgroundPictures::request(const QStringList& drawings)
     if (!m_enabled || drawings.isEmpty())
         return;
     m_listed = std::move(listed);
-    const unsigned generation = m_generation;
-    m_checking = true;
-    m_pool.start([this, drawings, generation, live = m_live] {
+    m_check.start([drawings](const JobControl& control, const CheckJob::Report& report) {
         const ThumbnailCache cache = BackgroundPictures::cache();
         QStringList found;
-        const auto handOn = [&](bool last) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, found, last] {
-                    if (generation != m_generation)
-                        return;
-                    m_checking = !last;
-                    QSet<QString> wanted = m_wanted;
-                    for (const QString& drawing : found)
-                        if (!wanted.contains(drawing)) {
-                            wanted.insert(drawing);
-                            m_queue.append(drawing);
-                        }
-                    setWanted(wanted);
-                    pump();
-                },
-                Qt::QueuedConnection);
-            found.clear();
-        };
-        for (qsizetype i = 0; i < drawings.size(); ++i) {
-            if (*live != generation)
-                return;
+        for (qsizetype i = 0; i < drawings.size() && !control.stopped(); ++i) {
             if (needsPicture(drawings[i], cache))
                 found.append(drawings[i]);
             if ((i + 1) % kCheckChunk == 0 && !found.isEmpty())
-                handOn(false);
+                report(std::exchange(found, {}));
         }
-        handOn(true);
+        return found;
     });
+}
+
+// Drawings the check found: wanted, after those found before.
+void BackgroundPictures::addFound(const QStringList& found)
+{
+    QSet<QString> wanted = m_wanted;
+    for (const QString& drawing : found)
+        if (!wanted.contains(drawing)) {
+            wanted.insert(drawing);
+            m_queue.append(drawing);
+        }
+    setWanted(wanted);
+    pump();
 }
 
 QString BackgroundPictures::temporaryFolder()
@@ -201,6 +175,8 @@ QString BackgroundPictures::temporaryFolder()
 
 void BackgroundPictures::pump()
 {
+    if (!m_converted.first.isEmpty() && startRender(m_converted.first, m_converted.second, m_converted.second))
+        m_converted = {};
     if (!m_enabled)
         return;
     while (!m_queue.isEmpty()) {
@@ -210,13 +186,12 @@ void BackgroundPictures::pump()
             continue;
         }
         if (isDxf(drawing)) {
-            if (m_renders >= kRendersAtOnce)
+            if (!startRender(drawing, drawing, QString()))
                 return;
             m_queue.removeFirst();
-            startRender(drawing, drawing, QString());
             continue;
         }
-        if (!m_converting.isEmpty())
+        if (!m_converting.isEmpty() || !m_converted.first.isEmpty())
             return;
         m_queue.removeFirst();
         startConversion(drawing);
@@ -226,72 +201,33 @@ void BackgroundPictures::pump()
 void BackgroundPictures::startConversion(const QString& drawing)
 {
     const QString folder = temporaryFolder();
-    if (folder.isEmpty()) {
+    if (folder.isEmpty() || m_converter.program().isEmpty()) {
+        // No folder or no converter to run: no picture, and no failure.
         done(drawing, false, QString());
         return;
     }
+    // Each drawing is converted into a folder of its own.
+    const QString sub = folder + QStringLiteral("/%1").arg(++m_temporaries);
+    QDir().mkpath(sub);
     m_inFlight.insert(drawing);
     m_converting = drawing;
-    const QString sub = folder + QStringLiteral("/%1").arg(++m_temporaries);
-    if (!m_registered.isEmpty()) {
-        // A registered converter is called once per drawing, into a folder of
-        // the drawing's own.
-        QDir().mkpath(sub);
-        if (!m_job) {
-            m_job = new ConverterJob(this);
-            connect(m_job, &ConverterJob::finished, this, &BackgroundPictures::onConverterJobDone);
-        }
-        ConverterRequest request;
-        request.program = m_registered;
-        request.drawing = drawing;
-        request.outputFolder = sub;
-        m_convertingTo = convertedDxfPath(drawing, sub);
-        m_job->start(request);
-        return;
-    }
-    if (!m_service) {
-        const QString program = m_bundled.isEmpty() ? bundledConverterPath() : m_bundled;
-        if (program.isEmpty()) {  // no converter to run: no picture, and no failure
-            m_converting.clear();
-            done(drawing, false, QString());
-            return;
-        }
-        m_service = new ConvertService(program, this);
-        connect(m_service, &ConvertService::converted, this, &BackgroundPictures::onConverted);
-    }
-    m_convertingTo = sub + QStringLiteral(".dxf");
-    m_conversionId = m_service->convert(drawing, m_convertingTo);
+    m_convertingTo = convertedDxfPath(drawing, sub);
+    m_converter.convert(drawing, sub);
 }
 
-void BackgroundPictures::onConverted(quint64 id, const ConvertAnswer& answer)
-{
-    if (id != m_conversionId || m_converting.isEmpty())
-        return;
-    const QString drawing = m_converting;
-    m_converting.clear();
-    if (answer.ok && QFileInfo(m_convertingTo).isFile()) {
-        startRender(drawing, m_convertingTo, m_convertingTo);
-    } else {
-        QFile::remove(m_convertingTo);
-        // A converter that could not be started says nothing of the drawing.
-        if (!answer.notStarted)
-            cache().storeFailure(drawing);
-        done(drawing, false, answer.reason);
-    }
-    pump();
-}
-
-void BackgroundPictures::onConverterJobDone(const ConverterResult& result)
+void BackgroundPictures::onConverted(const ConverterResult& result)
 {
     if (m_converting.isEmpty())
         return;
     const QString drawing = m_converting;
     m_converting.clear();
-    const QString folder = QFileInfo(m_convertingTo).absolutePath();
     if (!result.dxf.isEmpty()) {
-        startRender(drawing, result.dxf, result.dxf);
+        // Rendered as soon as a render job is free (pump).
+        m_converted = {drawing, result.dxf};
     } else {
-        QDir(folder).removeRecursively();
+        QDir(QFileInfo(m_convertingTo).absolutePath()).removeRecursively();
+        // A converter that could not be started or was stopped says nothing
+        // of the drawing.
         if (result.outcome == ConverterOutcome::Finished || result.outcome == ConverterOutcome::TimedOut)
             cache().storeFailure(drawing);
         done(drawing, false, result.reason());
@@ -299,36 +235,43 @@ void BackgroundPictures::onConverterJobDone(const ConverterResult& result)
     pump();
 }
 
-void BackgroundPictures::startRender(const QString& drawing, const QString& dxf, const QString& temporary)
+// Starts rendering on a free render job; false when both are busy.
+bool BackgroundPictures::startRender(const QString& drawing, const QString& dxf, const QString& temporary)
 {
+    const auto free = std::find_if(m_renders.begin(), m_renders.end(),
+                                   [](const auto& render) { return !render->isRunning(); });
+    if (free == m_renders.end())
+        return false;
     m_inFlight.insert(drawing);
-    ++m_renders;
     const QString temporaryRoot = m_temporary ? m_temporary->path() : QString();
-    m_pool.start([this, drawing, dxf, temporary, temporaryRoot] {
+    (*free)->start([drawing, dxf, temporary, temporaryRoot](const JobControl&, const auto&) {
         const ThumbnailCache cache = BackgroundPictures::cache();
+        Rendered rendered;
+        rendered.drawing = drawing;
         const QImage picture = renderDxf(dxf, kPictureSide);
-        const bool stored = !picture.isNull() && cache.store(drawing, picture);
-        if (picture.isNull())
+        rendered.rendered = !picture.isNull();
+        rendered.stored = rendered.rendered && cache.store(drawing, picture);
+        if (!rendered.rendered)
             cache.storeFailure(drawing);
         if (!temporary.isEmpty()) {
             QFile::remove(temporary);
-            // A registered converter's folder of the drawing's own goes with it.
+            // The drawing's own conversion folder goes with it.
             const QString folder = QFileInfo(temporary).absolutePath();
             if (folder != temporaryRoot)
                 QDir().rmdir(folder);
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, drawing, stored, rendered = !picture.isNull()] {
-                --m_renders;
-                done(drawing, stored,
-                     stored ? QString()
-                            : (rendered ? QStringLiteral("the picture could not be stored")
-                                        : QStringLiteral("the drawing could not be read")));
-                pump();
-            },
-            Qt::QueuedConnection);
+        return rendered;
     });
+    return true;
+}
+
+void BackgroundPictures::onRendered(const Rendered& rendered)
+{
+    done(rendered.drawing, rendered.stored,
+         rendered.stored ? QString()
+                         : (rendered.rendered ? QStringLiteral("the picture could not be stored")
+                                              : QStringLiteral("the drawing could not be read")));
+    pump();
 }
 
 void BackgroundPictures::done(const QString& drawing, bool pictured, const QString& reason)

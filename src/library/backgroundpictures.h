@@ -11,6 +11,8 @@
 // request replaces the old list, and the picture being made is finished
 // (it is kept in the cache). Rendering runs on workers; the GUI thread only
 // starts jobs and takes their results.
+#include "library/converterfront.h"
+#include "library/job.h"
 #include "library/thumbnailcache.h"
 
 #include <QList>
@@ -20,15 +22,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <atomic>
+#include <array>
 #include <memory>
+#include <utility>
 
 namespace library {
-
-class ConvertService;
-class ConverterJob;
-struct ConvertAnswer;
-struct ConverterResult;
 
 class BackgroundPictures : public QObject {
     Q_OBJECT
@@ -43,8 +41,8 @@ public:
 
     // The converters: registered, when not empty, is called once per drawing;
     // else bundled is kept running (the one beside the executable when empty).
-    void setRegisteredConverter(const QString& program) { m_registered = program; }
-    void setBundledConverter(const QString& program);
+    void setRegisteredConverter(const QString& program) { m_converter.setRegistered(program); }
+    void setBundledConverter(const QString& program) { m_converter.setBundled(program); }
     // The user's cache, as the environment names it now.
     static ThumbnailCache cache() { return ThumbnailCache(); }
 
@@ -80,35 +78,42 @@ signals:
     void remainingChanged(int remaining);
 
 private:
+    struct Rendered {
+        QString drawing;
+        bool rendered = false;  // the DXF could be read and drawn
+        bool stored = false;    // and the picture went into the cache
+    };
+    using RenderJob = Job<Rendered>;
+    // The drawings found to need a picture, handed on in chunks; the last
+    // chunk is the result.
+    using CheckJob = Job<QStringList, QStringList>;
+
     void pump();
+    void addFound(const QStringList& found);
     void startConversion(const QString& drawing);
-    void onConverted(quint64 id, const ConvertAnswer& answer);
-    void onConverterJobDone(const ConverterResult& result);
-    void startRender(const QString& drawing, const QString& dxf, const QString& temporary);
+    void onConverted(const ConverterResult& result);
+    bool startRender(const QString& drawing, const QString& dxf, const QString& temporary);
+    void onRendered(const Rendered& rendered);
     void done(const QString& drawing, bool pictured, const QString& reason);
     void setWanted(const QSet<QString>& wanted);
     QString temporaryFolder();
 
     bool m_enabled = true;
-    QString m_registered;
-    QString m_bundled;
-    unsigned m_generation = 0;
-    // The generation a check on a worker still works for.
-    std::shared_ptr<std::atomic<unsigned>> m_live = std::make_shared<std::atomic<unsigned>>(0);
-    bool m_checking = false;
     QStringList m_queue;           // checked, in order
     QSet<QString> m_wanted;        // of the current list, not yet done
     QSet<QString> m_listed;        // the drawings of the current list
     QSet<QString> m_inFlight;      // being converted or rendered
     QString m_converting;          // the drawing in the converter
     QString m_convertingTo;        // and the DXF it is converted into
-    quint64 m_conversionId = 0;
-    int m_renders = 0;
+    std::pair<QString, QString> m_converted;  // a drawing converted and its DXF, to render
     int m_temporaries = 0;
-    ConvertService* m_service = nullptr;
-    ConverterJob* m_job = nullptr;
     std::unique_ptr<QTemporaryDir> m_temporary;
+    // The pool comes first: it outlives the jobs that run on it and waits
+    // for their work when it goes.
     QThreadPool m_pool;
+    Converter m_converter;
+    CheckJob m_check;
+    std::array<std::unique_ptr<RenderJob>, 2> m_renders;
 };
 
 } // namespace library

@@ -1,5 +1,6 @@
 #include "converterjob.h"
 
+#include "library/processgroup.h"
 #include "platform/filenames.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -115,15 +115,6 @@ void prepare(QProcess& process, const ConverterRequest& request, const Converter
     }
 }
 
-// Ends every process of the converter's group. The group outlives its first
-// process while any process it started runs, so this also reaches what a
-// converter that has ended left behind.
-void endGroup(qint64 group)
-{
-    if (group > 0)
-        ::kill(-pid_t(group), SIGKILL);
-}
-
 void keepTail(QByteArray& errors, const QByteArray& more)
 {
     errors += more;
@@ -187,7 +178,7 @@ ConverterJob::ConverterJob(QObject* parent) : QObject(parent)
         if (!m_running)
             return;
         m_ending = ConverterOutcome::TimedOut;
-        endGroup(m_group);
+        endProcessGroup(m_group);
     });
 }
 
@@ -203,13 +194,7 @@ void ConverterJob::abandon()
     m_limit.stop();
     if (!m_process)
         return;
-    m_process->disconnect(this);
-    endGroup(m_group);
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished(5000); // a killed process is reaped at once
-    }
-    delete m_process;
+    letGoOfProcess(m_process, m_group);
     m_process = nullptr;
     m_staging.reset();
 }
@@ -258,7 +243,7 @@ void ConverterJob::stop()
     if (!m_running)
         return;
     m_ending = ConverterOutcome::Stopped;
-    endGroup(m_group);
+    endProcessGroup(m_group);
 }
 
 void ConverterJob::readErrors()
@@ -272,7 +257,7 @@ void ConverterJob::onFinished(int exitCode, QProcess::ExitStatus status)
     if (!m_running)
         return;
     readErrors();
-    endGroup(m_group); // whatever the converter left running
+    endProcessGroup(m_group); // whatever the converter left running: the group outlives its first process
     if (m_staging && m_ending == ConverterOutcome::Finished)
         m_staging->deliver(m_request);
     m_staging.reset();
@@ -319,35 +304,16 @@ ConverterResult runConverter(const ConverterRequest& request)
     ConverterOutcome outcome = ConverterOutcome::Finished;
     if (!process.waitForFinished(std::max(1, request.timeLimitMs))) {
         outcome = ConverterOutcome::TimedOut;
-        endGroup(group);
+        endProcessGroup(group);
         process.waitForFinished(-1);
     }
-    endGroup(group);
+    endProcessGroup(group);
     QByteArray errors;
     keepTail(errors, process.readAllStandardError());
     if (staging && outcome == ConverterOutcome::Finished)
         staging->deliver(request);
     return resultOf(request, outcome, process.exitCode(), process.exitStatus() == QProcess::CrashExit,
                     errors);
-}
-
-QString convertWithoutWindow(const QString& dwgPath, const QString& outputFolder, int timeLimitMs,
-                             ConverterResult* result)
-{
-    ConverterRequest request;
-    request.program = converterToUse(registeredConverterPath());
-    request.drawing = dwgPath;
-    request.outputFolder = outputFolder;
-    request.timeLimitMs = timeLimitMs;
-    ConverterResult run;
-    if (!request.program.isEmpty() && QFileInfo(request.program).isFile()) {
-        run = runConverter(request);
-    } else {
-        run.errorLine = kConverterMissing;
-    }
-    if (result)
-        *result = run;
-    return run.dxf;
 }
 
 } // namespace library

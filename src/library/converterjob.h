@@ -89,14 +89,8 @@ private:
 };
 
 // The same run, waited for on the calling thread: for command-line tools and
-// workers, never for the GUI thread.
+// workers, never for the GUI thread (Converter::convertAndWait).
 ConverterResult runConverter(const ConverterRequest& request);
-
-// Converts dwgPath with the converter to use (registered, else bundled) into
-// outputFolder, ending it after timeLimitMs. Returns the DXF written, or
-// empty when there is none; result, when given, tells how the run went.
-QString convertWithoutWindow(const QString& dwgPath, const QString& outputFolder, int timeLimitMs,
-                             ConverterResult* result = nullptr);
 
 } // namespace library
 

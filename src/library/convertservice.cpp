@@ -1,12 +1,12 @@
 #include "convertservice.h"
 #include "library/converter.h"
+#include "library/processgroup.h"
 #include "platform/filenames.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -20,12 +20,6 @@ constexpr int kIdleLimitMs = 30000;
 // up to this many bytes.
 constexpr qsizetype kErrorTail = 4096;
 constexpr qsizetype kLongestLine = 1 << 20;
-
-void endGroup(qint64 group)
-{
-    if (group > 0)
-        ::kill(-pid_t(group), SIGKILL);
-}
 
 QString lastLine(const QByteArray& errors)
 {
@@ -157,14 +151,8 @@ void ConvertService::endServer()
         return;
     QProcess* process = m_process;
     m_process = nullptr;
-    process->disconnect(this);
-    endGroup(m_group);
+    letGoOfProcess(process, m_group);
     m_group = 0;
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(5000); // a killed process is reaped at once
-    }
-    process->deleteLater();
 }
 
 void ConvertService::readAnswers()

@@ -171,6 +171,8 @@ public:
     virtual void ask(const QString& title, const QString& text, std::function<void(bool)> answer) = 0;
     // A message the user only reads.
     virtual void tell(const QString& title, const QString& text) = 0;
+    // The same for something that went wrong (the window's error box).
+    virtual void warn(const QString& title, const QString& text) = 0;
 };
 
 } // namespace library

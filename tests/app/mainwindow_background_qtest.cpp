@@ -198,9 +198,11 @@ void MainWindowBackground::theCheckItemTurnsItOffAndIsKept()
     {
         auto form = openWithBundledConverter();
         QVERIFY(!form->backgroundPicturesItem->isChecked());
+        // Off, no background picture is under way, so none can come: the
+        // slot keeps the cross of its page.
         QVERIFY(!form->browser().background().busy());
-        QTest::qWait(300);
-        QVERIFY(showsCross(form->slotImages[0]->picture()));
+        QTRY_VERIFY(showsCross(form->slotImages[0]->picture()));
+        QVERIFY(!form->browser().background().busy());
         QVERIFY(!QFileInfo::exists(library::ThumbnailCache().root()));
 
         form->backgroundPicturesItem->trigger();

@@ -1,6 +1,6 @@
 // Browsing through the main window: registering folders, the folders of a
 // tree, the thumbnail grid, paging by buttons, timer, wheel and ComboBox3.
-#include "app/dwgtodxf.h"
+#include "library/converter.h"
 #include "platform/folders.h"
 #include "support/converters.h"
 #include "support/mainwindowfixture.h"

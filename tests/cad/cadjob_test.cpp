@@ -33,7 +33,10 @@ TEST_P(InTurn, StepsRunInOrderUntilOneStops)
         },
         [&] { ++ends; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000));
-    QTest::qWait(20);
+    // A wait begun now comes after any wait the sequence could still have.
+    bool later = false;
+    job.after(1, [&] { later = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, 5000));
     EXPECT_EQ(ran, c.ran);
     EXPECT_EQ(ends, 1);
 }
@@ -65,7 +68,15 @@ TEST(CadJob, AJobThatGoesDropsItsWaitsAndAnswers)
     cad::windowInfo(*job, {QStringLiteral("org.tessaline.CadHost.nobody"), 1},
                     [&](const std::optional<cad::CadWindowInfo>&) { answered = true; });
     job.reset();
-    QTest::qWait(100);
+    // The same wait and call of a job begun after: theirs come after the
+    // ones the dropped job would have had.
+    cad::CadJob later;
+    bool laterWaited = false;
+    bool laterAnswered = false;
+    later.after(10, [&] { laterWaited = true; });
+    cad::windowInfo(later, {QStringLiteral("org.tessaline.CadHost.nobody"), 1},
+                    [&](const std::optional<cad::CadWindowInfo>&) { laterAnswered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return laterWaited && laterAnswered; }, 5000));
     EXPECT_FALSE(waited);
     EXPECT_FALSE(answered);
 }

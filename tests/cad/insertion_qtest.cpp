@@ -1,6 +1,7 @@
 // Inserting a drawing into the automation CAD by double-clicking its
 // thumbnail, through the real main window and the stand-in CAD host on the
 // session bus.
+#include "cad/cadbus.h"
 #include "app/cadinsertion.h"
 #include "support/cadsimhost.h"
 #include "support/mainwindowfixture.h"
@@ -209,8 +210,10 @@ void Insertion::closingTheWindowEndsTheWait()
     QVERIFY(form->close());
 
     QVERIFY(!form->cadInsertion->busy());
+    // The wait for the placement went with its job: no job is left that
+    // could look again and send the block cut.
+    QVERIFY(form->cadInsertion->findChildren<cad::CadJob*>().isEmpty());
     QVERIFY(cad.control("Place"));
-    QTest::qWait(300);  // three looks of a wait that would still run
     QVERIFY(!cad.callLines().contains("SendCommand kestrel_blockcut\r"));
 }
 

@@ -3,6 +3,7 @@
 // the stand-in CAD host on the session bus: the host's late answer shows in
 // the status line, and the window goes on meanwhile.
 #include "app/cadinsertion.h"
+#include "cad/nativeinsertion.h"
 #include "support/cadsimhost.h"
 #include "support/mainwindowfixture.h"
 
@@ -173,8 +174,12 @@ void NativeInsertion::windowPagesWhileTheHostHoldsItsAnswer()
     QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
     movePointerOverSlot(*form, 0);
     QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve31.dwg"));
-    QTest::qWait(500);
-    QVERIFY(form->cadInsertion->busy());  // still waiting, without a time limit of seconds
+    // What the page change posted is let in: the insertion still waits for
+    // its host (its call has no time limit of seconds).
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(form->cadInsertion->busy());
+    static_assert(cad::kNativeInsertTimeoutMs >= 60000);
 
     QVERIFY(cad.control("Place"));
     QVERIFY(insertionEnds(*form));

@@ -170,7 +170,10 @@ TEST(BackgroundPictures, ANewListReplacesTheOld)
     QDir(cache.cache().root()).removeRecursively();
     pictures.setEnabled(false);
     pictures.request({corpus(kDxf)});
+    // Off, the request starts no check and no render: with nothing busy no
+    // picture can still come, once what was posted already is let in.
     EXPECT_FALSE(pictures.busy());
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pictures.busy());
     EXPECT_TRUE(made.isEmpty());
 }

@@ -1,6 +1,6 @@
 // The bundled converter tessaline-dwg2dxf on real drawings, and the
 // thumbnail command converting drawings that carry no picture.
-#include "app/dwgtodxf.h"
+#include "library/converterfront.h"
 #include "library/dxfimage.h"
 #include "platform/reportsink.h"
 #include "support/converters.h"
@@ -32,7 +32,11 @@ TEST_P(BundledConverter, ConvertsADrawingThatLoadsWithItsLayersOn)
 {
     const QString dwg = corpus(QString::fromLatin1(GetParam()));
     QTemporaryDir out;
-    ASSERT_EQ(app::runConverter(testconverters::bundled(), dwg, out.path()), library::ConverterOutcome::Finished);
+    library::ConverterRequest request;
+    request.program = testconverters::bundled();
+    request.drawing = dwg;
+    request.outputFolder = out.path();
+    ASSERT_EQ(library::Converter::convertAndWait(request).outcome, library::ConverterOutcome::Finished);
     const QString dxf = library::convertedDxfPath(dwg, out.path());
     ASSERT_TRUE(QFileInfo(dxf).isFile());
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(dxf).fileName()});

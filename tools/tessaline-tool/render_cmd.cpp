@@ -13,7 +13,7 @@
 
 #include "library/dxfimage.h"
 #include "dxf/store.h"
-#include "library/converterjob.h"
+#include "library/converterfront.h"
 #include "platform/canvas.h"
 
 #include <QElapsedTimer>
@@ -116,9 +116,10 @@ int runRender(const QStringList& args)
     platform::CollectingReportSink reports;
     if (isDwg(drawing)) {
         library::ConverterResult result;
-        if (converted.isValid())
-            drawing = library::convertWithoutWindow(options.input, converted.path(),
-                                                    library::kConversionTimeLimitMs, &result);
+        if (converted.isValid()) {
+            result = library::Converter::convertAndWait(options.input, converted.path());
+            drawing = result.dxf;
+        }
         if (!converted.isValid() || drawing.isEmpty()) {
             const QString reason = result.reason();
             return reportedFailure(options.input, reports,

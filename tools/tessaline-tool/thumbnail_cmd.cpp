@@ -11,7 +11,7 @@
 #include "toolreports.h"
 #include "options.h"
 
-#include "library/converterjob.h"
+#include "library/converterfront.h"
 #include "library/dxfimage.h"
 #include "library/thumbfit.h"
 #include "platform/canvas.h"
@@ -54,9 +54,8 @@ bool fillSlotFromDwg(const QString& input, QImage& slot, bool convert, platform:
     const QTemporaryDir folder;
     if (!folder.isValid())
         return false;
-    library::ConverterResult result;
-    const QString dxf =
-        library::convertWithoutWindow(input, folder.path(), library::kConversionTimeLimitMs, &result);
+    const library::ConverterResult result = library::Converter::convertAndWait(input, folder.path());
+    const QString dxf = result.dxf;
     if (dxf.isEmpty() && !result.reason().isEmpty())
         why = QStringLiteral("no picture: ") + result.reason();
     return !dxf.isEmpty() && fillSlotFromDxf(dxf, slot, reports);
