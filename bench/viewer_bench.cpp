@@ -1,7 +1,9 @@
 // The viewer window on the generated drawings, its image 1280 x 800: opening
-// a drawing (read and prepare, until the window answers; and until its first
-// picture, which a large drawing draws in the background, is shown), the
-// first picture alone, one wheel step and one pan preview. Time is both wall
+// a drawing (until the window is shown under the drawing's name, the read
+// going on beside it; read and prepare, until the drawing is handed over and
+// the window answers; and until its first picture, which a large drawing
+// draws in the background, is shown), the first picture alone, one wheel
+// step and one pan preview. Time is both wall
 // clock and CPU of the GUI thread (the benchmark's "CPU" column).
 #include "gen/benchmain.h"
 #include "gen/dxfgen.h"
@@ -10,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <map>
 #include <memory>
@@ -22,6 +26,17 @@ constexpr int kImageHeight = 800;
 // One viewer window per drawing size, kept for the run (and closed before
 // the application ends).
 std::map<long long, std::unique_ptr<ViewerWindow>> viewers;
+
+// Until the read under way has ended and its drawing is shown.
+void waitForHandover(ViewerWindow& form)
+{
+    bool ended = false;
+    QObject context;
+    QObject::connect(&form.session(), &viewer::DrawingSession::finished, &context,
+                     [&](dxf::LoadOutcome outcome) { ended = outcome != dxf::LoadOutcome::Stopped; });
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 ViewerWindow* viewerOf(long long megabytes, bool open)
 {
@@ -36,6 +51,7 @@ ViewerWindow* viewerOf(long long megabytes, bool open)
         if (path.isEmpty())
             return nullptr;
         form->openDrawing(path);
+        waitForHandover(*form);
     }
     return form->store().DrawLines.empty() ? nullptr : form.get();
 }
@@ -91,6 +107,33 @@ void BM_ViewerOpen(benchmark::State& state)
         state.SkipWithError("the drawing did not open");
         return;
     }
+    counters(state, *form);
+}
+
+// openDrawing alone: the window shown under the drawing's name, the read
+// started beside it (its read and preparation, until the handover, are
+// untimed; "read_ms" tells them).
+void BM_ViewerOpenShown(benchmark::State& state)
+{
+    ViewerWindow* form = viewerOf(state.range(0), false);
+    if (!form) {
+        state.SkipWithError("the drawing did not open");
+        return;
+    }
+    const QString path = benchgen::benchDrawing(state.range(0));
+    double readMs = 0;
+    for (auto _ : state) {
+        form->openDrawing(path);
+        state.PauseTiming();
+        if (!form->isVisible() || form->windowTitle() != QFileInfo(path).fileName())
+            state.SkipWithError("the window was not shown under the drawing's name");
+        QElapsedTimer read;
+        read.start();
+        waitForHandover(*form);
+        readMs += double(read.elapsed());
+        state.ResumeTiming();
+    }
+    state.counters["read_ms"] = readMs / double(state.iterations());
     counters(state, *form);
 }
 
@@ -278,11 +321,13 @@ void BM_ViewerFirstStepAfterOpen(benchmark::State& state)
 }
 
 BENCHMARK(BM_ViewerOpen)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerOpenShown)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpenPicture)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstPicture)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelStep)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerPanPreview)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpen)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerOpenShown)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpenPicture)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstPicture)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelStep)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
