@@ -115,11 +115,9 @@ void BM_ViewerOpen(benchmark::State& state)
 // untimed; "read_ms" tells them).
 void BM_ViewerOpenShown(benchmark::State& state)
 {
-    ViewerWindow* form = viewerOf(state.range(0), false);
-    if (!form) {
-        state.SkipWithError("the drawing did not open");
+    ViewerWindow* form = openViewer(state);
+    if (!form)
         return;
-    }
     const QString path = benchgen::benchDrawing(state.range(0));
     double readMs = 0;
     for (auto _ : state) {
@@ -135,6 +133,39 @@ void BM_ViewerOpenShown(benchmark::State& state)
     }
     state.counters["read_ms"] = readMs / double(state.iterations());
     counters(state, *form);
+}
+
+// A close of the window while its drawing is read (arg 1: at the first
+// step of the progress bar) or prepared (arg 2: once the layer list is
+// filled), until the read's thread has ended: what the close, and the
+// program's exit, wait for.
+void BM_ViewerCloseWhileReading(benchmark::State& state)
+{
+    ViewerWindow* form = openViewer(state);
+    if (!form)
+        return;
+    const QString path = benchgen::benchDrawing(state.range(0));
+    const bool preparing = state.range(1) == 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bool reached = false, ended = false;
+        QObject context;
+        QObject::connect(&form->session(), &viewer::DrawingSession::progressed, &context,
+                         [&](int) { reached = reached || !preparing; });
+        QObject::connect(&form->session(), &viewer::DrawingSession::layersRead, &context,
+                         [&](const dxf::DxfStore&) { reached = true; });
+        QObject::connect(&form->session(), &viewer::DrawingSession::finished, &context,
+                         [&](dxf::LoadOutcome) { ended = true; });
+        form->openDrawing(path);
+        while (!reached && !ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.ResumeTiming();
+        form->close();
+        while (!ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    form->openDrawing(path); // the drawing back for the cases after
+    waitForHandover(*form);
 }
 
 void BM_ViewerOpenPicture(benchmark::State& state)
@@ -328,6 +359,7 @@ BENCHMARK(BM_ViewerWheelStep)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerPanPreview)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpen)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpenShown)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerCloseWhileReading)->Args({100, 1})->Args({100, 2})->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpenPicture)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstPicture)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelStep)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);

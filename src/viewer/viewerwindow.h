@@ -142,6 +142,7 @@ private:
     // drawing; the drawing before is dropped meanwhile.
     void showRequestedDrawing();
     void startLoading(const QString& dxfName);
+    void leaveDrawing();
     void showProgress(int percent);
     // What the session made of the drawing: shown, or the reasons it is not.
     void showReadDrawing(viewer::ReadDrawing& drawing);
@@ -158,6 +159,7 @@ private:
     bool wheelStep(const QPoint& globalPos, double factor);
     void imageWheel(QWheelEvent* event);
     void fillLayerList(const dxf::DxfStore& layers);
+    void applyLayerChecks();
     // The draw index of a large drawing, made on a thread of its own after
     // loading and handed over when ready, so that the first zoomed view
     // does not wait for it. Stopping ends that thread (it gives up soon);

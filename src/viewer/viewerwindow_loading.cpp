@@ -50,19 +50,28 @@ public:
 void ViewerWindow::startLoading(const QString& dxfName)
 {
     platform::setPlainWindowTitle(this, platform::displayFileName(QFileInfo(dxfName).fileName()));
-    m_crosshair.shown = false;
-    m_wheel.reset();
-    stopFlash(false);
-    stopIndexBuild(); // the store changes now
-    m_indexAfterPicture = false;
-    dropBackgroundPictures();
-    m_arcEndsRaised = false;
-    m_openTime = {};
+    leaveDrawing();
     m_store = dxf::DxfStore();
     syncImageSize();
     blankImage();
     m_progressBar->setValue(0);
     m_session.open(dxfName);
+}
+
+// Before the store changes: what the window did with the drawing it shows
+// (marks, gestures, the flash, the index and pictures being made) ends.
+void ViewerWindow::leaveDrawing()
+{
+    m_crosshair.shown = false;
+    m_drag = Drag::None;
+    m_pick = {};
+    m_wheel.reset();
+    stopFlash(false);
+    stopIndexBuild();
+    m_indexAfterPicture = false;
+    dropBackgroundPictures();
+    m_arcEndsRaised = false;
+    m_openTime = {};
 }
 
 // The bar is painted at every step, so that it moves on screen however busy
@@ -85,17 +94,18 @@ void ViewerWindow::showReadDrawing(viewer::ReadDrawing& drawing)
     if (outcome == dxf::LoadOutcome::Stopped)
         return;
     const QString fileName = platform::displayFileName(QFileInfo(drawing.path).fileName());
+    leaveDrawing(); // what was done meanwhile was done to no drawing
     syncImageSize();
 
     if (outcome == dxf::LoadOutcome::Prepared) {
         m_store = std::move(drawing.store);
+        applyLayerChecks(); // the list was filled while the drawing was prepared
         m_view.fitExtents(m_store.ExtMin, m_store.ExtMax);
         showFirstPicture();
         const viewer::ViewFields& view = m_view.view();
         m_statusLine->setText(
             viewer::LoadStatusText(view.width, view.height, double(drawing.timer.elapsed()) / 1000));
         platform::setPlainWindowTitle(this, viewer::ViewerCaption(fileName, view.width, view.height));
-        m_openTime = {};
         if (pictureBeingDrawn()) {
             m_openTime = {m_pictureGeneration, drawing.timer, m_statusLine->text()};
             m_indexAfterPicture = true;

@@ -131,6 +131,41 @@ private slots:
         QVERIFY(litPixels(form->image()->picture()) > 10);
     }
 
+    // The layer list comes once the drawing is read, before it is prepared;
+    // a layer switched off meanwhile stays off in the drawing shown.
+    void layerSwitchedOffWhilePreparingStaysOff()
+    {
+        QTemporaryDir dir;
+        const QString path = Drawing()
+                                 .layer("WALL", 1)
+                                 .layer("axis", 3)
+                                 .line("WALL", 0, 0, 200, 100)
+                                 .line("axis", 0, 100, 200, 0)
+                                 .write(dir, "plan.dxf");
+        auto form = makeViewer();
+        QObject::connect(&form->session(), &viewer::DrawingSession::layersRead, form.get(),
+                         [&](const dxf::DxfStore&) {
+                             const auto found = form->layerList()->findItems("WALL", Qt::MatchExactly);
+                             QCOMPARE(found.size(), 1);
+                             found.front()->setCheckState(Qt::Unchecked);
+                             form->onLayerClicked(found.front());
+                         });
+        QVERIFY(openAndShow(*form, path));
+
+        QVERIFY(!dxf::LayerVisible(form->store(), "WALL"));
+        QVERIFY(dxf::LayerVisible(form->store(), "axis"));
+        QCOMPARE(form->layerList()->findItems("WALL", Qt::MatchExactly).front()->checkState(),
+                 Qt::Unchecked);
+        QTRY_VERIFY(!form->layerFlashRunning());
+        const QImage picture = form->image()->picture();
+        int red = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                red += (picture.pixel(x, y) & 0xFFFFFF) == 0xFF0000u ? 1 : 0;
+        QCOMPARE(red, 0);
+        QVERIFY(litPixels(picture) > 100); // the green line
+    }
+
     // The window goes while it reads: its read is stopped and ended with it.
     void windowDestroyedWhileReading()
     {
