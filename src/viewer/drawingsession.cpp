@@ -73,20 +73,31 @@ DrawingSession::~DrawingSession()
 {
     m_link->cut();
     stopReads();
-    for (Read& read : m_reads)
-        read.thread.join(); // told to stop: it ends within a few thousand pairs
+    for (Read& read : m_reads) {
+        // A read told to stop ends within a few thousand pairs; a
+        // preparation, at the end of its step: its thread owns all it
+        // touches, and sends nothing now.
+        if (read.state->ended.load() || !read.state->preparing.load())
+            read.thread.join();
+        else
+            read.thread.detach();
+    }
 }
 
-void DrawingSession::open(const QString& path)
+void DrawingSession::open(const QString& path, dxf::DxfStore&& before)
 {
     stop();
     reapReads();
     const quint64 stamp = ++m_lastStamp;
     m_stamp = stamp;
     Read read;
-    read.stop = std::make_shared<std::atomic<bool>>(false);
-    read.ended = std::make_shared<std::atomic<bool>>(false);
-    read.thread = std::thread(readOnThread, m_link, stamp, path, read.stop, read.ended);
+    read.state = std::make_shared<ReadState>();
+    read.thread = std::thread(
+        [link = m_link, stamp, path, state = read.state,
+         before = std::make_shared<dxf::DxfStore>(std::move(before))]() mutable {
+            before.reset();
+            readOnThread(link, stamp, path, state);
+        });
     m_reads.push_back(std::move(read));
 }
 
@@ -99,13 +110,11 @@ void DrawingSession::stop()
 bool DrawingSession::reading() const
 {
     return std::any_of(m_reads.begin(), m_reads.end(),
-                       [](const Read& read) { return !read.ended->load(); });
+                       [](const Read& read) { return !read.state->ended.load(); });
 }
 
 void DrawingSession::readOnThread(const std::shared_ptr<Link>& link, quint64 stamp,
-                                  const QString& path,
-                                  const std::shared_ptr<std::atomic<bool>>& stop,
-                                  const std::shared_ptr<std::atomic<bool>>& ended)
+                                  const QString& path, const std::shared_ptr<ReadState>& state)
 {
     auto drawing = std::make_shared<ReadDrawing>();
     drawing->path = path;
@@ -116,18 +125,19 @@ void DrawingSession::readOnThread(const std::shared_ptr<Link>& link, quint64 sta
     dxf::LoadOptions options;
     options.progress = &progress;
     options.keepPartial = true; // the viewer shows what was read before an error
-    options.beforePrepare = [&link, stamp](const dxf::DxfStore& read) {
+    options.beforePrepare = [&link, &state, stamp](const dxf::DxfStore& read) {
+        state->preparing.store(true);
         auto layers = std::make_shared<dxf::DxfStore>();
         layers->Layers = read.Layers;
         link->post([stamp, layers](DrawingSession& s) { s.takeLayers(stamp, *layers); });
     };
     options.readTimer = &drawing->timer;
-    options.stop = stop.get();
+    options.stop = &state->stop;
     drawing->outcome = dxf::loadDrawing(drawing->store, path, &reports, options);
     drawing->reports = std::move(reports.reports);
-    if (stop->load())
+    if (state->stop.load())
         drawing.reset(); // void: its memory is given back here, not on the session's thread
-    ended->store(true);
+    state->ended.store(true);
     link->post([stamp, drawing](DrawingSession& s) { s.takeDrawing(stamp, drawing.get()); });
 }
 
@@ -159,14 +169,14 @@ void DrawingSession::takeDrawing(quint64 stamp, ReadDrawing* drawing)
 void DrawingSession::stopReads()
 {
     for (Read& read : m_reads)
-        read.stop->store(true);
+        read.state->stop.store(true);
 }
 
 // Joins the reads that have ended (each has only its last message to send).
 void DrawingSession::reapReads()
 {
     std::erase_if(m_reads, [](Read& read) {
-        if (!read.ended->load())
+        if (!read.state->ended.load())
             return false;
         read.thread.join();
         return true;

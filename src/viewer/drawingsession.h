@@ -35,12 +35,15 @@ class DrawingSession : public QObject {
     Q_OBJECT
 public:
     explicit DrawingSession(QObject* parent = nullptr);
-    // Stops every read; waits only for reads told to stop, which end soon.
+    // Stops every read. A read still reading is waited for (told to stop,
+    // it ends within a few thousand pairs); one preparing its drawing is
+    // left to end on its own, sending nothing.
     ~DrawingSession() override;
 
     // Starts reading the DXF at path; a read under way stops, and what it
-    // would send is void.
-    void open(const QString& path);
+    // would send is void. before (the drawing shown so far, given back) is
+    // emptied on the read's thread before it reads.
+    void open(const QString& path, dxf::DxfStore&& before = dxf::DxfStore());
     // The read under way stops; what it would send is void.
     void stop();
     // Whether a read of this session still runs (also one told to stop).
@@ -61,15 +64,19 @@ signals:
 
 private:
     struct Link;
+    // What a read's thread and the session share.
+    struct ReadState {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> preparing{false}; // read, and being prepared
+        std::atomic<bool> ended{false};     // only its last message left to send
+    };
     struct Read {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> stop;
-        std::shared_ptr<std::atomic<bool>> ended;
+        std::shared_ptr<ReadState> state;
     };
 
     static void readOnThread(const std::shared_ptr<Link>& link, quint64 stamp, const QString& path,
-                             const std::shared_ptr<std::atomic<bool>>& stop,
-                             const std::shared_ptr<std::atomic<bool>>& ended);
+                             const std::shared_ptr<ReadState>& state);
     void takeProgress(quint64 stamp, int percent);
     void takeLayers(quint64 stamp, const dxf::DxfStore& layers);
     void takeDrawing(quint64 stamp, ReadDrawing* drawing);

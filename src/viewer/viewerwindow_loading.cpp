@@ -51,11 +51,10 @@ void ViewerWindow::startLoading(const QString& dxfName)
 {
     platform::setPlainWindowTitle(this, platform::displayFileName(QFileInfo(dxfName).fileName()));
     leaveDrawing();
-    m_store = dxf::DxfStore();
     syncImageSize();
     blankImage();
     m_progressBar->setValue(0);
-    m_session.open(dxfName);
+    m_session.open(dxfName, std::exchange(m_store, dxf::DxfStore())); // emptied beside the window
 }
 
 // Before the store changes: what the window did with the drawing it shows
