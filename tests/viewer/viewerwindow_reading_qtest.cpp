@@ -166,12 +166,26 @@ private slots:
         QVERIFY(litPixels(picture) > 100); // the green line
     }
 
-    // The window goes while it reads: its read is stopped and ended with it.
+    // The window goes while it reads, or while the drawing read is
+    // prepared: its read is stopped, and nothing of it comes afterwards.
+    void windowDestroyedWhileReading_data()
+    {
+        QTest::addColumn<bool>("preparing");
+        QTest::newRow("reading") << false;
+        QTest::newRow("preparing") << true;
+    }
+
     void windowDestroyedWhileReading()
     {
+        QFETCH(bool, preparing);
         auto form = makeViewer();
+        bool read = false;
+        QObject::connect(&form->session(), &viewer::DrawingSession::layersRead, form.get(),
+                         [&](const dxf::DxfStore&) { read = true; });
         form->openDrawing(m_slow);
         QVERIFY(form->session().reading());
+        if (preparing)
+            QTRY_VERIFY_WITH_TIMEOUT(read, 60000);
         form.reset();
     }
 };
