@@ -137,8 +137,9 @@ void BM_ViewerOpenShown(benchmark::State& state)
 
 // A close of the window while its drawing is read (arg 1: at the first
 // step of the progress bar) or prepared (arg 2: once the layer list is
-// filled), until the read's thread has ended: what the close, and the
-// program's exit, wait for.
+// filled), until the read's thread has ended. The close itself waits for
+// nothing; the program's exit waits for a read told to stop (arg 1), not
+// for a preparation (arg 2), which ends on its own.
 void BM_ViewerCloseWhileReading(benchmark::State& state)
 {
     ViewerWindow* form = openViewer(state);
