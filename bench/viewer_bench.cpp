@@ -1,7 +1,9 @@
 // The viewer window on the generated drawings, its image 1280 x 800: opening
-// a drawing (read and prepare, until the window answers; and until its first
-// picture, which a large drawing draws in the background, is shown), the
-// first picture alone, one wheel step and one pan preview. Time is both wall
+// a drawing (until the window is shown under the drawing's name, the read
+// going on beside it; read and prepare, until the drawing is handed over and
+// the window answers; and until its first picture, which a large drawing
+// draws in the background, is shown), the first picture alone, one wheel
+// step and one pan preview. Time is both wall
 // clock and CPU of the GUI thread (the benchmark's "CPU" column).
 #include "gen/benchmain.h"
 #include "gen/dxfgen.h"
@@ -10,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <map>
 #include <memory>
@@ -22,6 +26,17 @@ constexpr int kImageHeight = 800;
 // One viewer window per drawing size, kept for the run (and closed before
 // the application ends).
 std::map<long long, std::unique_ptr<ViewerWindow>> viewers;
+
+// Until the read under way has ended and its drawing is shown.
+void waitForHandover(ViewerWindow& form)
+{
+    bool ended = false;
+    QObject context;
+    QObject::connect(&form.session(), &viewer::DrawingSession::finished, &context,
+                     [&](dxf::LoadOutcome outcome) { ended = outcome != dxf::LoadOutcome::Stopped; });
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 ViewerWindow* viewerOf(long long megabytes, bool open)
 {
@@ -36,6 +51,7 @@ ViewerWindow* viewerOf(long long megabytes, bool open)
         if (path.isEmpty())
             return nullptr;
         form->openDrawing(path);
+        waitForHandover(*form);
     }
     return form->store().DrawLines.empty() ? nullptr : form.get();
 }
@@ -92,6 +108,65 @@ void BM_ViewerOpen(benchmark::State& state)
         return;
     }
     counters(state, *form);
+}
+
+// openDrawing alone: the window shown under the drawing's name, the read
+// started beside it (its read and preparation, until the handover, are
+// untimed; "read_ms" tells them).
+void BM_ViewerOpenShown(benchmark::State& state)
+{
+    ViewerWindow* form = openViewer(state);
+    if (!form)
+        return;
+    const QString path = benchgen::benchDrawing(state.range(0));
+    double readMs = 0;
+    for (auto _ : state) {
+        form->openDrawing(path);
+        state.PauseTiming();
+        if (!form->isVisible() || form->windowTitle() != QFileInfo(path).fileName())
+            state.SkipWithError("the window was not shown under the drawing's name");
+        QElapsedTimer read;
+        read.start();
+        waitForHandover(*form);
+        readMs += double(read.elapsed());
+        state.ResumeTiming();
+    }
+    state.counters["read_ms"] = readMs / double(state.iterations());
+    counters(state, *form);
+}
+
+// A close of the window while its drawing is read (arg 1: at the first
+// step of the progress bar) or prepared (arg 2: once the layer list is
+// filled), until the read's thread has ended. The close itself waits for
+// nothing; the program's exit waits for a read told to stop (arg 1), not
+// for a preparation (arg 2), which ends on its own.
+void BM_ViewerCloseWhileReading(benchmark::State& state)
+{
+    ViewerWindow* form = openViewer(state);
+    if (!form)
+        return;
+    const QString path = benchgen::benchDrawing(state.range(0));
+    const bool preparing = state.range(1) == 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bool reached = false, ended = false;
+        QObject context;
+        QObject::connect(&form->session(), &viewer::DrawingSession::progressed, &context,
+                         [&](int) { reached = reached || !preparing; });
+        QObject::connect(&form->session(), &viewer::DrawingSession::layersRead, &context,
+                         [&](const dxf::DxfStore&) { reached = true; });
+        QObject::connect(&form->session(), &viewer::DrawingSession::finished, &context,
+                         [&](dxf::LoadOutcome) { ended = true; });
+        form->openDrawing(path);
+        while (!reached && !ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.ResumeTiming();
+        form->close();
+        while (!ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    form->openDrawing(path); // the drawing back for the cases after
+    waitForHandover(*form);
 }
 
 void BM_ViewerOpenPicture(benchmark::State& state)
@@ -278,11 +353,14 @@ void BM_ViewerFirstStepAfterOpen(benchmark::State& state)
 }
 
 BENCHMARK(BM_ViewerOpen)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerOpenShown)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpenPicture)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstPicture)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelStep)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerPanPreview)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpen)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerOpenShown)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerCloseWhileReading)->Args({100, 1})->Args({100, 2})->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpenPicture)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstPicture)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerWheelStep)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);

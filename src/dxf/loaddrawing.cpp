@@ -15,6 +15,11 @@ namespace {
 
 double secondsOf(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
 
+bool stopped(const LoadOptions& options)
+{
+    return options.stop && options.stop->load(std::memory_order_relaxed);
+}
+
 } // namespace
 
 LoadOutcome loadDrawing(DxfStore& store, const QString& path, platform::ReportSink* reports,
@@ -27,8 +32,12 @@ LoadOutcome loadDrawing(DxfStore& store, const QString& path, platform::ReportSi
             return LoadOutcome::Binary;
         QElapsedTimer timer;
         QString result;
-        if (!LoadDxfFile(store, path, options.progress, reports, result, &timer))
+        if (!LoadDxfFile(store, path, options.progress, reports, result, &timer, options.stop))
             return LoadOutcome::NotRead;
+        if (stopped(options)) {
+            store.clear();
+            return LoadOutcome::Stopped;
+        }
         if (options.readTimer)
             *options.readTimer = timer;
         if (options.times)
@@ -39,7 +48,10 @@ LoadOutcome loadDrawing(DxfStore& store, const QString& path, platform::ReportSi
             options.beforePrepare(store);
         QElapsedTimer prepare;
         prepare.start();
-        PrepareDrawing(store);
+        if (!PrepareDrawing(store, options.stop)) {
+            store.clear();
+            return LoadOutcome::Stopped;
+        }
         if (options.times)
             options.times->prepareSeconds = secondsOf(prepare);
         return LoadOutcome::Prepared;

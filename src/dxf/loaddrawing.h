@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QElapsedTimer;
@@ -33,6 +34,7 @@ enum class LoadOutcome {
     ReadError,   // the reader reported an error (see keepPartial); not prepared
     OutOfMemory, // memory ran out: reported, and the store emptied
     Failed,      // any other error on the way; the store emptied
+    Stopped,     // the caller's stop ended it (see LoadOptions::stop); the store emptied
 };
 
 struct LoadOptions {
@@ -46,6 +48,9 @@ struct LoadOptions {
     // Started right after the signature test, when given.
     QElapsedTimer* readTimer = nullptr;
     DrawingLoadTimes* times = nullptr;
+    // Once set (from any thread), the load ends soon: within a few thousand
+    // pairs of the read, or at the next step of the preparation.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Loads the DXF file at path into store and prepares it. Reports (the

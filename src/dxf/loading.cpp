@@ -104,7 +104,8 @@ void consume(std::vector<T>& source, Step step)
 } // namespace
 
 bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
-                 platform::ReportSink* Reports, QString& ResultText, QElapsedTimer* ReadTimer)
+                 platform::ReportSink* Reports, QString& ResultText, QElapsedTimer* ReadTimer,
+                 const std::atomic<bool>* Stop)
 {
     if (!platform::isFile(Path) || !hasDxfExtension(Path))
         return false;
@@ -118,7 +119,7 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
         return false;
     QString readVersion;
     ReadDxf(s, Path, ProgressBar, Reports, ResultText, EncodingForVersion(version, codePage),
-            readVersion);
+            readVersion, nullptr, Stop);
     releaseFreedMemory();
     return true;
 }
@@ -161,8 +162,9 @@ ExpansionRoom CountPreparedRecords(const DxfStore& s, const BlockIndex* index)
     return countPrepared(s, index, CountCurveRecords(s, kCurveStepDeg), CountOutlineLines(s));
 }
 
-void PrepareDrawing(DxfStore& s)
+bool PrepareDrawing(DxfStore& s, const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     // The drawing's polylines are counted on a second thread while this one
     // does the steps before the counts, which touch other arrays.
     PreparedCounts polylines;
@@ -187,6 +189,8 @@ void PrepareDrawing(DxfStore& s)
     PreparedCounts curves = CountReadCurveRecords(s, kCurveStepDeg);
     const std::size_t outlineLines = CountOutlineLines(s);
     countPolylines.join();
+    if (stopped())
+        return false;
     curves.lines += polylines.lines;
     curves.arcs += polylines.arcs;
     // Each drawable array is enlarged once, to exactly what it will hold: an
@@ -205,6 +209,8 @@ void PrepareDrawing(DxfStore& s)
         emptyArray(s.DrawLwVerts);
     });
     pages.wait();
+    if (stopped())
+        return false;
     makeRoom(s.DrawCircles, room.circles);
     makeRoom(s.DrawTexts, room.texts);
     pages.ask({SpareRoom::of(s.DrawLines, curves.lines - polylines.lines)});
@@ -213,6 +219,8 @@ void PrepareDrawing(DxfStore& s)
         FlattenArcs(s, false, kCurveStepDeg, MadeLines::InWorld);
     if (!s.DrawCircles.empty())
         FlattenCircles(s, false, kCurveStepDeg, MadeLines::InWorld);
+    if (stopped())
+        return false;
     // Expansion fills what is left but the outlines' lines, made once the
     // INSERTs are freed.
     pages.ask({SpareRoom::of(s.DrawLines, room.lines - curves.lines - outlineLines),
@@ -232,6 +240,8 @@ void PrepareDrawing(DxfStore& s)
         }
     }
     pages.wait();
+    if (stopped())
+        return false;
     emptyArray(s.NestedInserts);
     emptyArray(s.DrawInserts);
     emptyArray(s.Blocks);
@@ -240,8 +250,11 @@ void PrepareDrawing(DxfStore& s)
     consume(s.DrawLeaders, [&] { FlattenLeaders(s); });
     consume(s.DrawSolids, [&] { FlattenSolids(s); });
     consume(s.DrawSplines, [&] { FlattenSplines(s); });
+    if (stopped())
+        return false;
     CalcExtentsAndApplyDrawAttributes(s);
     s.cutToCount();
+    return true;
 }
 
 } // namespace dxf

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class QElapsedTimer;
 
 namespace platform {
@@ -26,10 +28,11 @@ class DxfProgress;
 // the reader has run, whatever ResultText it left (empty after a good read).
 // The text encoding follows the version and the code page in the header; the
 // reader's reports go to Reports (see ReadDxf). ReadTimer, when given, is
-// started right after the signature test.
+// started right after the signature test. Stop, once set, ends the read soon
+// with "stopped" in ResultText (see ReadDxf).
 bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
                  platform::ReportSink* Reports, QString& ResultText,
-                 QElapsedTimer* ReadTimer = nullptr);
+                 QElapsedTimer* ReadTimer = nullptr, const std::atomic<bool>* Stop = nullptr);
 
 // Flattening, block expansion, extents and drawing attributes, in their fixed
 // order; at the end every array is cut to its count. An error inside the
@@ -38,8 +41,10 @@ bool LoadDxfFile(DxfStore& s, const QString& Path, DxfProgress* ProgressBar,
 // reach the caller. A large drawing shares some of the work with a second
 // thread (counting its polylines, asking for the pages of the arrays being
 // filled, the extents and attributes); the drawing comes out the same, and
-// an error there reaches the caller as it would from this thread.
-void PrepareDrawing(DxfStore& s);
+// an error there reaches the caller as it would from this thread. Stop (may
+// be nullptr), once set, ends the preparation at the end of its step: false
+// then, the store left half prepared.
+bool PrepareDrawing(DxfStore& s, const std::atomic<bool>* stop = nullptr);
 
 // What PrepareDrawing appends to DrawLines, DrawCircles, DrawArcs and
 // DrawTexts once the block polylines are flattened: counted on s at that

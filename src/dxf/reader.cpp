@@ -152,8 +152,9 @@ public:
     enum class End { Endsec, InputEnd, PairError, Abandoned };
 
     LaterPart(const ReaderPass& top, const QByteArray& encoding, const Input& input, long long cut,
-              std::string_view kind)
-        : cut_(cut), kind_(kind), pass_(store_, encoding, top), startEdits_(top.contextEdits())
+              std::string_view kind, const std::atomic<bool>* stop)
+        : cut_(cut), kind_(kind), pass_(store_, encoding, top), startEdits_(top.contextEdits()),
+          stop_(stop)
     {
         job_.emplace([this, &input] { read(input); });
     }
@@ -223,6 +224,7 @@ private:
             }
             if (pairs_ % 1024 == 0
                 && (cancel_.load(std::memory_order_relaxed)
+                    || (stop_ && stop_->load(std::memory_order_relaxed))
                     || pass_.contextEdits() != startEdits_)) {
                 end_ = End::Abandoned;
                 return;
@@ -240,6 +242,7 @@ private:
     DxfStore store_;
     ReaderPass pass_;
     const uint64_t startEdits_;
+    const std::atomic<bool>* const stop_; // the caller's stop of the whole read
     std::atomic<bool> cancel_{false};
     std::optional<SideJob> job_;
     // Written by the thread, read after it is joined.
@@ -254,7 +257,8 @@ private:
 // The later part of a large input, when a cut is found halfway between from
 // (where ENTITIES starts) and the end; split->cut, when set, is the cut.
 std::unique_ptr<LaterPart> startLaterPart(const ReaderPass& pass, const QByteArray& encoding,
-                                          const Input& input, long long from, ReadSplit* split)
+                                          const Input& input, long long from, ReadSplit* split,
+                                          const std::atomic<bool>* stop)
 {
     const bool forced = split && split->cut >= 0;
     const long long target = forced ? split->cut : from + (input.size - from) / 2;
@@ -281,7 +285,7 @@ std::unique_ptr<LaterPart> startLaterPart(const ReaderPass& pass, const QByteArr
         split->started = true;
         split->cut = target + (long long)at;
     }
-    return std::make_unique<LaterPart>(pass, encoding, input, target + (long long)at, kind);
+    return std::make_unique<LaterPart>(pass, encoding, input, target + (long long)at, kind, stop);
 }
 
 void reportPairError(ReaderPass& pass, unsigned long long pairs, std::string_view codeText,
@@ -298,13 +302,18 @@ void reportPairError(ReaderPass& pass, unsigned long long pairs, std::string_vie
     resultText = codeLine + u':' + code + u'/' + valueLine + u':' + valueText;
 }
 
+// Pairs read between two looks at the caller's stop.
+constexpr unsigned long long kStopEvery = 1024;
+
 // The pair loop; stops at the first pair that cannot be taken, reports it and
 // leaves its lines in resultText. Large inputs are read in two parts (split:
-// the cut to use instead of the one found, and what became of it). Returns
-// whether reading the input failed.
+// the cut to use instead of the one found, and what became of it). A stop
+// set by the caller ends it with "stopped" in resultText. Returns whether
+// reading the input failed.
 bool readPairs(ReaderPass& pass, LineScanner& lines, const Input& input,
                const QByteArray& encoding, DxfProgress* progressBar, const QString& fileName,
-               platform::ReportSink* reports, QString& resultText, ReadSplit* split)
+               platform::ReportSink* reports, QString& resultText, ReadSplit* split,
+               const std::atomic<bool>* stop = nullptr)
 {
     ProgressSteps progress(progressBar, lines.fileSize());
     std::string codeText;
@@ -321,6 +330,10 @@ bool readPairs(ReaderPass& pass, LineScanner& lines, const Input& input,
         value = trimLine(value);
         ++pairs;
         progress.pairRead(pairs);
+        if (stop && pairs % kStopEvery == 0 && stop->load(std::memory_order_relaxed)) {
+            resultText = QStringLiteral("stopped");
+            return false;
+        }
         const int code = parseGroupCode(codeText);
         if (later && (start >= later->cut() || pass.contextEdits() != later->startEdits())) {
             if (start == later->cut() && later->fits(code, value, pass)) {
@@ -356,7 +369,7 @@ bool readPairs(ReaderPass& pass, LineScanner& lines, const Input& input,
         }
         if (splitWanted && pass.inPlainEntities()) {
             splitWanted = false;
-            later = startLaterPart(pass, encoding, input, lines.startOf(value), split);
+            later = startLaterPart(pass, encoding, input, lines.startOf(value), split, stop);
         }
     }
     return lines.failed();
@@ -373,7 +386,7 @@ void reportFailure(platform::ReportSink* reports, QString& resultText, const cha
 
 void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar,
              platform::ReportSink* reports, QString& resultText, const QByteArray& encoding, QString& acadVer,
-             ReadSplit* split)
+             ReadSplit* split, const std::atomic<bool>* stop)
 {
     resultText.clear();
     acadVer.clear();
@@ -388,7 +401,7 @@ void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar,
             const bool failed =
                 readPairs(pass, lines, input, encoding, progressBar,
                           platform::displayFileName(QFileInfo(path).fileName()), reports,
-                          resultText, split);
+                          resultText, split, stop);
             if (resultText.isEmpty() && failed)
                 reportFailure(reports, resultText, "error",
                               QStringLiteral("DXFファイル読み込み失敗．"));

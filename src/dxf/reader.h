@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <string_view>
 
 namespace platform {
@@ -37,10 +38,13 @@ struct ReadSplit {
 // be taken. encoding: the
 // iconv name of the file's text encoding. acadVer: $ACADVER, or empty. The
 // store holds what was read also after a failure. split (may be nullptr)
-// chooses the cut and tells what became of it.
+// chooses the cut and tells what became of it. stop (may be nullptr), once
+// set, ends the read within a few thousand pairs: resultText is then
+// "stopped", nothing is reported, and the store holds a part of the drawing.
 void ReadDxf(DxfStore& s, const QString& path, DxfProgress* progressBar,
              platform::ReportSink* reports, QString& resultText, const QByteArray& encoding,
-             QString& acadVer, ReadSplit* split = nullptr);
+             QString& acadVer, ReadSplit* split = nullptr,
+             const std::atomic<bool>* stop = nullptr);
 
 // The same pass over DXF text in memory; fileName names it in the report.
 // split (may be nullptr) chooses the cut and tells what became of it.

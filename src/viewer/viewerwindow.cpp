@@ -67,6 +67,12 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     m_flash.timer.setSingleShot(true);
     m_flash.timer.setInterval(kFlashPauseMs);
     connect(&m_flash.timer, &QTimer::timeout, this, [this] { flashStep(); });
+    connect(&m_session, &viewer::DrawingSession::progressed, this,
+            [this](int percent) { showProgress(percent); });
+    connect(&m_session, &viewer::DrawingSession::layersRead, this,
+            [this](const dxf::DxfStore& layers) { fillLayerList(layers); });
+    connect(&m_session, &viewer::DrawingSession::handedOver, this,
+            [this](viewer::ReadDrawing& drawing) { showReadDrawing(drawing); });
 }
 
 ViewerWindow::~ViewerWindow()
@@ -161,7 +167,7 @@ void ViewerWindow::openDrawing(const QString& dxfFullName)
         return;
     }
     placeBesideMainWindow();
-    show(); // the show event loads the drawing
+    show(); // the show event starts reading the drawing
     activateWindow();
 }
 
@@ -169,7 +175,7 @@ void ViewerWindow::showRequestedDrawing()
 {
     m_statusLine->clear();
     m_layerList->clear();
-    loadAndShow(m_drawingPath);
+    startLoading(m_drawingPath);
 }
 
 void ViewerWindow::showEvent(QShowEvent* event)
@@ -226,6 +232,8 @@ void ViewerWindow::onSplitterMoved()
 void ViewerWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
+    m_session.stop();
+    m_progressBar->setValue(0);
     stopFlash(true);
     hide();
     emit closed();

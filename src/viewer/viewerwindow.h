@@ -3,13 +3,15 @@
 // wheel and rubber-band zoom, middle-button pan, a layer list with a colour
 // switch, and Shift-click picking and measuring. Created once at start-up,
 // hidden; closing it only hides it. It owns the drawing store it shows, so
-// that nothing else loading a drawing changes its picture. What the image
+// that nothing else loading a drawing changes its picture; a drawing is read
+// and prepared by a viewer::DrawingSession on a thread of its own, the window
+// taking events meanwhile, and handed over once prepared. What the image
 // shows is a viewer::ViewState; the window draws it and turns events into
 // its changes.
 //
 // The window's code is split by concern:
 //   viewerwindow.cpp          construction, layout, events, opening, placing
-//   viewerwindow_loading.cpp  loading a drawing and the one redraw routine
+//   viewerwindow_loading.cpp  opening a drawing, its handover, the one redraw routine
 //   viewerwindow_zoompan.cpp  wheel, crosshair, rubber band, pan
 //   viewerwindow_layers.cpp   layer list, layer flash and colour mode
 //   viewerwindow_picking.cpp  Shift-click picking and measuring
@@ -17,6 +19,7 @@
 #include "platform/canvas.h"
 #include "platform/dialogreportsink.h"
 #include "platform/imagebox.h"
+#include "viewer/drawingsession.h"
 #include "viewer/picking.h"
 #include "viewer/viewstate.h"
 
@@ -64,8 +67,10 @@ public:
     ~ViewerWindow() override;
 
     // Opens a drawing: the colour mode back to colours, the window shown
-    // (beside the main window when it opens), then the drawing loaded, also
-    // when the window was open already.
+    // (beside the main window when it opens) and titled with the file name,
+    // then the drawing read beside it, also when the window was open
+    // already; the drawing is shown once the session hands it over. A
+    // drawing being read is dropped.
     void openDrawing(const QString& dxfFullName);
     // The window the viewer opens beside (the program's main window).
     void setMainWindow(QWidget* mainWindow) { m_mainWindow = mainWindow; }
@@ -73,6 +78,8 @@ public:
     // The drawing shown, and its path.
     dxf::DxfStore& store() { return m_store; }
     const QString& drawingPath() const { return m_drawingPath; }
+    // What reads the drawing: its signals tell when a read has ended.
+    viewer::DrawingSession& session() { return m_session; }
     // What the image shows. After changing it, redrawView() shows it.
     viewer::ViewState& viewState() { return m_view; }
     const viewer::ViewState& viewState() const { return m_view; }
@@ -131,9 +138,14 @@ private:
 
     void buildControls();
     void placeBesideMainWindow();
-    // Empties the status line and the layer list and loads the drawing.
+    // Empties the status line and the layer list and starts reading the
+    // drawing; the drawing before is dropped meanwhile.
     void showRequestedDrawing();
-    void loadAndShow(const QString& dxfName);
+    void startLoading(const QString& dxfName);
+    void leaveDrawing();
+    void showProgress(int percent);
+    // What the session made of the drawing: shown, or the reasons it is not.
+    void showReadDrawing(viewer::ReadDrawing& drawing);
     void showFirstPicture();
     void showOpenTime(quint64 generation);
     void syncImageSize() { m_view.setImageSize(m_image->size()); }
@@ -146,7 +158,8 @@ private:
     bool hasCaption() const { return !windowTitle().isEmpty(); }
     bool wheelStep(const QPoint& globalPos, double factor);
     void imageWheel(QWheelEvent* event);
-    void fillLayerList();
+    void fillLayerList(const dxf::DxfStore& layers);
+    void applyLayerChecks();
     // The draw index of a large drawing, made on a thread of its own after
     // loading and handed over when ready, so that the first zoomed view
     // does not wait for it. Stopping ends that thread (it gives up soon);
@@ -208,6 +221,8 @@ private:
     bool m_placed = false;
     // Reports of the DXF reader, shown as message boxes of this window.
     platform::DialogReportSink m_reports{this};
+    // Reads the drawings; gone with the window, it stops its read.
+    viewer::DrawingSession m_session;
     // The monitor scale in percent (0: unknown); insets the layer items.
     int m_monitorScale = 0;
 

@@ -38,12 +38,18 @@ void ViewerWindow::onLayerClicked(QListWidgetItem* item)
 {
     settlePicture(); // before the layers change under a picture being drawn
     m_crosshair.shown = false;
+    applyLayerChecks();
+    if (item)
+        startFlash(item->text());
+}
+
+// Every check mark of the layer list applied to the drawing.
+void ViewerWindow::applyLayerChecks()
+{
     for (int i = 0; i < m_layerList->count(); ++i) {
         const QListWidgetItem* each = m_layerList->item(i);
         dxf::SetLayerVisible(m_store, each->text(), each->checkState() == Qt::Checked);
     }
-    if (item)
-        startFlash(item->text());
 }
 
 // The flash: the layer inverted on the image and back, three times, a pause

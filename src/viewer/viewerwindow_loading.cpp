@@ -3,15 +3,12 @@
 
 #include "dxf/colors.h"
 #include "dxf/layers.h"
-#include "dxf/loaddrawing.h"
 #include "dxf/recordpass.h"
 #include "dxf/render.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/filenames.h"
-#include "viewer/progressbar.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -48,39 +45,68 @@ public:
 
 } // namespace
 
-void ViewerWindow::loadAndShow(const QString& dxfName)
+// The drawing before goes at once: the window shows the new one's name and
+// an empty frame until the session hands the drawing over.
+void ViewerWindow::startLoading(const QString& dxfName)
 {
-    const QString fileName = platform::displayFileName(QFileInfo(dxfName).fileName());
-    platform::setPlainWindowTitle(this, fileName);
+    platform::setPlainWindowTitle(this, platform::displayFileName(QFileInfo(dxfName).fileName()));
+    leaveDrawing();
+    syncImageSize();
+    blankImage();
+    m_progressBar->setValue(0);
+    m_session.open(dxfName, std::exchange(m_store, dxf::DxfStore())); // emptied beside the window
+}
+
+// Before the store changes: what the window did with the drawing it shows
+// (marks, gestures, the flash, the index and pictures being made) ends.
+void ViewerWindow::leaveDrawing()
+{
     m_crosshair.shown = false;
+    m_drag = Drag::None;
+    m_pick = {};
     m_wheel.reset();
     stopFlash(false);
-    stopIndexBuild(); // the store changes now
+    stopIndexBuild();
     m_indexAfterPicture = false;
     dropBackgroundPictures();
     m_arcEndsRaised = false;
+    m_openTime = {};
+}
+
+// The bar is painted at every step, so that it moves on screen however busy
+// the window is.
+void ViewerWindow::showProgress(int percent)
+{
+    if (percent == m_progressBar->value())
+        return;
+    m_progressBar->setValue(percent);
+    if (m_progressBar->isVisible())
+        m_progressBar->repaint();
+}
+
+void ViewerWindow::showReadDrawing(viewer::ReadDrawing& drawing)
+{
+    m_progressBar->setValue(0);
+    for (const platform::Report& report : drawing.reports)
+        m_reports.report(report);
+    const dxf::LoadOutcome outcome = drawing.outcome;
+    if (outcome == dxf::LoadOutcome::Stopped)
+        return;
+    const QString fileName = platform::displayFileName(QFileInfo(drawing.path).fileName());
+    leaveDrawing(); // what was done meanwhile was done to no drawing
     syncImageSize();
 
-    QElapsedTimer timer;
-    viewer::RepaintingProgress progress(m_progressBar);
-    dxf::LoadOptions options;
-    options.progress = &progress;
-    options.keepPartial = true; // the viewer shows what was read before an error
-    options.beforePrepare = [this](const dxf::DxfStore&) { fillLayerList(); };
-    options.readTimer = &timer;
-    const dxf::LoadOutcome outcome = dxf::loadDrawing(m_store, dxfName, &m_reports, options);
-    m_progressBar->setValue(0);
-
     if (outcome == dxf::LoadOutcome::Prepared) {
+        m_store = std::move(drawing.store);
+        applyLayerChecks(); // the list was filled while the drawing was prepared
         m_view.fitExtents(m_store.ExtMin, m_store.ExtMax);
         showFirstPicture();
         const viewer::ViewFields& view = m_view.view();
         m_statusLine->setText(
-            viewer::LoadStatusText(view.width, view.height, double(timer.elapsed()) / 1000));
+            viewer::LoadStatusText(view.width, view.height, double(drawing.timer.elapsed()) / 1000));
         platform::setPlainWindowTitle(this, viewer::ViewerCaption(fileName, view.width, view.height));
-        m_openTime = {};
         if (pictureBeingDrawn()) {
-            m_openTime = {m_pictureGeneration, timer, m_statusLine->text()};
+            m_openTime = {m_pictureGeneration, drawing.timer, m_statusLine->text()};
             m_indexAfterPicture = true;
         } else {
             startIndexBuild();
@@ -91,7 +117,7 @@ void ViewerWindow::loadAndShow(const QString& dxfName)
         m_image->setPicture(QImage());
         platform::dialogs().information(
             this, QStringLiteral("情報xx"),
-            platform::displayFileName(dxfName) + QStringLiteral("\n") + QStringLiteral(" 読み込みエラーです"));
+            platform::displayFileName(drawing.path) + QStringLiteral("\n") + QStringLiteral(" 読み込みエラーです"));
     }
     // Nothing to show: the picture and the layer list must not speak of a
     // drawing read before. (Out of memory was reported by the loading.)
@@ -196,12 +222,13 @@ void ViewerWindow::takeIndex(quint64 generation, std::shared_ptr<dxf::DrawIndex>
         m_store.drawIndex = std::move(*index);
 }
 
-void ViewerWindow::fillLayerList()
+// The layer list of a drawing just read, before it is prepared.
+void ViewerWindow::fillLayerList(const dxf::DxfStore& layers)
 {
     m_layerList->clear();
     m_layerList->setUpdatesEnabled(false);
     m_layerList->setSortingEnabled(false);
-    for (const dxf::TLayer& layer : m_store.Layers) {
+    for (const dxf::TLayer& layer : layers.Layers) {
         auto* item = new LayerItem(layer.Name);
         item->setData(Qt::UserRole, QVariant::fromValue<uint>(dxf::AciToColor(layer.color)));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -212,7 +239,7 @@ void ViewerWindow::fillLayerList()
     m_layerList->sortItems();
     for (int i = 0; i < m_layerList->count(); ++i) {
         QListWidgetItem* item = m_layerList->item(i);
-        item->setCheckState(dxf::LayerVisible(m_store, item->text()) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(dxf::LayerVisible(layers, item->text()) ? Qt::Checked : Qt::Unchecked);
     }
     m_layerList->setUpdatesEnabled(true);
 }

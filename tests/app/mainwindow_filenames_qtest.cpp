@@ -148,8 +148,8 @@ private slots:
         QCOMPARE(lib.runs()[0].value(6), kShownName);  // the converter's own view of the name
         QVERIFY(lib.dialogs.records().isEmpty());
         QTRY_VERIFY(viewer.isVisible());
-        QVERIFY2(viewer.windowTitle().startsWith(QStringLiteral("テスト.dxf ( ")),
-                 qPrintable(viewer.windowTitle()));
+        QTRY_VERIFY2(viewer.windowTitle().startsWith(QStringLiteral("テスト.dxf ( ")),
+                     qPrintable(viewer.windowTitle()));
         QCOMPARE(viewer.store().DrawLines.size(), size_t(3));
         platform::removeFile(handed.value(0));
     }

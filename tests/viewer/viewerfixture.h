@@ -8,7 +8,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace viewertest {
 
@@ -22,11 +25,51 @@ inline std::unique_ptr<ViewerWindow> makeViewer()
     return form;
 }
 
-// Opens the drawing and waits until the window is on screen.
+// The outcomes of the reads of a window's session, in the order their
+// threads ended (LoadOutcome::Stopped for a read stopped or made void).
+class ReadWatch {
+public:
+    explicit ReadWatch(ViewerWindow& form)
+    {
+        QObject::connect(&form.session(), &viewer::DrawingSession::finished, &m_context,
+                         [this](dxf::LoadOutcome outcome) { outcomes.push_back(outcome); });
+    }
+    int handedOver() const
+    {
+        return int(std::count_if(outcomes.begin(), outcomes.end(), [](dxf::LoadOutcome outcome) {
+            return outcome != dxf::LoadOutcome::Stopped;
+        }));
+    }
+    int stopped() const { return int(outcomes.size()) - handedOver(); }
+
+    std::vector<dxf::LoadOutcome> outcomes;
+
+private:
+    QObject m_context;
+};
+
+// Opens the drawing and waits until the session has handed it over (and
+// the window has shown it); atHandover runs right after the window took it,
+// before any other event.
+inline bool openAndWait(ViewerWindow& form, const QString& path,
+                        const std::function<void()>& atHandover = {})
+{
+    QObject context;
+    if (atHandover)
+        QObject::connect(&form.session(), &viewer::DrawingSession::finished, &context,
+                         [&](dxf::LoadOutcome outcome) {
+                             if (outcome != dxf::LoadOutcome::Stopped)
+                                 atHandover();
+                         });
+    ReadWatch watch(form);
+    form.openDrawing(path);
+    return QTest::qWaitFor([&] { return watch.handedOver() > 0; }, 120000);
+}
+
+// Opens the drawing and waits until it is shown and the window is on screen.
 inline bool openAndShow(ViewerWindow& form, const QString& path)
 {
-    form.openDrawing(path);
-    return QTest::qWaitForWindowExposed(&form);
+    return openAndWait(form, path) && QTest::qWaitForWindowExposed(&form);
 }
 
 // A wheel turn of angleDelta (120 a notch, positive away from the user) over

@@ -152,7 +152,7 @@ private slots:
             file.write(bytes);
         }
 
-        form->openDrawing(path);
+        QVERIFY(openAndWait(*form, path));
 
         QCOMPARE(form->windowTitle(), QFileInfo(path).fileName());
         QCOMPARE(form->statusLine()->text(), status);
@@ -195,7 +195,7 @@ private slots:
         const QString second =
             Drawing().layer("ROAD", 2).line("ROAD", -10, -10, 30, 10).write(dir, "road.dxf");
 
-        form->openDrawing(second);
+        QVERIFY(openAndWait(*form, second));
 
         QCOMPARE(layerItems(*form), (QStringList{"0+", "ROAD+"}));
         expectSameView(*form, viewer::ViewFields{dxf::TAcadPoint{10, 0, 0}, 40, 20});
@@ -386,8 +386,10 @@ private slots:
         QVERIFY(openAndShow(*form, firstPath));
         QTRY_VERIFY(form->store().drawIndex.matches(form->store()));
 
-        form->openDrawing(secondPath);
-        QVERIFY(!form->store().drawIndex.matches(form->store()));
+        bool indexAtHandover = true;
+        QVERIFY(openAndWait(*form, secondPath,
+                            [&] { indexAtHandover = form->store().drawIndex.matches(form->store()); }));
+        QVERIFY(!indexAtHandover);
         QTRY_VERIFY(form->store().drawIndex.matches(form->store()));
         QVERIFY(turnWheel(*form, QPoint(250, 120), false));
         QVERIFY(turnWheel(*form, QPoint(250, 120), false));
@@ -408,16 +410,25 @@ private slots:
         const QRegularExpression loadText(QStringLiteral(R"(^dX=\d+\.\d\d, dY=\d+\.\d\d \((\d+\.\d\d)sec\)$)"));
         for (const bool pointerMoves : {false, true}) {
             auto form = makeViewer();
-            form->openDrawing(path); // no events between: the picture cannot have come
-            QVERIFY(form->pictureBeingDrawn());
-            QCOMPARE(form->windowTitle(), QStringLiteral("large.dxf ( 322 x 323 )"));
-            const QRegularExpressionMatch atOnce = loadText.match(form->statusLine()->text());
-            QVERIFY2(atOnce.hasMatch(), qPrintable(form->statusLine()->text()));
-            QCOMPARE(platform::fromQRgb(form->image()->picture().pixel(0, 0)), kAqua);
-            QCOMPARE(litPixels(inside(form->image()->picture())), 0);
-            if (pointerMoves)
-                hover(*form, QPoint(70, 90));
-            const QString pointerText = form->statusLine()->text();
+            // Taken at the handover, before any event: the picture cannot have come.
+            bool drawing = false;
+            QString title, atOnceText, pointerText;
+            QImage atOnceImage;
+            QVERIFY(openAndWait(*form, path, [&] {
+                drawing = form->pictureBeingDrawn();
+                title = form->windowTitle();
+                atOnceText = form->statusLine()->text();
+                atOnceImage = form->image()->picture().copy();
+                if (pointerMoves)
+                    hover(*form, QPoint(70, 90));
+                pointerText = form->statusLine()->text();
+            }));
+            QVERIFY(drawing);
+            QCOMPARE(title, QStringLiteral("large.dxf ( 322 x 323 )"));
+            const QRegularExpressionMatch atOnce = loadText.match(atOnceText);
+            QVERIFY2(atOnce.hasMatch(), qPrintable(atOnceText));
+            QCOMPARE(platform::fromQRgb(atOnceImage.pixel(0, 0)), kAqua);
+            QCOMPARE(litPixels(inside(atOnceImage)), 0);
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
             QTRY_VERIFY(!form->pictureBeingDrawn());
@@ -482,10 +493,16 @@ private slots:
         QTemporaryDir dir;
         const QString path = writeLargeDrawing(dir);
         auto form = makeViewer();
-        form->openDrawing(path); // no events between: the index is not handed over
-        QVERIFY(turnWheel(*form, QPoint(150, 100), false));
-        QVERIFY(form->pictureBeingDrawn());
-        QVERIFY(!form->store().drawIndex.matches(form->store()));
+        // Right at the handover, before any event: the index is not handed over.
+        bool turned = false, drawing = false, indexed = true;
+        QVERIFY(openAndWait(*form, path, [&] {
+            turned = turnWheel(*form, QPoint(150, 100), false);
+            drawing = form->pictureBeingDrawn();
+            indexed = form->store().drawIndex.matches(form->store());
+        }));
+        QVERIFY(turned);
+        QVERIFY(drawing);
+        QVERIFY(!indexed);
         QTRY_VERIFY(!form->pictureBeingDrawn());
         QCOMPARE(inside(form->image()->picture()), drawnAlone(path, *form));
         QTRY_VERIFY(form->store().drawIndex.matches(form->store()));
@@ -651,6 +668,7 @@ private slots:
         const QString small = plan().write(dir, "plan.dxf");
         form->openDrawing(small);
         QVERIFY(!form->pictureBeingDrawn());
+        QTRY_COMPARE(form->windowTitle(), QStringLiteral("plan.dxf ( 200 x 100 )"));
         const QImage opened = form->image()->picture().copy();
         QTest::qWait(300); // a dropped picture would arrive meanwhile
         QCOMPARE(form->image()->picture(), opened);
@@ -756,7 +774,7 @@ private slots:
         } watch;
         watch.bar = form->progressBar();
         form->progressBar()->installEventFilter(&watch);
-        form->openDrawing(path);
+        QVERIFY(openAndWait(*form, path));
         form->progressBar()->removeEventFilter(&watch);
 
         QSet<int> distinct(watch.values.begin(), watch.values.end());
@@ -848,7 +866,7 @@ private slots:
         nested.close();
         {
             const testmemory::AddressSpaceLimit limit(qint64(256) << 20);
-            form->openDrawing(nested.fileName());
+            QVERIFY(openAndWait(*form, nested.fileName()));
         }
 
         QCOMPARE(dialogs.boxes(),
@@ -859,7 +877,7 @@ private slots:
         QCOMPARE(form->progressBar()->value(), 0);
         QVERIFY(form->store().DrawLines.empty());
 
-        form->openDrawing(dir.filePath("plan.dxf"));
+        QVERIFY(openAndWait(*form, dir.filePath("plan.dxf")));
         QCOMPARE(form->windowTitle(), QStringLiteral("plan.dxf ( 200 x 100 )"));
         QVERIFY(litPixels(form->image()->picture()) > 100);
         QCOMPARE(dialogs.records().size(), 1);
