@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 
 #include <QFileInfo>
+#include <utility>
 #include <QWidget>
 
 CadInsertion::CadInsertion(QWidget* window)
@@ -19,84 +20,104 @@ CadInsertion::CadInsertion(QWidget* window)
     , m_prompt(window)
     , m_targetCaption(QStringLiteral("ターゲットCAD"))
     , m_dialog(std::make_unique<InsertionSettingsDialog>())
+    , m_hostAnswerLimitMs(cad::kNativeInsertTimeoutMs)
 {
     connect(m_dialog.get(), &InsertionSettingsDialog::confirmed, this,
             [this] { emit loadCaptionChanged(QStringLiteral("ロード ") + m_settings.lspName); });
     connect(m_dialog.get(), &QDialog::finished, this, [this] { emit settingsDialogClosed(); });
 }
 
-CadInsertion::~CadInsertion()
+CadInsertion::~CadInsertion() = default;
+
+bool CadInsertion::busy() const
 {
-    for (cad::CadJob* job : std::as_const(m_jobs))
-        delete job;
+    return m_insertion.running() || m_command.running() || m_load.running() || !m_placements.isEmpty();
 }
 
-cad::CadJob* CadInsertion::startJob()
+cad::CadRequest& CadInsertion::request(Work work)
 {
-    auto* job = new cad::CadJob(this);
-    m_jobs.insert(job);
-    return job;
+    switch (work) {
+    case Work::Insertion:
+        return m_insertion;
+    case Work::Command:
+        return m_command;
+    case Work::Load:
+        break;
+    }
+    return m_load;
 }
 
-// The job's last step ran (this is called from inside it).
-void CadInsertion::endJob(cad::CadJob* job)
+void CadInsertion::conclude(Work work, quint64 stamp, const cad::CadOutcome& outcome)
 {
-    if (!m_jobs.remove(job))
+    if (!request(work).finish(stamp))
         return;
-    if (m_insertion == job)
-        m_insertion = nullptr;
-    m_hostWaits.remove(job);
+    if (work == Work::Insertion)
+        m_handedToHost = false;
+    tellOutcome(work, outcome);
+    emitIdleWhenDone();
+}
+
+void CadInsertion::concludePlacement(quint64 stamp, const cad::CadOutcome& outcome)
+{
+    if (m_insertion.isCurrent(stamp))
+        return conclude(Work::Insertion, stamp, outcome);
+    cad::CadJob* job = m_placements.take(stamp);
+    if (!job)
+        return;
     job->deleteLater();
-    if (m_jobs.isEmpty())
-        emit idle();
+    tellOutcome(Work::Insertion, outcome);
+    emitIdleWhenDone();
 }
 
-// Drops a job from outside it: its answers and waits still to come go with it.
-void CadInsertion::dropJob(cad::CadJob* job)
+void CadInsertion::tellOutcome(Work work, const cad::CadOutcome& outcome)
 {
-    if (!m_jobs.remove(job))
+    emit finished(work, outcome);
+    if (outcome.text.isEmpty())
         return;
-    if (m_insertion == job)
-        m_insertion = nullptr;
-    m_hostWaits.remove(job);
-    delete job;
+    if (work == Work::Insertion)
+        emit status(outcome.text);
+    else
+        m_prompt.tell(appinfo::applicationTitle(), outcome.text);
 }
 
-void CadInsertion::inform(const QString& text)
+void CadInsertion::emitIdleWhenDone()
 {
-    m_prompt.tell(appinfo::applicationTitle(), text);
+    if (!busy())
+        emit idle();
 }
 
 void CadInsertion::insert(const QString& drawingPath)
 {
+    using Kind = cad::CadOutcome::Kind;
     if (drawingPath.isEmpty() || !platform::fileExists(drawingPath))
         return;
     // A paste still waiting in the automation CAD is cancelled by the new
     // insertion; a host's answer still to come is awaited.
-    if (m_insertion && !m_hostWaits.contains(m_insertion))
-        dropJob(m_insertion);
-    cad::CadJob* job = startJob();
-    m_insertion = job;
-    cad::InsertDrawing(*job, drawingPath, [this, job, drawingPath](bool automationCad) {
+    if (m_handedToHost) {
+        const quint64 handedOver = m_insertion.stamp();
+        m_placements.insert(handedOver, m_insertion.release());
+        m_handedToHost = false;
+    }
+    const quint64 stamp = m_insertion.start();
+    cad::CadJob& job = m_insertion.job();
+    cad::InsertDrawing(job, drawingPath, [this, &job, stamp, drawingPath](bool automationCad) {
         if (automationCad)
-            return endJob(job);
-        cad::findInsertHost(*job, [this, job, drawingPath](const QString& host) {
-            if (host.isEmpty()) {
-                endJob(job);
-                emit status(cad::noCadText());
-                return;
-            }
-            m_hostWaits.insert(job);
-            cad::insertDrawingNatively(*job, host, drawingPath, [this, job](const cad::NativeInsertOutcome& outcome) {
-                endJob(job);
-                emit status(cad::nativeOutcomeText(outcome));
-            });
+            return conclude(Work::Insertion, stamp, {Kind::Done, {}});
+        cad::findInsertHost(job, [this, &job, stamp, drawingPath](const QString& host) {
+            if (host.isEmpty())
+                return conclude(Work::Insertion, stamp, {Kind::NoCad, cad::noCadText()});
+            m_handedToHost = true;
+            cad::insertDrawingNatively(job, host, drawingPath, m_hostAnswerLimitMs,
+                                       [this, stamp](const cad::NativeInsertOutcome& outcome) {
+                                           concludePlacement(stamp, cad::requestOutcomeOf(outcome));
+                                       });
         });
     });
 }
 
 void CadInsertion::insertByCommand(CommandItem item, const QString& drawingPath)
 {
+    using Kind = cad::CadOutcome::Kind;
     const QString function = item == CommandItem::Function1 ? m_settings.funcName1
         : item == CommandItem::Function2                    ? m_settings.funcName2
                                                             : QString();
@@ -111,20 +132,16 @@ void CadInsertion::insertByCommand(CommandItem item, const QString& drawingPath)
         ? std::nullopt
         : cad::insertItemCommand(int(item), function, commandPath);
     if (!command) {
-        inform(cad::unsafePathMessage(platform::displayFileName(drawingPath)));
-        return;
+        const QString name = platform::displayFileName(drawingPath);
+        return tellOutcome(Work::Command, {Kind::Failed, cad::unsafePathMessage(name)});
     }
     const QString text = *command + QLatin1Char('\r');
-    if (text.size() > cad::protocol::kCopyDataMaxUnits) {
-        inform(cad::commandTooLongMessage());
-        return;
-    }
-    cad::CadJob* job = startJob();
+    if (text.size() > cad::protocol::kCopyDataMaxUnits)
+        return tellOutcome(Work::Command, {Kind::Failed, cad::commandTooLongMessage()});
+    const quint64 stamp = m_command.start();
     const QString notFound = target->notFound;
-    cad::typeCommand(*job, *target, text, [this, job, notFound](bool found) {
-        endJob(job);
-        if (!found)
-            inform(notFound);
+    cad::typeCommand(m_command.job(), *target, text, [this, stamp, notFound](bool found) {
+        conclude(Work::Command, stamp, found ? cad::CadOutcome{} : cad::CadOutcome{Kind::NoCad, notFound});
     });
 }
 
@@ -143,20 +160,22 @@ QString CadInsertion::addOnFile() const
 
 void CadInsertion::loadAddOn()
 {
+    using Kind = cad::CadOutcome::Kind;
     const QString file = addOnFile();
-    if (!cad::isLoadableFile(file)) {
-        inform(file + QStringLiteral(" が見つかりません．"));
-        return;
-    }
-    if (cad::loadRefusesPath(file)) {
-        inform(cad::unsafePathMessage(file));
-        return;
-    }
-    cad::CadJob* job = startJob();
-    cad::ConnectNanoCad(*job, true, [this, job, file](const std::optional<cad::CadApplication>& app) {
+    if (!cad::isLoadableFile(file))
+        return tellOutcome(Work::Load, {Kind::Failed, file + QStringLiteral(" が見つかりません．")});
+    if (cad::loadRefusesPath(file))
+        return tellOutcome(Work::Load, {Kind::Failed, cad::unsafePathMessage(file)});
+    // Without the automation CAD, or when the CAD does not take the file,
+    // nothing is said: the user sees the CAD.
+    const quint64 stamp = m_load.start();
+    cad::CadJob& job = m_load.job();
+    cad::ConnectNanoCad(job, true, [this, &job, stamp, file](const std::optional<cad::CadApplication>& app) {
         if (!app)
-            return endJob(job);
-        cad::LoadCadFile(*job, *app, file, [this, job](bool) { endJob(job); });
+            return conclude(Work::Load, stamp, {Kind::NoCad, {}});
+        cad::LoadCadFile(job, *app, file, [this, stamp](bool loaded) {
+            conclude(Work::Load, stamp, loaded ? cad::CadOutcome{} : cad::CadOutcome{Kind::Failed, {}});
+        });
     });
 }
 
@@ -168,8 +187,10 @@ void CadInsertion::editSettings()
 void CadInsertion::abandon()
 {
     const bool wasBusy = busy();
-    for (cad::CadJob* job : m_jobs.values())
-        dropJob(job);
+    for (Work work : {Work::Insertion, Work::Command, Work::Load})
+        request(work).cancel();
+    m_handedToHost = false;
+    qDeleteAll(std::exchange(m_placements, {}));
     if (wasBusy)
         emit idle();
 }

@@ -5,25 +5,32 @@
 // the target CAD and the insertion settings with their dialog.
 //
 // Every piece of CAD work runs as a job on the event loop (calls answered
-// asynchronously, waits on timers): the window stays usable meanwhile. The
-// window only wires its controls to this controller and shows its captions.
+// asynchronously, waits on timers): the window stays usable meanwhile. Each
+// kind of work (insertion, command, load) runs one request at a time
+// (cad::CadRequest): a new request drops the one under way and answers of a
+// dropped request are stale. A request ends with one cad::CadOutcome, told
+// through finished(); its text goes to the status line (insertion) or into
+// a message (command, load). The window only wires its controls to this
+// controller and shows its captions.
 #include "app/windowprompt.h"
+#include "cad/cadrequest.h"
 #include "cad/insertionsettings.h"
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <memory>
 
 class InsertionSettingsDialog;
 class QWidget;
-namespace cad { class CadJob; }
 
 class CadInsertion : public QObject {
     Q_OBJECT
 public:
     // The insertion items: the "-INSERT" command, or a call of function 1 or 2.
     enum class CommandItem { Insert = 2, Function1 = 3, Function2 = 4 };
+    // The kinds of CAD work, each one request at a time.
+    enum class Work { Insertion, Command, Load };
 
     // window: the parent of the messages shown; it also owns the controller.
     explicit CadInsertion(QWidget* window);
@@ -39,15 +46,20 @@ public:
     InsertionSettingsDialog* settingsDialog() const { return m_dialog.get(); }
 
     // True while CAD work runs.
-    bool busy() const { return !m_jobs.isEmpty(); }
+    bool busy() const;
+
+    // How long a host of the native insertion is given to answer
+    // (cad::kNativeInsertTimeoutMs unless set); for insertions started later.
+    void setHostAnswerLimit(int ms) { m_hostAnswerLimitMs = ms; }
 
     // The double-click: inserts the drawing into the automation CAD for the
     // user to place; without one, hands it to the first host that offers the
     // native insertion and waits for its answer, which the status line then
     // tells (placed, cancelled, failed with the host's reason). Nothing
     // happens without a drawing file; a status text when no CAD takes it. A
-    // newer insertion ends an older one that still waits for its paste in the
-    // automation CAD; a native insertion waits on for its host's answer.
+    // newer insertion drops an older one that is still under way, except a
+    // drawing already handed to a native host: the host holds its placement
+    // (and answers the newer one busy), and its answer is still told.
     void insert(const QString& drawingPath);
 
     // An insertion item: types the "-INSERT" command or the LISP call into
@@ -77,21 +89,33 @@ signals:
     void settingsDialogClosed();
     // The last CAD work ended.
     void idle();
+    // A request ended (or was refused before it began), once per request.
+    void finished(CadInsertion::Work work, const cad::CadOutcome& outcome);
     // A text for the status line (what became of a double-click insertion).
     void status(const QString& text);
 
 private:
-    cad::CadJob* startJob();
-    void endJob(cad::CadJob* job);
-    void dropJob(cad::CadJob* job);
-    void inform(const QString& text);
+    cad::CadRequest& request(Work work);
+    // The answer of the request of stamp: ignored when stale, else the
+    // request ends with outcome.
+    void conclude(Work work, quint64 stamp, const cad::CadOutcome& outcome);
+    // The host's answer to the drawing handed over by the insertion of stamp.
+    void concludePlacement(quint64 stamp, const cad::CadOutcome& outcome);
+    // The one way an outcome reaches the user.
+    void tellOutcome(Work work, const cad::CadOutcome& outcome);
+    void emitIdleWhenDone();
     QString addOnFile() const;
 
     app::WindowPrompt m_prompt;  // the messages of the CAD work, in the window's boxes
     cad::InsertionSettings m_settings;
     QString m_targetCaption;
     std::unique_ptr<InsertionSettingsDialog> m_dialog;
-    QSet<cad::CadJob*> m_jobs;
-    cad::CadJob* m_insertion = nullptr;
-    QSet<cad::CadJob*> m_hostWaits;  // insertions waiting for a host's answer
+    cad::CadRequest m_insertion{this};
+    cad::CadRequest m_command{this};
+    cad::CadRequest m_load{this};
+    bool m_handedToHost = false;  // the insertion under way waits for a native host's answer
+    // Drawings of earlier insertions still placed by a native host, by the
+    // stamp of their insertion; the jobs wait for the host's answer.
+    QHash<quint64, cad::CadJob*> m_placements;
+    int m_hostAnswerLimitMs;
 };

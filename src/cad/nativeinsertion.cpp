@@ -125,7 +125,7 @@ void findInsertHost(CadJob& job, Then<QString> then)
     });
 }
 
-void insertDrawingNatively(CadJob& job, const QString& service, const QString& path,
+void insertDrawingNatively(CadJob& job, const QString& service, const QString& path, int timeoutMs,
                            Then<const NativeInsertOutcome&> then)
 {
     using Kind = NativeInsertOutcome::Kind;
@@ -140,7 +140,7 @@ void insertDrawingNatively(CadJob& job, const QString& service, const QString& p
     QDBusMessage message = QDBusMessage::createMethodCall(service, protocol::hostPath(), protocol::insertInterface(),
                                                           protocol::insertMethod());
     message.setArguments(args);
-    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(message, kNativeInsertTimeoutMs), &job);
+    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(message, timeoutMs), &job);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &job, [watcher, then](QDBusPendingCallWatcher*) {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
@@ -163,6 +163,21 @@ QString nativeOutcomeText(const NativeInsertOutcome& outcome)
         break;
     }
     return QStringLiteral("挿入できません：") + outcome.reason;
+}
+
+CadOutcome requestOutcomeOf(const NativeInsertOutcome& outcome)
+{
+    using Kind = CadOutcome::Kind;
+    const QString text = nativeOutcomeText(outcome);
+    switch (outcome.kind) {
+    case NativeInsertOutcome::Kind::Placed:
+        return {Kind::Done, text};
+    case NativeInsertOutcome::Kind::Cancelled:
+        return {Kind::Cancelled, text};
+    case NativeInsertOutcome::Kind::Failed:
+        break;
+    }
+    return {Kind::Failed, text};
 }
 
 } // namespace cad

@@ -5,14 +5,15 @@
 // Finding such a host and waiting for its answer are steps of a CadJob: the
 // wait is one pending call with a long time limit, never a blocked thread.
 #include "cad/cadbus.h"
+#include "cad/cadrequest.h"
 
 #include <QString>
 #include <optional>
 
 namespace cad {
 
-// How long the program waits for a host's answer: a user may take long to
-// place a block, and nothing blocks meanwhile.
+// How long the program waits for a host's answer unless told otherwise: a
+// user may take long to place a block, and nothing blocks meanwhile.
 constexpr int kNativeInsertTimeoutMs = 30 * 60 * 1000;
 
 // A host's reason is shown in one status line: at most this many characters.
@@ -41,13 +42,16 @@ void findInsertHost(CadJob& job, Then<QString> then);
 
 // Hands the drawing file to the host and waits, without blocking, for its
 // late answer. A failed call (the host went, did not answer within
-// kNativeInsertTimeoutMs, or answered an error or garbage) is a failure with
-// a reason of the program's own.
-void insertDrawingNatively(CadJob& job, const QString& service, const QString& path,
+// timeoutMs, or answered an error or garbage) is a failure with a reason of
+// the program's own.
+void insertDrawingNatively(CadJob& job, const QString& service, const QString& path, int timeoutMs,
                            Then<const NativeInsertOutcome&> then);
 
 // The status-line text of an outcome.
 QString nativeOutcomeText(const NativeInsertOutcome& outcome);
+
+// The outcome of the request, with its status-line text.
+CadOutcome requestOutcomeOf(const NativeInsertOutcome& outcome);
 
 // The status-line text of a double-click that found no CAD at all.
 inline QString noCadText() { return QStringLiteral("CAD が見つかりません．"); }
