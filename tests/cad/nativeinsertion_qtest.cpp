@@ -48,6 +48,7 @@ private slots:
     void noCadAtAllIsSaid();
     void windowPagesWhileTheHostHoldsItsAnswer();
     void hostGoneDuringTheWaitIsAFailure();
+    void hostSilentPastTheTimeLimitIsAFailure();
     void faultyHostIsAFailure_data();
     void faultyHostIsAFailure();
     void secondDoubleClickWhileTheHostWaits();
@@ -202,6 +203,26 @@ void NativeInsertion::hostGoneDuringTheWaitIsAFailure()
     QCOMPARE(form->statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
     movePointerOverSlot(*form, 1);
     QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
+}
+
+// A host that holds its answer past the time limit: the insertion ends once,
+// as a failure the status line tells, and nothing of it is left waiting.
+void NativeInsertion::hostSilentPastTheTimeLimitIsAFailure()
+{
+    CadSimHost cad("native", {"--insertion", "hold"});
+    QVERIFY(cad.started());
+    auto form = openLibrary({"valve01.dwg"});
+    form->cadInsertion->setHostAnswerLimit(300);
+    QSignalSpy finished(form->cadInsertion, &CadInsertion::finished);
+
+    pointAndDoubleClick(*form, 0);
+    QVERIFY(finished.wait(30000));
+
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(1).value<cad::CadOutcome>().kind, cad::CadOutcome::Kind::Failed);
+    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
+    QVERIFY(!form->cadInsertion->busy());
+    QCOMPARE(pathsInserted(cad), QStringList{drawingPath("valve01.dwg")});
 }
 
 void NativeInsertion::faultyHostIsAFailure_data()
