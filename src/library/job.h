@@ -18,6 +18,8 @@
 // everything by value and gives everything back through progress and result.
 // Destroying the job stops the run and drops what it would still deliver;
 // nobody waits for it.
+#include "platform/stamp.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -47,15 +49,7 @@ private:
 
 // A staleness stamp on its own, for work that is not a pool job (a process,
 // a bus call): renew() for each new request, isCurrent() on each answer.
-class Stamp {
-public:
-    quint64 renew() { return ++m_value; }
-    bool isCurrent(quint64 stamp) const { return stamp == m_value; }
-    quint64 value() const { return m_value; }
-
-private:
-    quint64 m_value = 0;
-};
+using Stamp = platform::Stamp;
 
 // The pool that jobs run on unless given another.
 QThreadPool& jobPool();

@@ -73,13 +73,14 @@ ViewerWindow::ViewerWindow(QWidget* parent)
             [this](const dxf::DxfStore& layers) { fillLayerList(layers); });
     connect(&m_session, &viewer::DrawingSession::handedOver, this,
             [this](viewer::ReadDrawing& drawing) { showReadDrawing(drawing); });
+    connect(&m_pictures, &viewer::PictureSession::indexMade, this,
+            [this](dxf::DrawIndex& index) { takeIndex(index); });
+    connect(&m_pictures, &viewer::PictureSession::pictureDrawn, this,
+            [this](quint64 stamp, const QImage& picture) { takeBackgroundPicture(stamp, picture); });
 }
 
-ViewerWindow::~ViewerWindow()
-{
-    dropBackgroundPictures();
-    stopIndexBuild();
-}
+// The picture session goes before the store, stopping what it makes.
+ViewerWindow::~ViewerWindow() = default;
 
 void ViewerWindow::buildControls()
 {

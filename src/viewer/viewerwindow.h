@@ -5,7 +5,9 @@
 // hidden; closing it only hides it. It owns the drawing store it shows, so
 // that nothing else loading a drawing changes its picture; a drawing is read
 // and prepared by a viewer::DrawingSession on a thread of its own, the window
-// taking events meanwhile, and handed over once prepared. What the image
+// taking events meanwhile, and handed over once prepared; its draw index and
+// the pictures of large drawings are made by a viewer::PictureSession, the
+// window showing what arrives. What the image
 // shows is a viewer::ViewState; the window draws it and turns events into
 // its changes.
 //
@@ -21,6 +23,7 @@
 #include "platform/imagebox.h"
 #include "viewer/drawingsession.h"
 #include "viewer/picking.h"
+#include "viewer/picturesession.h"
 #include "viewer/viewstate.h"
 
 #include <QElapsedTimer>
@@ -33,11 +36,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
-#include <memory>
-#include <thread>
-#include <vector>
 
 class QWheelEvent;
 
@@ -147,7 +146,7 @@ private:
     // What the session made of the drawing: shown, or the reasons it is not.
     void showReadDrawing(viewer::ReadDrawing& drawing);
     void showFirstPicture();
-    void showOpenTime(quint64 generation);
+    void showOpenTime(quint64 stamp);
     void syncImageSize() { m_view.setImageSize(m_image->size()); }
     // Draws on the image's own picture with a canvas, then shows it.
     void paintOnImage(const std::function<void(platform::Canvas&)>& draw, bool now = false);
@@ -160,29 +159,28 @@ private:
     void imageWheel(QWheelEvent* event);
     void fillLayerList(const dxf::DxfStore& layers);
     void applyLayerChecks();
-    // The draw index of a large drawing, made on a thread of its own after
-    // loading and handed over when ready, so that the first zoomed view
-    // does not wait for it. Stopping ends that thread (it gives up soon);
-    // finishing lets it end and takes the index at once.
+    // The draw index of a large drawing, made by the picture session after
+    // loading and taken when it arrives, so that the first zoomed view does
+    // not wait for it. A view drawn here meanwhile visits every record
+    // rather than waiting for the index.
     void startIndexBuild();
     void startDeferredIndexBuild();
-    void stopIndexBuild();
-    void finishIndexBuild();
-    void takeIndex(quint64 generation, std::shared_ptr<dxf::DrawIndex> index);
+    void takeIndex(dxf::DrawIndex& index);
+    int drawViewHere(platform::Canvas& canvas, const QString& layer, const dxf::TAcadPoint& center,
+                     int penWidth, bool noCull, bool coarse);
     // Wheel steps and released gestures of large drawings: the preview at
-    // once, the picture drawn on a thread of its own and shown when ready
-    // unless something newer was shown meanwhile (generation stamp).
-    // Dropping ends every picture under way (each stops within a few
-    // thousand records); settling shows the view's own picture now, drawn
-    // here if it was not ready.
+    // once, the picture drawn by the picture session and shown when it
+    // arrives unless something newer was shown meanwhile. Dropping ends
+    // every picture under way (each stops within a few thousand records);
+    // settling shows the view's own picture now, drawn here if it was not
+    // ready.
     bool drawsInBackground() const;
     QImage pictureWithoutMarks(bool crosshairShown, bool bandShown);
     void showMovedPicture(const viewer::ViewFields& shown, const QImage& source);
     void startBackgroundPicture(bool noCull = false, bool framed = true);
-    void takeBackgroundPicture(quint64 generation, const QImage& picture);
+    void takeBackgroundPicture(quint64 stamp, const QImage& picture);
     void dropBackgroundPictures();
     void settlePicture();
-    void reapBackgroundPictures();
     void drawCrosshair(platform::Canvas& canvas, QPoint at);
     void drawMarks(platform::Canvas& canvas, bool crosshair, bool band);
     static void setCrosshairPen(platform::Canvas& canvas);
@@ -245,27 +243,19 @@ private:
     viewer::PickResult m_pick;
     dxf::TAcadLineBlk m_lastPickedLine;
 
-    std::thread m_indexThread;
-    std::shared_ptr<std::atomic<bool>> m_indexStop;
-    std::shared_ptr<dxf::DrawIndex> m_indexMade; // where the thread makes it
-    quint64 m_indexGeneration = 0; // of the index being made; stale ones are dropped
+    // Makes the draw index and the large drawing's pictures; declared after
+    // the store, so that it is gone (its threads ended) before the store.
+    viewer::PictureSession m_pictures;
     bool m_indexAfterPicture = false; // made once the first picture has come
-
-    struct BackgroundPicture {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> stop;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::vector<BackgroundPicture> m_backgroundPictures;
-    quint64 m_pictureGeneration = 0; // of the picture the image waits for
+    quint64 m_pictureStamp = 0; // of the picture the image waits for
     bool m_pictureExact = true; // false while a preview stands in for it
     bool m_pictureNoCull = false; // the picture awaited draws every record
     bool m_pictureFramed = true; // the picture awaited has the aqua frame
     bool m_arcEndsRaised = false; // so that pictures drawn at once write nothing
     // The open whose first picture is drawn in the background: its picture's
-    // generation (0: none awaited), its time and its status text.
+    // stamp (0: none awaited), its time and its status text.
     struct {
-        quint64 generation = 0;
+        quint64 stamp = 0;
         QElapsedTimer timer;
         QString text;
     } m_openTime;

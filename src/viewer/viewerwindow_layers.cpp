@@ -85,15 +85,9 @@ int ViewerWindow::invertFlashLayer(bool now)
 
 int ViewerWindow::drawFlashLayer(platform::Canvas& canvas)
 {
-    finishIndexBuild();
-    const viewer::ViewFields& view = m_view.view();
     canvas.setPenMode(platform::PenMode::Not);
     canvas.setPenStyle(platform::PenStyle::Solid);
-    return dxf::DrawDxf(m_store, m_flash.layer, view.center, platform::clBlack, view.width,
-                        view.height, kFlashPenWidth, canvas, m_view.imageCenter(),
-                        m_view.imageSize().width(), m_view.imageSize().height(),
-                        m_view.fitScale(), m_view.colorMode(), false, false,
-                        dxf::DrawThreads::Large);
+    return drawViewHere(canvas, m_flash.layer, m_view.view().center, kFlashPenWidth, false, false);
 }
 
 // An inversion after the first, as drawing the layer again would make it. A
@@ -167,18 +161,13 @@ void ViewerWindow::redrawAllLayers()
 void ViewerWindow::paintAllLayers()
 {
     dropBackgroundPictures();
+    startDeferredIndexBuild();
     stopFlash(false);
     syncImageSize();
     m_panSource = QImage();
-    finishIndexBuild();
-    const viewer::ViewFields& view = m_view.view();
     paintOnImage([&](platform::Canvas& canvas) {
-        const int width = m_image->width();
-        const int height = m_image->height();
-        platform::ClearCanvas(canvas, width, height, platform::clBlack);
-        dxf::DrawDxf(m_store, QString(), view.center, platform::clBlack, view.width, view.height,
-                     1, canvas, m_view.imageCenter(), width, height, m_view.fitScale(),
-                     m_view.colorMode(), false, false, dxf::DrawThreads::Large);
+        platform::ClearCanvas(canvas, m_image->width(), m_image->height(), platform::clBlack);
+        drawViewHere(canvas, QString(), m_view.view().center, 1, false, false);
     });
 }
 

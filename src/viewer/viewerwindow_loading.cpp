@@ -12,25 +12,11 @@
 #include <QFileInfo>
 #include <QPainter>
 
-#include <new>
 #include <utility>
 
 namespace {
 
-constexpr platform::TColor clAqua = 0xFFFF00;
 const QString kBinaryStatus = QStringLiteral("AutoCAD Binary DXF");
-
-// A black picture in an aqua frame.
-void ClearFramed(platform::Canvas& canvas, int width, int height)
-{
-    platform::ClearCanvas(canvas, width, height, platform::clBlack);
-    canvas.setPenColor(clAqua);
-    canvas.MoveTo(0, 0);
-    canvas.LineTo(width - 1, 0);
-    canvas.LineTo(width - 1, height - 1);
-    canvas.LineTo(0, height - 1);
-    canvas.LineTo(0, 0);
-}
 
 // Layer items sort by name without regard to case, as a sorted list box does.
 class LayerItem : public QListWidgetItem {
@@ -66,7 +52,7 @@ void ViewerWindow::leaveDrawing()
     m_pick = {};
     m_wheel.reset();
     stopFlash(false);
-    stopIndexBuild();
+    m_pictures.stopIndex();
     m_indexAfterPicture = false;
     dropBackgroundPictures();
     m_arcEndsRaised = false;
@@ -106,7 +92,7 @@ void ViewerWindow::showReadDrawing(viewer::ReadDrawing& drawing)
             viewer::LoadStatusText(view.width, view.height, double(drawing.timer.elapsed()) / 1000));
         platform::setPlainWindowTitle(this, viewer::ViewerCaption(fileName, view.width, view.height));
         if (pictureBeingDrawn()) {
-            m_openTime = {m_pictureGeneration, drawing.timer, m_statusLine->text()};
+            m_openTime = {m_pictureStamp, drawing.timer, m_statusLine->text()};
             m_indexAfterPicture = true;
         } else {
             startIndexBuild();
@@ -143,11 +129,11 @@ void ViewerWindow::showFirstPicture()
 
 // The load's time in the status line runs until the first picture is shown,
 // unless the line says something else by then.
-void ViewerWindow::showOpenTime(quint64 generation)
+void ViewerWindow::showOpenTime(quint64 stamp)
 {
-    if (generation != m_openTime.generation || m_statusLine->text() != m_openTime.text)
+    if (stamp != m_openTime.stamp || m_statusLine->text() != m_openTime.text)
         return;
-    m_openTime.generation = 0;
+    m_openTime.stamp = 0;
     const viewer::ViewFields& view = m_view.view();
     m_statusLine->setText(viewer::LoadStatusText(view.width, view.height,
                                                  double(m_openTime.timer.elapsed()) / 1000));
@@ -164,62 +150,32 @@ void ViewerWindow::startDeferredIndexBuild()
 
 void ViewerWindow::startIndexBuild()
 {
-    stopIndexBuild();
-    if (!dxf::UsesDrawIndex(m_store) || m_store.drawIndex.matches(m_store))
-        return;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    m_indexStop = stop;
-    const quint64 generation = m_indexGeneration;
-    const dxf::DxfStore* store = &m_store;
-    // The thread only reads the drawing's records, which stay as they are
-    // until stopIndexBuild() has ended it; drawing meanwhile writes only
-    // arc end angles and the store's own index, which it does not read.
-    auto made = std::make_shared<dxf::DrawIndex>();
-    m_indexMade = made;
-    m_indexThread = std::thread([this, stop, generation, store, made] {
-        try {
-            if (!made->build(*store, *stop))
-                return;
-        } catch (const std::bad_alloc&) {
-            made->clear();
-            return; // the renderer makes it when wanted, or reports
-        }
-        QMetaObject::invokeMethod(
-            this, [this, generation, made] { takeIndex(generation, made); }, Qt::QueuedConnection);
-    });
+    m_pictures.stopIndex();
+    if (dxf::UsesDrawIndex(m_store) && !m_store.drawIndex.matches(m_store))
+        m_pictures.buildIndex(m_store);
 }
 
-// A view that may want the index while it is being made: the making is
-// finished first (less work than starting it again), and the index taken.
-void ViewerWindow::finishIndexBuild()
+void ViewerWindow::takeIndex(dxf::DrawIndex& index)
 {
-    if (!m_indexThread.joinable())
-        return;
-    m_indexThread.join();
-    takeIndex(m_indexGeneration, m_indexMade);
+    if (!m_store.drawIndex.matches(m_store) && index.matches(m_store))
+        m_store.drawIndex = std::move(index);
 }
 
-void ViewerWindow::stopIndexBuild()
+// The view drawn on canvas here and now, about center, in the image's size.
+// While the draw index is being made the drawing visits every record rather
+// than waiting for it (the pixels are the same); otherwise the renderer
+// makes the index when the view wants it.
+int ViewerWindow::drawViewHere(platform::Canvas& canvas, const QString& layer,
+                               const dxf::TAcadPoint& center, int penWidth, bool noCull, bool coarse)
 {
-    ++m_indexGeneration;
-    if (m_indexStop)
-        m_indexStop->store(true);
-    if (m_indexThread.joinable())
-        m_indexThread.join();
-    m_indexStop.reset();
-    m_indexMade.reset();
-}
-
-void ViewerWindow::takeIndex(quint64 generation, std::shared_ptr<dxf::DrawIndex> index)
-{
-    if (generation != m_indexGeneration)
-        return; // made for a drawing shown before
-    if (m_indexThread.joinable())
-        m_indexThread.join(); // it has handed the index over: it ends now
-    m_indexStop.reset();
-    m_indexMade.reset();
-    if (index && !m_store.drawIndex.matches(m_store) && index->matches(m_store))
-        m_store.drawIndex = std::move(*index);
+    const viewer::ViewFields& view = m_view.view();
+    const QSize size = m_view.imageSize();
+    const auto index = m_pictures.buildingIndex() ? dxf::RecordPass::Index::OnlyIfReady
+                                                  : dxf::RecordPass::Index::MakeIfMissing;
+    const dxf::RecordPass pass(m_store, layer, center, platform::clBlack, view.width, view.height,
+                               penWidth, m_view.imageCenter(), size.width(), size.height(),
+                               m_view.fitScale(), m_view.colorMode(), noCull, coarse, index);
+    return dxf::DrawPass(pass, canvas, dxf::DrawThreads::Large);
 }
 
 // The layer list of a drawing just read, before it is prepared.
@@ -255,13 +211,8 @@ void ViewerWindow::redrawView(const dxf::TAcadPoint& center, bool noCull, bool c
     startDeferredIndexBuild();
     syncImageSize();
     m_panSource = QImage(); // a pan under way moves the new picture from now on
-    if (!noCull)
-        finishIndexBuild();
-    const viewer::ViewFields& view = m_view.view();
-    showFramedPicture([&](platform::Canvas& canvas, int width, int height) {
-        dxf::DrawDxf(m_store, QString(), center, platform::clBlack, view.width, view.height, 1,
-                     canvas, QPoint(width / 2, height / 2), width, height, m_view.fitScale(),
-                     m_view.colorMode(), noCull, coarse, dxf::DrawThreads::Large);
+    showFramedPicture([&](platform::Canvas& canvas, int, int) {
+        drawViewHere(canvas, QString(), center, 1, noCull, coarse);
     });
 }
 
@@ -302,9 +253,6 @@ void ViewerWindow::showMovedPicture(const viewer::ViewFields& shown, const QImag
 
 void ViewerWindow::startBackgroundPicture(bool noCull, bool framed)
 {
-    reapBackgroundPictures();
-    for (BackgroundPicture& job : m_backgroundPictures)
-        job.stop->store(true);
     syncImageSize();
     const int width = m_image->width();
     const int height = m_image->height();
@@ -324,50 +272,22 @@ void ViewerWindow::startBackgroundPicture(bool noCull, bool framed)
     }
     const viewer::ViewFields& view = m_view.view();
     // Made here: it may read the draw index, which this thread hands over.
-    const auto pass = std::make_shared<const dxf::RecordPass>(
+    // The store stays as it is until the picture has ended: everything that
+    // changes it drops the pictures under way first.
+    auto pass = std::make_shared<const dxf::RecordPass>(
         m_store, QString(), view.center, platform::clBlack, view.width, view.height, 1,
         QPoint(width / 2, height / 2), width, height, m_view.fitScale(), m_view.colorMode(), noCull,
         false, dxf::RecordPass::Index::OnlyIfReady);
-    const quint64 generation = ++m_pictureGeneration;
+    m_pictureStamp = m_pictures.drawPicture(std::move(pass), QSize(width, height), framed);
     m_pictureExact = false;
     m_pictureNoCull = noCull;
     m_pictureFramed = framed;
-    BackgroundPicture job;
-    job.stop = std::make_shared<std::atomic<bool>>(false);
-    job.done = std::make_shared<std::atomic<bool>>(false);
-    // The store stays as it is until the job has ended: everything that
-    // changes it drops the pictures under way first.
-    job.thread = std::thread([this, pass, generation, width, height, framed, stop = job.stop,
-                              done = job.done] {
-        QImage bitmap;
-        try {
-            bitmap = QImage(width, height, QImage::Format_RGB32);
-            if (!bitmap.isNull()) {
-                platform::Canvas canvas(bitmap);
-                if (framed)
-                    ClearFramed(canvas, width, height);
-                else
-                    platform::ClearCanvas(canvas, width, height, platform::clBlack);
-                dxf::DrawPass(*pass, canvas, dxf::DrawThreads::Large, stop.get());
-            }
-        } catch (const std::bad_alloc&) {
-            bitmap = QImage(); // drawn here instead, where running out is reported
-        }
-        const bool wanted = !stop->load();
-        done->store(true);
-        if (wanted)
-            QMetaObject::invokeMethod(
-                this, [this, generation, bitmap] { takeBackgroundPicture(generation, bitmap); },
-                Qt::QueuedConnection);
-    });
-    m_backgroundPictures.push_back(std::move(job));
 }
 
-void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& picture)
+void ViewerWindow::takeBackgroundPicture(quint64 stamp, const QImage& picture)
 {
-    reapBackgroundPictures();
     startDeferredIndexBuild();
-    if (generation != m_pictureGeneration || m_pictureExact)
+    if (stamp != m_pictureStamp || m_pictureExact)
         return; // something newer is shown
     if (picture.isNull() || picture.size() != m_image->size()) {
         settlePicture();
@@ -379,7 +299,7 @@ void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& pictu
     m_panSource = QImage();
     m_image->setPicture(picture);
     m_pictureExact = true;
-    showOpenTime(generation);
+    showOpenTime(stamp);
     if (panning) {
         const bool crosshair = std::exchange(m_crosshair.shown, false); // not on the picture
         showPanPreview(m_panOffset);
@@ -392,26 +312,10 @@ void ViewerWindow::takeBackgroundPicture(quint64 generation, const QImage& pictu
     paintOnImage([&](platform::Canvas& canvas) { drawMarks(canvas, m_crosshair.shown, band); });
 }
 
-// Joins the jobs that have ended; the others run on.
-void ViewerWindow::reapBackgroundPictures()
-{
-    std::erase_if(m_backgroundPictures, [](BackgroundPicture& job) {
-        if (!job.done->load())
-            return false;
-        job.thread.join();
-        return true;
-    });
-}
-
 void ViewerWindow::dropBackgroundPictures()
 {
-    ++m_pictureGeneration;
+    m_pictures.dropPictures();
     m_pictureExact = true;
-    for (BackgroundPicture& job : m_backgroundPictures)
-        job.stop->store(true);
-    for (BackgroundPicture& job : m_backgroundPictures)
-        job.thread.join();
-    m_backgroundPictures.clear();
 }
 
 void ViewerWindow::settlePicture()
@@ -444,7 +348,7 @@ void ViewerWindow::showFramedPicture(const std::function<void(platform::Canvas&,
     QImage bitmap(width, height, QImage::Format_RGB32);
     {
         platform::Canvas canvas(bitmap);
-        ClearFramed(canvas, width, height);
+        viewer::ClearFramed(canvas, width, height);
         draw(canvas, width, height);
     }
     m_image->setPicture(bitmap);

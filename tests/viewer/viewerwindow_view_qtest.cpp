@@ -399,6 +399,38 @@ private slots:
         QCOMPARE(inside(form->image()->picture()), expected);
     }
 
+    // A view drawn while the draw index is still being made does not wait
+    // for it: the picture visits every record instead, with the renderer's
+    // own pixels, and the index follows from its thread.
+    void viewDrawnWhileTheIndexIsMadeDoesNotWaitForIt()
+    {
+        QTemporaryDir dir;
+        Drawing drawing;
+        for (int i = 0; i < 5000; ++i) {
+            const double a = i * 0.0013;
+            drawing.line("0", 500 * std::cos(a), 500 * std::sin(a), 20 * std::cos(3 * a),
+                         20 * std::sin(5 * a), 1 + i % 9);
+        }
+        const QString path = drawing.write(dir, "spiral.dxf");
+        auto form = makeViewer();
+        // Right at the handover, before any event: the index cannot have arrived.
+        bool turned = false, drawnHere = false, indexed = true;
+        QImage picture;
+        QVERIFY(openAndWait(*form, path, [&] {
+            turned = turnWheel(*form, QPoint(250, 120), false);
+            drawnHere = !form->pictureBeingDrawn();
+            indexed = form->store().drawIndex.matches(form->store());
+            picture = inside(form->image()->picture());
+        }));
+        QVERIFY(turned);
+        QVERIFY(drawnHere);
+        QVERIFY(!indexed);
+        const QImage expected = drawnAlone(path, *form);
+        QVERIFY(litPixels(expected) > 1000);
+        QCOMPARE(picture, expected);
+        QTRY_VERIFY(form->store().drawIndex.matches(form->store()));
+    }
+
     // Opening a large drawing answers once it is read: caption, status line
     // and the framed picture at once, the drawing's own picture from the
     // background, the status line's time then taken again unless the line

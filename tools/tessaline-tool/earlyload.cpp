@@ -1,16 +1,16 @@
 #include "earlyload.h"
 #include "keptstore.h"
 
+#include "dxf/sidejob.h"
 #include "platform/reportsink.h"
 
-#include <system_error>
-#include <thread>
+#include <optional>
 
 namespace {
 
 struct EarlyLoad {
     QString path;
-    std::thread thread;
+    std::optional<dxf::SideJob> job; // on a thread of its own unless none could start
     platform::CollectingReportSink reports;
     dxf::DrawingLoadTimes times;
     bool loaded = false;
@@ -30,22 +30,22 @@ void startKeptLoad(const QString& path)
     if (!load.path.isEmpty())
         return;
     load.path = path;
-    try {
-        load.thread = std::thread([&load] {
-            load.loaded = dxf::loadDrawing(keptStore(), load.path, &load.reports, &load.times);
-        });
-    } catch (const std::system_error&) {
-        load.path.clear(); // no thread to spare: the command loads the drawing itself
-    }
+    load.job.emplace([&load] {
+        load.loaded = dxf::loadDrawing(keptStore(), load.path, &load.reports, &load.times);
+    });
 }
 
 bool loadKeptDrawing(const QString& path, platform::ReportSink& reports,
                      dxf::DrawingLoadTimes* times)
 {
     EarlyLoad& load = early();
-    const bool started = load.thread.joinable();
-    if (started)
-        load.thread.join(); // the store is the early load's until it has ended
+    const bool started = load.job.has_value();
+    if (started) {
+        // The store is the early load's until it has ended; what the load
+        // threw reaches the command here.
+        load.job->join();
+        load.job.reset();
+    }
     if (!started || load.path != path)
         return dxf::loadDrawing(keptStore(), path, &reports, times);
     for (const platform::Report& r : load.reports.reports)
@@ -58,6 +58,5 @@ bool loadKeptDrawing(const QString& path, platform::ReportSink& reports,
 void endKeptLoad()
 {
     EarlyLoad& load = early();
-    if (load.thread.joinable())
-        load.thread.join();
+    load.job.reset(); // waits for it; what it threw is dropped
 }
