@@ -63,7 +63,9 @@ inline QByteArray linesOnDistinctLayers(int lines)
         w.text(2, "ENTITIES");
         for (int i = 0; i < lines; ++i) {
             w.text(0, "LINE");
-            w.text(8, "L" + std::to_string(i));
+            std::string layer = "L";
+            layer += std::to_string(i);
+            w.text(8, layer);
             w.point(10, i, 0);
             w.point(11, i, 1);
         }

@@ -40,7 +40,9 @@ void writeBlock(PairWriter& w, const InsertDrawing& d, int k)
     w.text(8, "TEXT");
     w.point(10, 0, -1);
     w.number(40, 0.25);
-    w.text(1, "P" + std::to_string(k));
+    std::string label = "P";
+    label += std::to_string(k);
+    w.text(1, label);
     w.text(0, "LWPOLYLINE");
     w.text(8, "0");
     w.integer(90, 3);

@@ -6,7 +6,9 @@
 namespace testmemory {
 
 // Whether a limit on the address space can be used in this build (not under
-// the address sanitizer, which reserves more than any such limit).
+// the address sanitizer, which reserves more than any such limit, nor under
+// the thread sanitizer, whose allocator stops the program where an allocation
+// would fail).
 bool addressSpaceCanBeLimited();
 
 // Sets the address-space limit of the calling process to bytes (used by a
