@@ -97,8 +97,9 @@ TEST_F(DxfImageReports, RefusedFilesLeaveTheBitmapAlone)
 
         EXPECT_EQ(bitmap, before);
         ASSERT_EQ(reports.reports.size(), c.reports);
-        if (c.reports > 0)
+        if (c.reports > 0) {
             EXPECT_EQ(reports.reports.front().title, QStringLiteral("DxfReport"));
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-using namespace app;
+using namespace library;
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Inputs the description-line fuzz target once failed on, replayed.
+// One test binary holds several fuzz targets: each entry point gets its own name.
+#define LLVMFuzzerTestOneInput fuzzHintLineEntry
 #include "../../fuzz/fuzz_hintline.cpp"
 #include "support/fuzzreplay.h"
 
