@@ -13,12 +13,12 @@ namespace {
 void pointAndDoubleClick(MainWindow& form, int slot)
 {
     movePointerOverSlot(form, slot);
-    QTest::mouseDClick(form.slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseDClick(ui(form).slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
 bool insertionEnds(MainWindow& form)
 {
-    return QTest::qWaitFor([&] { return !form.cadInsertion->busy(); }, 60000);
+    return QTest::qWaitFor([&] { return !form.cadInsertion()->busy(); }, 60000);
 }
 
 bool cadReceived(const CadSimHost& cad, const QString& call)
@@ -120,7 +120,7 @@ void NativeInsertion::hostAnswerShowsInTheStatusLine()
     QVERIFY(insertionEnds(*form));
 
     QCOMPARE(pathsInserted(cad), QStringList{drawingPath(drawing)});
-    QCOMPARE(form->statusLine->text(), status);
+    QCOMPARE(ui(*form).statusLine->text(), status);
     // Nothing of the automation path or the command path went to the host.
     QCOMPARE(cad.argsOf("CopyData").size() + cad.argsOf("Char").size() + cad.argsOf("Key").size(), 0);
 }
@@ -148,7 +148,7 @@ void NativeInsertion::noCadAtAllIsSaid()
     pointAndDoubleClick(*form, 0);
     QVERIFY(insertionEnds(*form));
 
-    QCOMPARE(form->statusLine->text(), QStringLiteral("CAD が見つかりません．"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("CAD が見つかりません．"));
     if (cad)
         QCOMPARE(cad->argsOf("InsertBlock").size() + cad->argsOf("InsertDrawing").size(), 0);
 }
@@ -163,22 +163,22 @@ void NativeInsertion::windowPagesWhileTheHostHoldsItsAnswer()
     for (int i = 1; i <= 31; ++i)
         drawings.append(QStringLiteral("valve%1.dwg").arg(i, 2, 10, QLatin1Char('0')));
     auto form = openLibrary(drawings);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 2"));
 
     pointAndDoubleClick(*form, 0);
     QVERIFY(cadReceived(cad, "InsertDrawing"));
-    QVERIFY(form->cadInsertion->busy());
-    QTest::mousePress(form->pageForward, Qt::LeftButton);
-    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QVERIFY(form->cadInsertion()->busy());
+    QTest::mousePress(ui(*form).pageForward, Qt::LeftButton);
+    QTest::mouseRelease(ui(*form).pageForward, Qt::LeftButton);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
     movePointerOverSlot(*form, 0);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve31.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("valve31.dwg"));
     QTest::qWait(500);
-    QVERIFY(form->cadInsertion->busy());  // still waiting, without a time limit of seconds
+    QVERIFY(form->cadInsertion()->busy());  // still waiting, without a time limit of seconds
 
     QVERIFY(cad.control("Place"));
     QVERIFY(insertionEnds(*form));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入しました．"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("挿入しました．"));
     QCOMPARE(pathsInserted(cad), QStringList{drawingPath("valve01.dwg")});
     QCOMPARE(cad.argsOf("Answered").at(0).at(0).toString(), QStringLiteral("placed"));
 }
@@ -194,9 +194,9 @@ void NativeInsertion::hostGoneDuringTheWaitIsAFailure()
     cad.kill();
     QVERIFY(insertionEnds(*form));
 
-    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
     movePointerOverSlot(*form, 1);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("valve02.dwg"));
 }
 
 void NativeInsertion::faultyHostIsAFailure_data()
@@ -218,9 +218,9 @@ void NativeInsertion::faultyHostIsAFailure()
     pointAndDoubleClick(*form, 0);
     QVERIFY(insertionEnds(*form));
 
-    QCOMPARE(form->statusLine->text(), status);
+    QCOMPARE(ui(*form).statusLine->text(), status);
     movePointerOverSlot(*form, 1);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("valve02.dwg"));
 }
 
 // A second double-click while the host still waits for the first placement:
@@ -236,13 +236,13 @@ void NativeInsertion::secondDoubleClickWhileTheHostWaits()
     pointAndDoubleClick(*form, 1);
     QVERIFY(QTest::qWaitFor([&] { return cad.argsOf("InsertDrawing").size() == 2; }, 30000));
     QVERIFY(QTest::qWaitFor(
-        [&] { return form->statusLine->text() == QStringLiteral("挿入できません：CAD は前の挿入の配置を待っています"); },
+        [&] { return ui(*form).statusLine->text() == QStringLiteral("挿入できません：CAD は前の挿入の配置を待っています"); },
         30000));
-    QVERIFY(form->cadInsertion->busy());  // the first still waits
+    QVERIFY(form->cadInsertion()->busy());  // the first still waits
 
     QVERIFY(cad.control("Cancel"));
     QVERIFY(insertionEnds(*form));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入を取り消しました．"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("挿入を取り消しました．"));
     QCOMPARE(pathsInserted(cad), (QStringList{drawingPath("valve01.dwg"), drawingPath("valve02.dwg")}));
 }
 
@@ -262,7 +262,7 @@ void NativeInsertion::automationCadWinsOverANativeHost()
     QCOMPARE(automation.argsOf("InsertBlock").size(), 1);
     QVERIFY(automation.callLines().contains("SendCommand kestrel_blockcut\r"));
     QVERIFY(native.argsOf("InsertDrawing").isEmpty());
-    QCOMPARE(form->statusLine->text().startsWith(QStringLiteral("挿入")), false);
+    QCOMPARE(ui(*form).statusLine->text().startsWith(QStringLiteral("挿入")), false);
 }
 
 QTEST_MAIN(NativeInsertion)
