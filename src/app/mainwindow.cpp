@@ -80,13 +80,12 @@ MainWindow::MainWindow(QWidget* parent)
     buildControls();
     setClientSize(size());
     buildPopupMenu();
-    m_search = new SearchController(*this);
+    m_search = new SearchController(this, drawingList, searchItem, m_browser);
     connectHandlers();
     connectBrowser();
     watchEventsOf(this);
 
-    displayScale = platform::displayScalePercent();
-    captionWidth = width() - displayScale * 124 / 100;
+    m_displayScale = platform::displayScalePercent();
     for (platform::ImageBox* image : slotImages)
         image->fill(Qt::black);
     readSettings();
@@ -316,7 +315,8 @@ void MainWindow::connectHandlers()
     connect(previewAsIsItem, &QAction::triggered, this, [this] { onPreviewModeChosen(false); });
     // A check item: choosing it inverts its mark, and the drawings listed follow.
     connect(showDxfItem, &QAction::triggered, this, [this](bool on) { m_browser.setShowDxf(on); });
-    connect(backgroundPicturesItem, &QAction::toggled, this, &MainWindow::onBackgroundPicturesToggled);
+    connect(backgroundPicturesItem, &QAction::toggled, this,
+            [this](bool on) { m_browser.setBackgroundPicturesOn(on); });
     connect(&m_browser, &library::LibraryBrowser::backgroundStatusChanged, this,
             &MainWindow::showBackgroundStatus);
     connect(editDescriptionsItem, &QAction::triggered, this, &MainWindow::onEditDescriptions);
@@ -382,7 +382,7 @@ void MainWindow::onSlotDoubleClicked(int slot)
     onSlotHovered(slot);
     stopRepeat();
     pageRepeatTimer->setInterval(100);
-    cadInsertion->insert(currentDrawingPath());
+    m_cadInsertion->insert(insertableDrawingPath());
 }
 
 // The slot under a point of the screen (0..29), or -1.

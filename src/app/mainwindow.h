@@ -14,6 +14,7 @@
 //   mainwindow_conversion.cpp    DWG-to-DXF conversion: view, folder and tree commands
 //   mainwindow_cad.cpp           inserting into a CAD, LISP loading, insertion settings
 //   searchcontroller.cpp       library search shown in the grid
+#include "library/gridkeys.h"
 #include "library/kestrelsettings.h"
 #include "library/librarybrowser.h"
 #include "platform/controls.h"
@@ -39,8 +40,8 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSlotCount = library::LibraryBrowser::kSlotCount;
-    static constexpr int kColumns = 6;
-    static constexpr int kRows = 5;
+    static constexpr int kColumns = library::kGridColumns;
+    static constexpr int kRows = library::kGridRows;
     static constexpr int kDesignedClientWidth = 274;
     static constexpr int kDesignedClientHeight = 316;
     static constexpr int kSlotSize = 45;      // a slot panel, designed (and least) size
@@ -55,9 +56,32 @@ public:
     // The model the window shows.
     library::LibraryBrowser& browser() { return m_browser; }
     const library::LibraryBrowser& browser() const { return m_browser; }
-    SearchController& search() { return *m_search; }
 
-    // ---- controls ---------------------------------------------------------
+    // The slot the arrow keys move (0..29), shown by a frame; -1 when none.
+    int keySlot() const { return m_keySlot; }
+
+    // ---- hand-overs to the rest of the program --------------------------------
+    // The converter registered by the user ("" when none); kept in the settings.
+    QString registeredConverter() const { return m_odaFullName; }
+    void setRegisteredConverter(const QString& path) { m_odaFullName = path; }
+    // The viewer: opens the given DXF file with the drawing's own colours.
+    void setViewDxf(std::function<void(const QString& dxfFullName)> viewDxf) { m_viewDxf = std::move(viewDxf); }
+    // The view, folder and tree conversion commands and their Cancel.
+    app::ConversionCommands* conversions() const { return m_conversions; }
+    // The insertion into a CAD, the add-on loading, the target CAD and the
+    // insertion settings (with lspName, kept in the settings file).
+    CadInsertion* cadInsertion() const { return m_cadInsertion; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Repeat { Idle, Forward, Back };
+
+    // ---- controls (each by its object name, the field's name) --------------
     QWidget* topPanel = nullptr;
     platform::DropDownComboBox* topFolderList = nullptr;  // registered top folders
     platform::DropDownComboBox* folderList = nullptr;     // folders of the tree holding drawings
@@ -79,10 +103,10 @@ public:
     QTimer* slotResizeTimer = nullptr;                    // pictures made again once a resize rests
     QWidget* slotFrame = nullptr;                         // the frame around the keyboard's slot
 
-    std::array<platform::BevelPanel*, kSlotCount> slotPanels{};
-    std::array<platform::ImageBox*, kSlotCount> slotImages{};
+    std::array<platform::BevelPanel*, kSlotCount> slotPanels{};   // "slotPanel1" ... "slotPanel30"
+    std::array<platform::ImageBox*, kSlotCount> slotImages{};     // "slotImage1" ... "slotImage30"
 
-    // ---- popup menu ---------------------------------------------------------
+    // ---- popup menu -----------------------------------------------------------
     QMenu* popupMenu = nullptr;
     QAction* searchItem = nullptr;               // "■ 検索 ..." (also Ctrl+F)
     QMenu* previewModeMenu = nullptr;
@@ -115,29 +139,6 @@ public:
     QAction* heightMinusItem = nullptr;
     QAction* aboutItem = nullptr;
 
-    int captionWidth = 0;
-    int displayScale = 100;
-
-    // ---- what other commands read and do -----------------------------------
-    // The current folder (with a trailing "/"): the folder listed, or while a
-    // search is shown the common folder of its matches.
-    QString currentFolderPath() const;
-    // The chosen top folder ("" when none).
-    QString topFolder() const;
-    // Full paths of the drawings of the current folder, in the list's order.
-    QStringList folderDrawingPaths() const;
-    // The drawing the user chose or last pointed at, as a full path; empty
-    // when there is none. currentDrawingPath also answers empty when its
-    // file is gone.
-    QString currentDrawingFile() const;
-    QString currentDrawingPath() const;
-    // The drawing of a slot (0..29) as a full path; empty for an empty slot.
-    QString slotDrawingPath(int slot) const;
-    // Lists the current folder again and rebuilds the page.
-    void refreshFolder();
-    // Where the folder dialog of the add button opens.
-    QString folderDialogStart() const;
-
     // ---- handlers ------------------------------------------------------------
     void onTopFolderChosen(int index);
     void onFolderChosen(int index);
@@ -150,8 +151,6 @@ public:
     // A thumbnail dragged out of the grid: its drawing goes as a file.
     void onSlotDragged(int slot);
     void onPreviewModeChosen(bool clip);
-    // The check item: pictures made in the background on or off.
-    void onBackgroundPicturesToggled(bool on);
     void onEditDescriptions();
     void onAbout();
     // The four window-size items: the client size changes by delta.
@@ -164,34 +163,13 @@ public:
     // Reads the folders of the top folder again, keeping the folder and the
     // drawing shown where they are still there.
     void onReadFoldersAgain();
-    // The slot the arrow keys move (0..29), shown by a frame; -1 when none.
-    int keySlot() const { return m_keySlot; }
+    void onRegisterConverter();
     // Saves the settings and the top folders (once); closing the window runs it.
     void saveState();
-
-    // ---- DWG-to-DXF conversion (mainwindow_conversion.cpp) -------------------
-    QString odaFullName;
-    // The hand-over to the viewer: the viewer opens the given DXF file with
-    // the drawing's own colours.
-    std::function<void(const QString& dxfFullName)> viewDxf;
-    void onRegisterConverter();
-    void onToggleConverterShown();
-    // The view, folder and tree commands and their Cancel.
-    app::ConversionCommands* conversions() const { return m_conversions; }
-
-    // ---- inserting into a CAD (mainwindow_cad.cpp) ---------------------------
-    // The insertion, the add-on loading, the target CAD and the insertion
-    // settings (with lspName, kept in the settings file).
-    CadInsertion* cadInsertion = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    enum class Repeat { Idle, Forward, Back };
+    // The current drawing as a full path while its file is there; else empty.
+    QString insertableDrawingPath() const;
+    // Where the folder dialog of the add button opens.
+    QString folderDialogStart() const;
 
     void buildControls();
     void buildPopupMenu();
@@ -217,6 +195,7 @@ private:
     // status line shows nothing else.
     void showBackgroundStatus(const QString& text);
     void flattenSlot(int slot);
+    // The status line for the drawing at index (LibraryBrowser::drawingStatus).
     void showDescription(int index);
     void setKeySlot(int slot);
     void fitSlotPictures();
@@ -239,6 +218,10 @@ private:
 
     library::LibraryBrowser m_browser;
     SearchController* m_search = nullptr;
+    CadInsertion* m_cadInsertion = nullptr;
+    QString m_odaFullName;
+    std::function<void(const QString& dxfFullName)> m_viewDxf;
+    int m_displayScale = 100;
     Repeat m_repeat = Repeat::Idle;
     bool m_repeatTicked = false;         // the paging timer ticked since the button went down
     int m_wheelSteps = 0;                // wheel steps not yet making a page

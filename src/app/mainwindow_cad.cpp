@@ -7,7 +7,7 @@
 
 void MainWindow::connectCadHandlers()
 {
-    cadInsertion = new CadInsertion(this);
+    m_cadInsertion = new CadInsertion(this);
     // Every CAD command stops the page auto-repeat first.
     const auto stopPaging = [this] {
         stopRepeat();
@@ -21,22 +21,22 @@ void MainWindow::connectCadHandlers()
     for (const auto& [action, item] : commandItems)
         connect(action, &QAction::triggered, this, [this, stopPaging, item = item] {
             stopPaging();
-            cadInsertion->insertByCommand(item, currentDrawingPath());
+            m_cadInsertion->insertByCommand(item, insertableDrawingPath());
         });
     for (QAction* item : {autoCadItem, bricsCadItem, ijCadItem})
-        connect(item, &QAction::triggered, this, [this, item] { cadInsertion->chooseTarget(item->text()); });
-    connect(cadInsertion, &CadInsertion::targetCaptionChanged, targetCadItem, &QAction::setText);
+        connect(item, &QAction::triggered, this, [this, item] { m_cadInsertion->chooseTarget(item->text()); });
+    connect(m_cadInsertion, &CadInsertion::targetCaptionChanged, targetCadItem, &QAction::setText);
     // What became of a double-click insertion.
-    connect(cadInsertion, &CadInsertion::status, statusLine, [this](const QString& text) {
+    connect(m_cadInsertion, &CadInsertion::status, statusLine, [this](const QString& text) {
         statusLine->setText(text);
         statusLine->setCursorPosition(0);
     });
-    connect(loadLispItem, &QAction::triggered, cadInsertion, &CadInsertion::loadAddOn);
-    connect(cadInsertion, &CadInsertion::loadCaptionChanged, loadLispItem, &QAction::setText);
+    connect(loadLispItem, &QAction::triggered, m_cadInsertion, &CadInsertion::loadAddOn);
+    connect(m_cadInsertion, &CadInsertion::loadCaptionChanged, loadLispItem, &QAction::setText);
     // The settings dialog stays above the main window while it is open.
     connect(insertionSettingsItem, &QAction::triggered, this, [this] {
         setTopmost(false);
-        cadInsertion->editSettings();
+        m_cadInsertion->editSettings();
     });
-    connect(cadInsertion, &CadInsertion::settingsDialogClosed, this, [this] { setTopmost(true); });
+    connect(m_cadInsertion, &CadInsertion::settingsDialogClosed, this, [this] { setTopmost(true); });
 }

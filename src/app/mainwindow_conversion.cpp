@@ -12,24 +12,29 @@ void MainWindow::connectConversionHandlers()
 {
     app::ConversionSeam seam;
     seam.window = this;
-    seam.folderDrawings = [this] { return folderDrawingPaths(); };
-    seam.selectedDrawing = [this] { return currentDrawingFile(); };
-    seam.topFolder = [this] { return topFolder(); };
-    seam.registeredConverter = [this] { return odaFullName; };
+    seam.folderDrawings = [this] {
+        QStringList paths;
+        for (const QString& name : m_browser.drawings())
+            paths.append(m_browser.folderPath() + name);
+        return paths;
+    };
+    seam.selectedDrawing = [this] { return m_browser.currentDrawingPath(); };
+    seam.topFolder = [this] { return m_browser.topFolder(); };
+    seam.registeredConverter = [this] { return m_odaFullName; };
     seam.showConverter = [this] { return showConverterItem->isChecked(); };
     seam.statusLine = statusLine;
     seam.cancelButton = cancelButton;
     seam.commandItems = {viewDrawingItem, folderBitmapsItem, treeBitmapsItem};
-    seam.rebuildPage = [this] { refreshFolder(); };
+    seam.rebuildPage = [this] { m_browser.refresh(); };
     seam.viewDxf = [this](const QString& dxf) {
-        if (viewDxf)
-            viewDxf(dxf);
+        if (m_viewDxf)
+            m_viewDxf(dxf);
     };
     m_conversions = new app::ConversionCommands(std::move(seam), this);
 
     connect(registerConverterItem, &QAction::triggered, this, [this] { onRegisterConverter(); });
     // showConverterItem is a check item: choosing it in the menu inverts its
-    // mark by itself, which is all onToggleConverterShown does.
+    // mark by itself.
     connect(viewDrawingItem, &QAction::triggered, m_conversions, &app::ConversionCommands::viewSelected);
     connect(folderBitmapsItem, &QAction::triggered, m_conversions, &app::ConversionCommands::convertFolder);
     connect(treeBitmapsItem, &QAction::triggered, m_conversions, &app::ConversionCommands::convertTree);
@@ -39,13 +44,8 @@ void MainWindow::connectConversionHandlers()
 // Any program can be registered; on this system a converter need not end in ".exe".
 void MainWindow::onRegisterConverter()
 {
-    const QString start = odaFullName.isEmpty() ? QString() : QFileInfo(odaFullName).absolutePath();
+    const QString start = m_odaFullName.isEmpty() ? QString() : QFileInfo(m_odaFullName).absolutePath();
     const QString chosen = platform::dialogs().chooseFile(this, QString(), start, QString());
     if (!chosen.isEmpty())
-        odaFullName = QFileInfo(chosen).absoluteFilePath();
-}
-
-void MainWindow::onToggleConverterShown()
-{
-    showConverterItem->toggle();
+        m_odaFullName = QFileInfo(chosen).absoluteFilePath();
 }

@@ -46,6 +46,10 @@ void MainWindow::connectBrowser()
     connect(&m_browser, &library::LibraryBrowser::picturesFinished, this,
             [this] { gridBackground->setBrushColor(Qt::cyan); });
     connect(&m_browser, &library::LibraryBrowser::statusChanged, statusLine, &QLineEdit::setText);
+    connect(&m_browser, &library::LibraryBrowser::descriptionFileUnreadable, this, [this](const QString& path) {
+        platform::dialogs().error(this, appinfo::applicationTitle(),
+                                  QStringLiteral("ファイル %1 を開けません。").arg(path));
+    });
     connect(&m_browser, &library::LibraryBrowser::topFolderMissing, this, [this](const QString& top) {
         platform::dialogs().error(this, appinfo::applicationTitle(),
                                   QStringLiteral("指定されたパスが見つかりません。\n")
@@ -70,43 +74,10 @@ void MainWindow::showDrawings()
     m_wheelSteps = 0;
 }
 
-QString MainWindow::topFolder() const
-{
-    return m_browser.topFolder();
-}
-
-QString MainWindow::currentFolderPath() const
-{
-    return m_browser.folderPath();
-}
-
-QStringList MainWindow::folderDrawingPaths() const
-{
-    QStringList paths;
-    for (const QString& name : m_browser.drawings())
-        paths.append(m_browser.folderPath() + name);
-    return paths;
-}
-
-QString MainWindow::currentDrawingFile() const
-{
-    return m_browser.currentDrawingPath();
-}
-
-QString MainWindow::currentDrawingPath() const
+QString MainWindow::insertableDrawingPath() const
 {
     const QString path = m_browser.currentDrawingPath();
     return !path.isEmpty() && platform::fileExists(path) ? path : QString();
-}
-
-QString MainWindow::slotDrawingPath(int slot) const
-{
-    return m_browser.drawingPath(m_browser.drawingOfSlot(slot));
-}
-
-void MainWindow::refreshFolder()
-{
-    m_browser.refresh();
 }
 
 // The folder the folder dialog opens in: the current top folder while it
@@ -165,7 +136,7 @@ void MainWindow::onListDropDown(platform::DropDownComboBox* combo)
         widest = qMax(widest, metrics.horizontalAdvance(combo->itemText(i)));
     const int scrollBar = combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, combo);
     const int width =
-        dropDownWidth(widest, displayScale, combo->count(), combo->maxVisibleItems(), scrollBar);
+        dropDownWidth(widest, m_displayScale, combo->count(), combo->maxVisibleItems(), scrollBar);
     combo->setDroppedWidth(width);
     const QScreen* screen = this->screen();
     const int screenWidth = screen ? screen->geometry().width() : width;

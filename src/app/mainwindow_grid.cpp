@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QUrl>
 
+#include <algorithm>
+
 void MainWindow::showPage()
 {
     pageLabel->setText(::pageLabel(m_browser.pageTop(), m_browser.pageCount()));
@@ -109,64 +111,37 @@ bool MainWindow::onGridWheel(const QPoint& globalPos, int delta)
     return true;
 }
 
-// Page Up/Down and Home/End page the grid; the arrow keys move the framed
-// slot (onto the next or the previous page at the page's ends) and make its
-// drawing the current one; Enter inserts it as a double-click does.
+// The keys of the grid (library::gridKeyTarget): the drawing they go to
+// becomes the current one, its slot framed and flattened and its description
+// shown; Enter inserts the framed drawing as a double-click does.
 bool MainWindow::onGridKey(int key)
 {
-    const int count = int(m_browser.drawings().size());
-    const int current = m_keySlot >= 0 ? m_browser.drawingOfSlot(m_keySlot) : -1;
-    // Without a frame the first arrow key frames the current drawing's slot
-    // (the one pointed at or chosen), else the page's first.
-    const int chosen = m_browser.currentDrawing();
-    const bool chosenShown = chosen >= m_browser.pageTop() && chosen < m_browser.pageTop() + kSlotCount;
-    const int from = current >= 0 ? current : (chosenShown ? chosen : m_browser.pageTop());
-    int target = -1;
-    switch (key) {
-    case Qt::Key_PageDown:
-        if (!m_browser.canPageForward())
-            return true;
-        target = qMin(m_browser.pageTop() + kSlotCount + qMax(m_keySlot, 0), count - 1);
-        break;
-    case Qt::Key_PageUp:
-        if (!m_browser.canPageBack())
-            return true;
-        target = m_browser.pageTop() - kSlotCount + qMax(m_keySlot, 0);
-        break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = count - 1;
-        break;
-    case Qt::Key_Left:
-        target = current >= 0 ? qMax(from - 1, 0) : from;
-        break;
-    case Qt::Key_Right:
-        target = current >= 0 ? qMin(from + 1, count - 1) : from;
-        break;
-    case Qt::Key_Up:
-        target = current < 0 ? from : (from - kColumns >= 0 ? from - kColumns : from);
-        break;
-    case Qt::Key_Down:
-        target = current < 0 ? from : (from + kColumns < count ? from + kColumns : from);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (current >= 0)
+    static const std::pair<int, library::GridKey> kKeys[] = {
+        {Qt::Key_Left, library::GridKey::Left},         {Qt::Key_Right, library::GridKey::Right},
+        {Qt::Key_Up, library::GridKey::Up},             {Qt::Key_Down, library::GridKey::Down},
+        {Qt::Key_PageUp, library::GridKey::PageUp},     {Qt::Key_PageDown, library::GridKey::PageDown},
+        {Qt::Key_Home, library::GridKey::Home},         {Qt::Key_End, library::GridKey::End},
+    };
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (m_keySlot >= 0 && m_browser.drawingOfSlot(m_keySlot) >= 0)
             onSlotDoubleClicked(m_keySlot);
         return true;
-    default:
-        return false;
     }
-    if (target < 0 || target >= count)
+    const auto found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                    [key](const auto& entry) { return entry.first == key; });
+    if (found == std::end(kKeys))
+        return false;
+    const library::GridPlace place{int(m_browser.drawings().size()), m_browser.pageTop(), m_keySlot,
+                                   m_browser.currentDrawing()};
+    const std::optional<int> target = library::gridKeyTarget(found->second, place);
+    if (!target)
         return true;
     statusLine->clear();
-    m_browser.showDrawing(target);
-    const int slot = target - m_browser.pageTop();
+    m_browser.showDrawing(*target);
+    const int slot = *target - m_browser.pageTop();
     flattenSlot(slot);
     setKeySlot(slot);
-    showDescription(target);
+    showDescription(*target);
     return true;
 }
 
@@ -235,18 +210,13 @@ void MainWindow::connectGridDrag()
 // empty slot or a drawing whose file is gone drags nothing.
 void MainWindow::onSlotDragged(int slot)
 {
-    const QString path = slotDrawingPath(slot);
+    const QString path = m_browser.drawingPath(m_browser.drawingOfSlot(slot));
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     stopRepeat();
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(path)});
     platform::startDrag(slotImages[slot], std::move(data), QPixmap::fromImage(slotImages[slot]->picture()));
-}
-
-void MainWindow::onBackgroundPicturesToggled(bool on)
-{
-    m_browser.setBackgroundPicturesOn(on);
 }
 
 // The count replaces only an empty status line or the count shown before, and

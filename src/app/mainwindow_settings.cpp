@@ -37,9 +37,9 @@ void MainWindow::readSettings()
                             platform::programFolder());
     setClientSize(QSize(s.width, s.height));
     move(s.left, s.top);
-    odaFullName = s.odaFullName;
+    m_odaFullName = s.odaFullName;
     showConverterItem->setChecked(s.dispFlag);
-    cadInsertion->settings().lspName = s.lspName;
+    m_cadInsertion->settings().lspName = s.lspName;
     m_browser.setClip(s.clip);
     showDxfItem->setChecked(s.showDxf);
     m_browser.setShowDxf(s.showDxf);
@@ -74,7 +74,7 @@ void MainWindow::saveState()
     m_destroyed = true;
     stopRepeat();
     m_search->end();
-    cadInsertion->abandon();
+    m_cadInsertion->abandon();
 
     const bool topDirsSaved = saveTopDirs();
     const bool settingsSaved = writeSettings();
@@ -105,13 +105,13 @@ bool MainWindow::writeSettings()
     s.height = height();
     s.left = x();
     s.top = y();
-    s.odaFullName = odaFullName;
+    s.odaFullName = m_odaFullName;
     s.topDir = m_browser.topFolder();
     // The folder shown, or the one shown before a search (by its name as
     // held, which keeps bytes that are not UTF-8; the list shows it decoded).
     s.subDir = m_browser.folders().value(folderList->currentIndex(), folderList->currentText());
     s.dispFlag = showConverterItem->isChecked();
-    s.lspName = cadInsertion->settings().lspName;
+    s.lspName = m_cadInsertion->settings().lspName;
     s.clip = m_browser.clip();
     s.showDxf = m_browser.showDxf();
     s.backgroundPictures = backgroundPicturesItem->isChecked();

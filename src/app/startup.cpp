@@ -58,9 +58,9 @@ int runProgram(QApplication& app, const QStringList& arguments)
             QCoreApplication::quit();
         }
     });
-    form->viewDxf = [&viewer](const QString& dxfFullName) { viewer->openDrawing(dxfFullName); };
+    form->setViewDxf([&viewer](const QString& dxfFullName) { viewer->openDrawing(dxfFullName); });
     if (viewOnly) {
-        const QString dxf = app::DxfForViewing(commandLine.viewFile, form->odaFullName, nullptr);
+        const QString dxf = app::DxfForViewing(commandLine.viewFile, form->registeredConverter(), nullptr);
         if (dxf.isEmpty())
             form->show();
         else

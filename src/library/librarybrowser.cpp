@@ -3,11 +3,15 @@
 #include "library/backgroundpictures.h"
 #include "library/converter.h"
 #include "library/folderscan.h"
+#include "library/hintfile.h"
+#include "library/librarysearch.h"
 #include "library/paging.h"
 #include "library/thumbfit.h"
 #include "platform/filenames.h"
+#include "search/searchservice.h"
 
-#include <QPromise>
+#include <QDir>
+#include <QElapsedTimer>
 #include <memory>
 
 namespace library {
@@ -45,17 +49,8 @@ int indexOfIgnoringCase(const QStringList& list, const QString& text)
     return -1;
 }
 
-// Stops a job: its watcher forgets it and goes; the worker sees the cancel.
-template <typename T>
-void dropWatcher(QFutureWatcher<T>*& watcher)
-{
-    if (!watcher)
-        return;
-    watcher->disconnect();
-    watcher->future().cancel();
-    watcher->deleteLater();
-    watcher = nullptr;
-}
+// The most status texts a walk shows a second.
+constexpr int kWalkReportsPerSecond = 25;
 
 } // namespace
 
@@ -78,6 +73,16 @@ LibraryBrowser::LibraryBrowser(QObject* parent)
         emit backgroundStatusChanged(remaining > 0 ? QStringLiteral("図を作成中: %1").arg(remaining)
                                                    : QString());
     });
+    m_walk.onProgress([this](const QString& text) {
+        if (!m_walkingAgain)  // a walk again keeps what is shown
+            emit statusChanged(text);
+    });
+    m_walk.onResult([this](const QStringList& found) { walkDone(found); });
+    m_pictures.onProgress([this](const SlotImage& image) {
+        if (!m_backgroundShown[image.slot])
+            emit slotPictureReady(image.slot, image.picture);
+    });
+    m_pictures.onResult([this](int) { emit picturesFinished(); });
 }
 
 LibraryBrowser::~LibraryBrowser()
@@ -85,8 +90,8 @@ LibraryBrowser::~LibraryBrowser()
     m_background->disconnect(this);
     delete m_background;
     m_background = nullptr;
-    dropWatcher(m_scanWatcher);
-    dropWatcher(m_pageWatcher);
+    m_walk.cancel();
+    m_pictures.cancel();
     m_pool.waitForDone();
 }
 
@@ -143,8 +148,7 @@ void LibraryBrowser::clearAll()
 
 void LibraryBrowser::chooseTopFolder(int index)
 {
-    const unsigned generation = ++m_scanGeneration;
-    dropWatcher(m_scanWatcher);
+    m_walk.cancel();
     m_startPending = false;
     m_walkingAgain = false;
     endSearch();
@@ -159,64 +163,52 @@ void LibraryBrowser::chooseTopFolder(int index)
         emit topFolderMissing(top);
         return;
     }
-
-    m_scanWatcher = new QFutureWatcher<TreeScan>(this);
-    connect(m_scanWatcher, &QFutureWatcherBase::progressTextChanged, this,
-            [this, generation](const QString& text) {
-                if (generation == m_scanGeneration)
-                    emit statusChanged(text);
-            });
-    connect(m_scanWatcher, &QFutureWatcherBase::finished, this,
-            [this, generation] { scanDone(generation); });
     startTreeWalk(top);
 }
 
-// Walks top on a worker, followed by the scan watcher: the folders of its
-// tree that hold drawings.
+// Walks top on the walk job: the folders of its tree that hold drawings,
+// with counts on the status line as it goes (a few a second).
 void LibraryBrowser::startTreeWalk(const QString& top)
 {
-    auto promise = std::make_shared<QPromise<TreeScan>>();
-    m_scanWatcher->setFuture(promise->future());
-    promise->start();
-    m_pool.start([promise, top, exts = m_extensions] {
-        const auto stopped = [&] { return promise->isCanceled(); };
-        // Progress values only count up; the text is what the status line shows.
-        int step = 0;
+    m_walk.start([top, exts = m_extensions](const JobControl& control, const auto& report) {
+        QElapsedTimer sinceReport;
         const auto progress = [&](const QString& text) {
-            promise->setProgressValueAndText(++step, text);
+            if (sinceReport.isValid() && sinceReport.elapsed() < 1000 / kWalkReportsPerSecond)
+                return;
+            sinceReport.start();
+            report(text);
         };
-        TreeScan scan;
+        QStringList folders;
         // Drawings directly in the top folder, then every folder below it
         // that holds drawings.
         const QStringList topDrawings = listDrawings(top, exts);
         for (qsizetype i = 0; i < topDrawings.size(); ++i)
             progress(countText(i + 1, topDrawings.size()));
         if (!topDrawings.isEmpty())
-            scan.folders.append(QStringLiteral("."));
-        progress(QStringLiteral("フォルダ検索中 ..."));
-        const QStringList below = listFoldersBelow(top, [&] { return !stopped(); });
-        for (qsizetype i = 0; i < below.size() && !stopped(); ++i) {
+            folders.append(QStringLiteral("."));
+        report(QStringLiteral("フォルダ検索中 ..."));
+        const QStringList below = listFoldersBelow(top, [&] { return !control.stopped(); });
+        for (qsizetype i = 0; i < below.size() && !control.stopped(); ++i) {
             progress(countText(i + 1, below.size()));
             if (holdsDrawing(below[i], exts))
-                scan.folders.append(below[i].mid(top.size()));
+                folders.append(below[i].mid(top.size()));
         }
-        sortNames(scan.folders);
-        if (!stopped())
-            promise->addResult(std::move(scan));
-        promise->finish();
+        sortNames(folders);
+        return folders;
     });
 }
 
-void LibraryBrowser::scanDone(unsigned generation)
+// The folders of a walk: a first walk shows the start folder (or the first),
+// a walk again keeps what is shown where it is still there.
+void LibraryBrowser::walkDone(const QStringList& found)
 {
-    if (generation != m_scanGeneration || !m_scanWatcher)
+    if (m_walkingAgain) {
+        m_walkingAgain = false;
+        adoptFoldersAgain(found);
+        emit scanFinished();
         return;
-    QFuture<TreeScan> future = m_scanWatcher->future();
-    m_scanWatcher->deleteLater();
-    m_scanWatcher = nullptr;
-    if (future.resultCount() == 0)
-        return;
-    m_folders = future.result().folders;
+    }
+    m_folders = found;
     const bool start = m_startPending;
     m_startPending = false;
     int chosen = m_folders.isEmpty() ? -1 : 0;
@@ -293,6 +285,7 @@ void LibraryBrowser::listFolder()
 {
     const QString sub = m_currentFolder >= 0 ? m_folders[m_currentFolder] : QString();
     m_folderPath = joinFolder(topFolder(), sub);
+    m_descriptions.forget();
     m_drawings.clear();
     if (m_currentTop >= 0 && platform::isDir(m_folderPath)) {
         m_drawings = listDrawings(m_folderPath, m_extensions);
@@ -300,6 +293,43 @@ void LibraryBrowser::listFolder()
     }
     emit drawingsChanged();
     setPage(0, m_drawings.isEmpty() ? -1 : 0);
+}
+
+std::optional<QString> LibraryBrowser::drawingStatus(int index)
+{
+    if (index < 0 || index >= m_drawings.size())
+        return std::nullopt;
+    if (m_searchShown) {
+        const search::Match& m = m_matches[index];
+        // A match's line always names its folder: an empty description counts as none.
+        const auto description =
+            m.described && !m.description.isEmpty() ? std::optional<QString>(m.description) : std::nullopt;
+        const QString text = drawingStatusText(description, m.modified.toLocalTime(), m.name).value_or(QString());
+        QString folder = m.folder;
+        for (const QString& top : std::as_const(m_topFolders)) {
+            const QString clean = QDir::cleanPath(top);
+            if (folder == clean || folder.startsWith(clean + u'/')) {
+                folder = QDir(clean).dirName() + folder.mid(clean.size());
+                break;
+            }
+        }
+        return text + QStringLiteral("  [") + platform::displayFileName(folder) + u']';
+    }
+    const QString& drawing = m_drawings[index];
+    const FolderDescriptions::Lookup found = m_descriptions.find(m_folderPath, drawing);
+    if (found.readFailed)
+        emit descriptionFileUnreadable(hintFilePath(m_folderPath));
+    const platform::FileStatus file = found.description ? platform::FileStatus{} : platform::fileStatus(m_folderPath + drawing);
+    return drawingStatusText(found.description, file.exists ? file.modified : QDateTime(), drawing);
+}
+
+QStringList LibraryBrowser::drawingsToDescribe() const
+{
+    if (m_searchShown)
+        return m_drawings;
+    QStringList drawings = listDrawings(m_folderPath, ::drawingExtensions(true));
+    sortNames(drawings);
+    return drawings;
 }
 
 QString LibraryBrowser::drawingPath(int index) const
@@ -389,9 +419,8 @@ void LibraryBrowser::setPictureSource(PictureSource source)
 
 void LibraryBrowser::stopPictures()
 {
-    ++m_pageGeneration;
+    m_pictures.cancel();
     m_backgroundShown.fill(false);
-    dropWatcher(m_pageWatcher);
 }
 
 void LibraryBrowser::startPictures()
@@ -403,32 +432,16 @@ void LibraryBrowser::startPictures()
             work.append({slot, drawingPath(index)});
     if (work.isEmpty())
         return;
-    const unsigned generation = m_pageGeneration;
-    auto promise = std::make_shared<QPromise<SlotImage>>();
-    m_pageWatcher = new QFutureWatcher<SlotImage>(this);
-    connect(m_pageWatcher, &QFutureWatcherBase::resultReadyAt, this, [this, generation](int at) {
-        if (generation == m_pageGeneration && m_pageWatcher) {
-            const SlotImage image = m_pageWatcher->future().resultAt(at);
-            if (!m_backgroundShown[image.slot])
-                emit slotPictureReady(image.slot, image.picture);
-        }
-    });
-    connect(m_pageWatcher, &QFutureWatcherBase::finished, this, [this, generation] {
-        if (generation != m_pageGeneration || !m_pageWatcher)
-            return;
-        m_pageWatcher->deleteLater();
-        m_pageWatcher = nullptr;
-        emit picturesFinished();
-    });
-    m_pageWatcher->setFuture(promise->future());
-    promise->start();
-    m_pool.start([promise, work, source = m_pictureSource, size = m_slotSize, clip = m_clip] {
+    m_pictures.start([work, source = m_pictureSource, size = m_slotSize,
+                      clip = m_clip](const JobControl& control, const auto& report) {
+        int made = 0;
         for (const auto& [slot, path] : work) {
-            if (promise->isCanceled())
+            if (control.stopped())
                 break;
-            promise->addResult(SlotImage{slot, source(path, size, clip)});
+            report(SlotImage{slot, source(path, size, clip)});
+            ++made;
         }
-        promise->finish();
+        return made;
     });
 }
 
@@ -469,15 +482,15 @@ void LibraryBrowser::onBackgroundPicture(const QString& drawing)
         const int index = drawingOfSlot(slot);
         if (index < 0 || drawingPath(index) != drawing)
             continue;
-        const unsigned generation = m_pageGeneration;
-        m_pool.start([this, generation, slot, drawing, source = m_pictureSource, size = m_slotSize,
+        const quint64 stamp = m_pictures.stamp();
+        m_pool.start([this, stamp, slot, drawing, source = m_pictureSource, size = m_slotSize,
                       clip = m_clip] {
             const QImage picture = source(drawing, size, clip);
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, slot, drawing, picture] {
+                [this, stamp, slot, drawing, picture] {
                     const int now = drawingOfSlot(slot);
-                    if (generation != m_pageGeneration || now < 0 || drawingPath(now) != drawing)
+                    if (stamp != m_pictures.stamp() || now < 0 || drawingPath(now) != drawing)
                         return;
                     m_backgroundShown[slot] = true;
                     emit slotPictureReady(slot, picture);
@@ -485,6 +498,47 @@ void LibraryBrowser::onBackgroundPicture(const QString& drawing)
                 Qt::QueuedConnection);
         });
     }
+}
+
+void LibraryBrowser::openQuery()
+{
+    if (!m_searchService) {
+        const QString path = m_searchIndexPath.isEmpty() ? search::defaultIndexPath() : m_searchIndexPath;
+        m_searchService = new search::SearchService(libraryIndexOptions(), path, this);
+        connect(m_searchService, &search::SearchService::resultsReady, this,
+                [this](quint64 serial, const QString& query, const QList<search::Match>& matches) {
+                    if (serial != m_awaitedQuery || !m_queryOpen)
+                        return;
+                    showSearchResults(query, matches);
+                    emit statusChanged((matches.size() >= kSearchMatchLimit ? QStringLiteral("上位 %1 件")
+                                                                             : QStringLiteral("%1 件"))
+                                           .arg(matches.size())
+                                       + (m_searchService->isRefreshing() ? QStringLiteral("（索引更新中 ...）")
+                                                                          : QString()));
+                });
+        connect(m_searchService, &search::SearchService::refreshFinished, this, [this] {
+            if (m_queryOpen)
+                setQuery(m_query);  // the index moved on: ask again for what is shown
+        });
+    }
+    if (!m_searchService->isRefreshing())
+        m_searchService->refresh(m_topFolders);
+    m_queryOpen = true;
+}
+
+void LibraryBrowser::setQuery(const QString& text)
+{
+    m_query = text;
+    m_awaitedQuery = 0;  // answers to older queries are not shown
+    if (text.trimmed().isEmpty() || !m_searchService || !m_queryOpen)
+        return;
+    m_awaitedQuery = m_searchService->search(text, m_topFolders, kSearchMatchLimit);
+}
+
+void LibraryBrowser::closeQuery()
+{
+    m_queryOpen = false;
+    m_awaitedQuery = 0;
 }
 
 void LibraryBrowser::showSearchResults(const QString& query, const QList<search::Match>& matches)
@@ -589,27 +643,13 @@ void LibraryBrowser::setShowDxf(bool on)
 // shown stays shown.
 void LibraryBrowser::walkAgain()
 {
-    const unsigned generation = ++m_scanGeneration;
-    dropWatcher(m_scanWatcher);
     m_startPending = false;
     m_walkingAgain = true;
-    m_scanWatcher = new QFutureWatcher<TreeScan>(this);
-    connect(m_scanWatcher, &QFutureWatcherBase::finished, this,
-            [this, generation] { walkAgainDone(generation); });
     startTreeWalk(withTrailingSlash(topFolder()));
 }
 
-void LibraryBrowser::walkAgainDone(unsigned generation)
+void LibraryBrowser::adoptFoldersAgain(const QStringList& found)
 {
-    if (generation != m_scanGeneration || !m_scanWatcher)
-        return;
-    QFuture<TreeScan> future = m_scanWatcher->future();
-    m_scanWatcher->deleteLater();
-    m_scanWatcher = nullptr;
-    m_walkingAgain = false;
-    if (future.resultCount() == 0)
-        return;
-    const QStringList found = future.result().folders;
     if (m_searchShown) {
         // The search stays; the folder to go back to keeps its place by name.
         const QString back = m_folders.value(m_returnFolder + 1);
@@ -629,7 +669,6 @@ void LibraryBrowser::walkAgainDone(unsigned generation)
         if (at < 0)  // the folder shown holds no drawing now
             listFolder();
     }
-    emit scanFinished();
 }
 
 } // namespace library

@@ -4,12 +4,13 @@
 // of them shown in the grid, the thumbnail mode and the search shown as a
 // folder of its own. Windows show it and call it; it shows nothing.
 //
-// Long work runs on workers: the walk of a tree and the pictures of a page.
-// Each job carries a generation stamp; a newer folder or page makes an older
-// job's results void, so the window never waits and never sees stale slots.
+// Long work runs on jobs (library::Job): the walk of a tree and the pictures
+// of a page. A newer walk or page makes an older run's results void (the
+// job's stamp), so the window never waits and never sees stale slots.
+#include "library/descriptions.h"
+#include "library/job.h"
 #include "search/libraryindex.h"
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -18,6 +19,10 @@
 #include <QThreadPool>
 #include <array>
 #include <functional>
+
+namespace search {
+class SearchService;
+}
 
 namespace library {
 
@@ -75,7 +80,7 @@ public:
     // The folder whose drawings are listed, with a trailing "/".
     const QString& folderPath() const { return m_folderPath; }
     // True while the walk of a tree runs.
-    bool scanning() const { return m_scanWatcher != nullptr; }
+    bool scanning() const { return m_walk.isRunning(); }
 
     // ---- drawings and the page ----------------------------------------------
     const QStringList& drawings() const { return m_drawings; }
@@ -96,7 +101,20 @@ public:
     // The drawing in slot (0..29) of the page: its index, or -1 for an empty slot.
     int drawingOfSlot(int slot) const;
     // True while pictures of the page are still being made.
-    bool picturesPending() const { return m_pageWatcher != nullptr; }
+    bool picturesPending() const { return m_pictures.isRunning(); }
+
+    // ---- descriptions ---------------------------------------------------------
+    // The status line for the drawing at index: its description, else its
+    // time and name (drawingStatusText); while a search is shown, followed by
+    // "  [" its folder within its top folder "]". Nothing when the line keeps
+    // its text. The folder's description file is read once and again when it
+    // changes (an unreadable one reports descriptionFileUnreadable each time).
+    std::optional<QString> drawingStatus(int index);
+    // The drawings a description file of the folder shown is made for: every
+    // drawing of the folder, DXF drawings also while they are hidden (so that
+    // their lines are never taken for those of vanished drawings); while a
+    // search is shown, the matches listed.
+    QStringList drawingsToDescribe() const;
 
     // ---- pictures -------------------------------------------------------------
     bool clip() const { return m_clip; }
@@ -125,6 +143,21 @@ public:
     void setBackgroundPicturesOn(bool on);
 
     // ---- search ----------------------------------------------------------------
+    // The query's life: openQuery brings the library index up to date in the
+    // background; each setQuery asks the index (on its own thread) and its
+    // matches, when they are the newest query's and the query is still open,
+    // are shown (showSearchResults) with their count on the status line
+    // ("上位 n 件" at the limit, else "n 件"; "（索引更新中 ...）" while the
+    // index is brought up to date). An index brought up to date answers the
+    // open query again. closeQuery drops every answer still to come.
+    void openQuery();
+    // A new query; an empty one asks nothing and shows nothing new.
+    void setQuery(const QString& text);
+    void closeQuery();
+    bool queryOpen() const { return m_queryOpen; }
+    // The index path the queries use (the user's index unless set before openQuery).
+    void setSearchIndexPath(const QString& path) { m_searchIndexPath = path; }
+
     bool searchShown() const { return m_searchShown; }
     // The matches shown, in the order of drawings() (DXF drawings left out
     // while they are turned off).
@@ -150,6 +183,8 @@ signals:
     // How many pictures are still being made in the background
     // ("図を作成中: n"); empty when none.
     void backgroundStatusChanged(const QString& text);
+    // The description file at path exists and cannot be read.
+    void descriptionFileUnreadable(const QString& path);
     // The chosen top folder does not exist.
     void topFolderMissing(const QString& folder);
     // The walk of a tree ended and its folders are listed.
@@ -158,18 +193,15 @@ signals:
     void picturesFinished();
 
 private:
-    struct TreeScan {
-        QStringList folders;
-    };
     struct SlotImage {
         int slot = 0;
         QImage picture;
     };
     void clearAll();
     void startTreeWalk(const QString& top);
-    void scanDone(unsigned generation);
+    void walkDone(const QStringList& found);
     void walkAgain();
-    void walkAgainDone(unsigned generation);
+    void adoptFoldersAgain(const QStringList& found);
     void showMatches();
     void listFolder();
     void setPage(int top, int current);
@@ -185,6 +217,7 @@ private:
     int m_currentFolder = -1;
     QString m_folderPath;
     QStringList m_drawings;
+    FolderDescriptions m_descriptions;
     int m_currentDrawing = -1;
     int m_pageTop = 0;
     bool m_clip = true;
@@ -194,6 +227,11 @@ private:
     bool m_showDxf = true;
     QStringList m_extensions;
 
+    search::SearchService* m_searchService = nullptr;
+    QString m_searchIndexPath;
+    bool m_queryOpen = false;
+    QString m_query;
+    quint64 m_awaitedQuery = 0;   // the index's serial of the query whose answer is shown
     bool m_searchShown = false;
     QList<search::Match> m_allMatches;  // as the index answered
     QList<search::Match> m_matches;     // those shown
@@ -205,15 +243,16 @@ private:
     QString m_startSubDir;
     QString m_startDrawing;
 
-    unsigned m_scanGeneration = 0;
-    unsigned m_pageGeneration = 0;
-    QFutureWatcher<TreeScan>* m_scanWatcher = nullptr;
-    QFutureWatcher<SlotImage>* m_pageWatcher = nullptr;
     // Slots of the page that show a picture made in the background already
     // (the page's own job, made earlier, does not paint over them).
     std::array<bool, kSlotCount> m_backgroundShown{};
     BackgroundPictures* m_background = nullptr;
     QThreadPool m_pool;
+    // The walk of a tree: the folders that hold drawings, the status texts as
+    // it goes.
+    Job<QStringList, QString> m_walk{this, &m_pool};
+    // The pictures of the page, slot by slot.
+    Job<int, SlotImage> m_pictures{this, &m_pool};
 };
 
 } // namespace library

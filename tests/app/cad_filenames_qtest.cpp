@@ -40,11 +40,11 @@ private slots:
         form->show();
         QCOMPARE(slotHints(*form).value(0), QStringLiteral("テスト.dwg"));
         movePointerOverSlot(*form, 0);
-        form->cadInsertion->settings().funcName1 = QStringLiteral("fn_exp");
+        form->cadInsertion()->settings().funcName1 = QStringLiteral("fn_exp");
 
-        form->popupMenu->findChild<QAction*>(QStringLiteral("autoCadItem"))->trigger();
-        form->popupMenu->findChild<QAction*>(itemName)->trigger();
-        QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion->busy(); }, 60000));
+        ui(*form).popupMenu->findChild<QAction*>(QStringLiteral("autoCadItem"))->trigger();
+        ui(*form).popupMenu->findChild<QAction*>(itemName)->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion()->busy(); }, 60000));
 
         QCOMPARE(dialogs.boxes(), QStringList());
         const QStringList lines = cad.callLines();

@@ -17,7 +17,7 @@ using Bevel = platform::BevelPanel::Bevel;
 
 void movePointerOver(MainWindow& form, int slot, QPoint at = QPoint(5, 5))
 {
-    platform::ImageBox* image = form.slotImages[slot];
+    platform::ImageBox* image = ui(form).slotImages[slot];
     QMouseEvent event(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
     QApplication::sendEvent(image, &event);
@@ -132,11 +132,11 @@ void Descriptions::pointerShowsTheDescription()
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(QDateTime(QDate(2024, 3, 7), QTime(21, 5, 9)), QFileDevice::FileModificationTime));
     f.close();
-    form->statusLine->setText(QStringLiteral("previous"));
+    ui(*form).statusLine->setText(QStringLiteral("previous"));
     movePointerOver(*form, 0);
-    QCOMPARE(form->statusLine->text(), status);
-    QCOMPARE(form->drawingList->currentIndex(), 0);
-    QCOMPARE(form->slotPanels[0]->bevelOuter(), Bevel::None);
+    QCOMPARE(ui(*form).statusLine->text(), status);
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 0);
+    QCOMPARE(ui(*form).slotPanels[0]->bevelOuter(), Bevel::None);
 }
 
 void Descriptions::aLongDescriptionShowsItsBeginning()
@@ -147,12 +147,12 @@ void Descriptions::aLongDescriptionShowsItsBeginning()
     auto form = openFolder({"valve01.dwg"}, "\xEF\xBB\xBFvalve01," + description.toUtf8() + "\n");
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     movePointerOver(*form, 0);
-    QCOMPARE(form->statusLine->text(), description);
-    QVERIFY(form->statusLine->fontMetrics().horizontalAdvance(description) > form->statusLine->width());
-    const QImage shown = form->statusLine->grab().toImage();
-    form->statusLine->setText(head);  // what the beginning looks like alone
-    const QImage beginning = form->statusLine->grab().toImage();
-    const QRect left(0, 0, form->statusLine->fontMetrics().horizontalAdvance(head), shown.height());
+    QCOMPARE(ui(*form).statusLine->text(), description);
+    QVERIFY(ui(*form).statusLine->fontMetrics().horizontalAdvance(description) > ui(*form).statusLine->width());
+    const QImage shown = ui(*form).statusLine->grab().toImage();
+    ui(*form).statusLine->setText(head);  // what the beginning looks like alone
+    const QImage beginning = ui(*form).statusLine->grab().toImage();
+    const QRect left(0, 0, ui(*form).statusLine->fontMetrics().horizontalAdvance(head), shown.height());
     QCOMPARE(shown.copy(left), beginning.copy(left));
 }
 
@@ -163,40 +163,40 @@ void Descriptions::movingToTheNextSlot()
         names << QStringLiteral("d%1.dwg").arg(i, 2, 10, QLatin1Char('0'));
     auto form = openFolder(names, "d03,third\nd04,fourth\n");
     movePointerOver(*form, 3);
-    QCOMPARE(form->statusLine->text(), QStringLiteral("third"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("third"));
     movePointerOver(*form, 4);
-    QCOMPARE(form->slotPanels[3]->bevelOuter(), Bevel::Raised);
-    QCOMPARE(form->slotPanels[4]->bevelOuter(), Bevel::None);
-    QCOMPARE(form->drawingList->currentIndex(), 4);
-    QCOMPARE(form->statusLine->text(), QStringLiteral("fourth"));
+    QCOMPARE(ui(*form).slotPanels[3]->bevelOuter(), Bevel::Raised);
+    QCOMPARE(ui(*form).slotPanels[4]->bevelOuter(), Bevel::None);
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 4);
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("fourth"));
     // Within the same slot the description is not read again.
     writeFixtureFile(hintPath(), "d04,changed\n");
-    form->statusLine->setText(QStringLiteral("kept"));
+    ui(*form).statusLine->setText(QStringLiteral("kept"));
     movePointerOver(*form, 4, QPoint(20, 20));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("kept"));
-    QCOMPARE(form->drawingList->currentIndex(), 4);
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("kept"));
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 4);
     // ...but at the next entry it is.
     movePointerOver(*form, 5);
     movePointerOver(*form, 4);
-    QCOMPARE(form->statusLine->text(), QStringLiteral("changed"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("changed"));
     // On the second page slot 3 is drawing 33.
     form->browser().pageForward();
     writeFixtureFile(hintPath(), "d33,\"second page\"\n");
     movePointerOver(*form, 3);
-    QCOMPARE(form->drawingList->currentIndex(), 33);
-    QCOMPARE(form->statusLine->text(), QStringLiteral("second page"));
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 33);
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("second page"));
 }
 
 void Descriptions::emptySlotClearsTheStatusLine()
 {
     auto form = openFolder({"a.dwg"}, "a,first\n");
     movePointerOver(*form, 0);
-    QCOMPARE(form->statusLine->text(), QStringLiteral("first"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("first"));
     movePointerOver(*form, 7);
-    QCOMPARE(form->statusLine->text(), QString());
-    QCOMPARE(form->drawingList->currentIndex(), 0);  // still the drawing pointed at before
-    QCOMPARE(form->slotPanels[0]->bevelOuter(), Bevel::Raised);
-    QCOMPARE(form->slotPanels[7]->bevelOuter(), Bevel::Raised);
+    QCOMPARE(ui(*form).statusLine->text(), QString());
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 0);  // still the drawing pointed at before
+    QCOMPARE(ui(*form).slotPanels[0]->bevelOuter(), Bevel::Raised);
+    QCOMPARE(ui(*form).slotPanels[7]->bevelOuter(), Bevel::Raised);
 }
 
 void Descriptions::menuCommandUpdatesTheFile_data()
@@ -223,18 +223,18 @@ void Descriptions::menuCommandUpdatesTheFile()
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     auto form = openFolder(drawings, before);
-    form->editDescriptionsItem->trigger();
+    ui(*form).editDescriptionsItem->trigger();
     QCOMPARE(readFixtureFile(hintPath()), after);
     QCOMPARE(m_editor->opened, QStringList{hintPath()});
     // The second run changes nothing.
-    form->editDescriptionsItem->trigger();
+    ui(*form).editDescriptionsItem->trigger();
     QCOMPARE(readFixtureFile(hintPath()), after);
     QCOMPARE(m_editor->opened.size(), 2);
     QVERIFY(m_dialogs->records().isEmpty());
     // The line written for a drawing describes it.
     if (drawings.size() == 1) {
         movePointerOver(*form, 0);
-        QCOMPARE(form->statusLine->text(), drawings.first());
+        QCOMPARE(ui(*form).statusLine->text(), drawings.first());
     }
 }
 
@@ -242,7 +242,7 @@ void Descriptions::newFileOnlyAfterYes()
 {
     auto form = openFolder({"b.dwg", "a.dwg"}, QByteArray());
     m_dialogs->answer(false);
-    form->editDescriptionsItem->trigger();
+    ui(*form).editDescriptionsItem->trigger();
     QCOMPARE(m_dialogs->records().size(), 1);
     QCOMPARE(m_dialogs->records().first().kind, QStringLiteral("question"));
     QCOMPARE(m_dialogs->records().first().text,
@@ -251,7 +251,7 @@ void Descriptions::newFileOnlyAfterYes()
     QVERIFY(m_editor->opened.isEmpty());
 
     m_dialogs->answer(true);
-    form->editDescriptionsItem->trigger();
+    ui(*form).editDescriptionsItem->trigger();
     QCOMPARE(readFixtureFile(hintPath()), QByteArray("\xEF\xBB\xBF" "A,a.dwg\nB,b.dwg\n"));
     QCOMPARE(m_editor->opened, QStringList{hintPath()});
 }
@@ -259,7 +259,7 @@ void Descriptions::newFileOnlyAfterYes()
 void Descriptions::noFileAndNoDrawingsDoesNothing()
 {
     auto form = openFolder({}, QByteArray());
-    form->editDescriptionsItem->trigger();
+    ui(*form).editDescriptionsItem->trigger();
     QVERIFY(m_dialogs->records().isEmpty());
     QVERIFY(!QFile::exists(hintPath()));
     QVERIFY(m_editor->opened.isEmpty());
@@ -269,7 +269,7 @@ void Descriptions::anEditorThatCannotStartIsReported()
 {
     m_editor->starts = false;
     auto form = openFolder({"a.dwg"}, QByteArray("A,first\n"));
-    form->editDescriptionsItem->trigger();
+    ui(*form).editDescriptionsItem->trigger();
     QCOMPARE(m_editor->opened, QStringList{hintPath()});
     QCOMPARE(m_dialogs->boxes(),
              QStringList{QStringLiteral("Kestrel 1.2|ファイル %1 を開くエディタを起動できません。").arg(hintPath())});
@@ -287,32 +287,32 @@ void Descriptions::slotPicturesAndPreviewMode()
     QCOMPARE(slotHints(*form).mid(0, 3), (QStringList{"a.dwg", "b.dwg", ""}));
 
     // Cropped: the 20 x 20 box fills 90 % of the slot (plus the one-pixel margin).
-    const QImage cropped = form->slotImages[0]->picture();
-    QCOMPARE(cropped.size(), form->slotImages[0]->size());
+    const QImage cropped = ui(*form).slotImages[0]->picture();
+    QCOMPARE(cropped.size(), ui(*form).slotImages[0]->size());
     const QRect big = drawnArea(cropped);
     QVERIFY2(big.width() >= 35, qPrintable(QString::number(big.width())));
     QCOMPARE(cropped.pixel(big.center()), qRgb(255, 255, 255));
 
     // No preview: the aqua cross near the top-left corner.
-    const QImage cross = form->slotImages[1]->picture();
+    const QImage cross = ui(*form).slotImages[1]->picture();
     const int a = cross.width() / 8;
     QCOMPARE(cross.pixel(a, a), qRgb(0, 255, 255));
     QCOMPARE(cross.pixel(2 * a, a), qRgb(0, 255, 255));
     QCOMPARE(drawnArea(cross), QRect(a, a, a + 1, a));
 
-    form->previewAsIsItem->trigger();
-    QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=そのまま"));
+    ui(*form).previewAsIsItem->trigger();
+    QCOMPARE(ui(*form).previewModeItem->text(), QStringLiteral("プレビューイメージ=そのまま"));
     QVERIFY(!form->browser().clip());
     QVERIFY(waitForBrowser(*form));
-    QVERIFY(!drawnArea(form->slotImages[0]->picture()).isEmpty());
-    const QRect whole = drawnArea(form->slotImages[0]->picture());
+    QVERIFY(!drawnArea(ui(*form).slotImages[0]->picture()).isEmpty());
+    const QRect whole = drawnArea(ui(*form).slotImages[0]->picture());
     QVERIFY2(whole.width() < big.width() / 4, qPrintable(QString::number(whole.width())));
 
-    form->previewFitItem->trigger();
-    QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
+    ui(*form).previewFitItem->trigger();
+    QCOMPARE(ui(*form).previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
     QVERIFY(form->browser().clip());
     QVERIFY(waitForBrowser(*form));
-    QCOMPARE(drawnArea(form->slotImages[0]->picture()), big);
+    QCOMPARE(drawnArea(ui(*form).slotImages[0]->picture()), big);
 }
 
 QTEST_MAIN(Descriptions)

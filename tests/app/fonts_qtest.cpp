@@ -44,8 +44,8 @@ void Fonts::everyWindowAndMenuUsesIt()
     SplashWindow splash;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Kestrel 1.2"), QStringLiteral("削除しますか？"),
                     QMessageBox::Yes | QMessageBox::No);
-    const QList<QWidget*> widgets{form.get(),       form->statusLine,   form->topFolderList, form->addTopFolderButton,
-                                  form->pageLabel,     form->popupMenu, form->previewModeMenu, splash.nameLabel,
+    const QList<QWidget*> widgets{form.get(),       ui(*form).statusLine,   ui(*form).topFolderList, ui(*form).addTopFolderButton,
+                                  ui(*form).pageLabel,     ui(*form).popupMenu, ui(*form).previewModeMenu, splash.nameLabel,
                                   &box,             box.button(QMessageBox::Yes)};
     for (QWidget* widget : widgets)
         QVERIFY2(QFontInfo(widget->font()).family() == platform::uiFontFamily(),

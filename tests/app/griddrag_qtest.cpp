@@ -84,7 +84,7 @@ void GridDrag::pressAndMoveDragsTheDrawingOut()
     QFETCH(Qt::MouseButton, button);
     QFETCH(int, distance);
     QFETCH(QString, dragged);
-    QWidget* image = m_form->slotImages[slot];
+    QWidget* image = ui(*m_form).slotImages[slot];
     const QPoint from(5, 5);
     const int step = QApplication::startDragDistance();
     const QPoint to = from + QPoint(distance > 0 ? distance * step : step - 1, 0);
@@ -105,7 +105,7 @@ void GridDrag::pressAndMoveDragsTheDrawingOut()
     QCOMPARE(drag.source, image);
     QCOMPARE(drag.urls, QList<QUrl>{QUrl::fromLocalFile(m_lib->at(dragged))});
     QVERIFY(drag.formats.contains("text/uri-list"));
-    QCOMPARE(drag.pixmapSize, m_form->slotImages[slot]->picture().size());
+    QCOMPARE(drag.pixmapSize, ui(*m_form).slotImages[slot]->picture().size());
     QVERIFY(!drag.pixmapSize.isEmpty());
 }
 
@@ -113,16 +113,16 @@ void GridDrag::pressAndMoveDragsTheDrawingOut()
 // double-click's insertion runs through the same slot in the CAD tests).
 void GridDrag::pointingAndClicksStartNoDrag()
 {
-    QWidget* image = m_form->slotImages[1];
+    QWidget* image = ui(*m_form).slotImages[1];
     movePointerOverSlot(*m_form, 1);
-    QCOMPARE(m_form->drawingList->currentText(), QStringLiteral("仕切弁 #2.dwg"));
+    QCOMPARE(ui(*m_form).drawingList->currentText(), QStringLiteral("仕切弁 #2.dwg"));
     QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::mouseClick(image, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     if (QWidget* menu = QApplication::activePopupWidget())
         menu->close();
     dragMove(image, QPoint(6, 5), Qt::NoButton);
     movePointerOverSlot(*m_form, 0);
-    QCOMPARE(m_form->drawingList->currentText(), QStringLiteral("valve01.dwg"));
+    QCOMPARE(ui(*m_form).drawingList->currentText(), QStringLiteral("valve01.dwg"));
     QCOMPARE(m_drags.size(), 0);
     // A press on the slot and a drag from there still work afterwards.
     QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));

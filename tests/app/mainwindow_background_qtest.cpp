@@ -34,7 +34,7 @@ struct PrivateCache {
 // The slot as the screen shows it.
 QImage shownSlot(MainWindow& form, int slot)
 {
-    return form.slotImages[slot]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return ui(form).slotImages[slot]->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Lit pixels that are not the aqua of the no-picture cross.
@@ -108,11 +108,11 @@ void MainWindowBackground::aDrawingWithoutPreviewGetsItsPictureAndNothingIsWritt
     // The cross until the picture arrives, and the count on the status line.
     QVERIFY(form->browser().background().busy());
     QVERIFY(showsCross(shownSlot(*form, 0)));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("図を作成中: 1"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("図を作成中: 1"));
 
     QVERIFY(waitForBackground(*form));
     QVERIFY(QTest::qWaitFor([&] { return drawnPixels(shownSlot(*form, 0)) > 10; }, 10000));
-    QCOMPARE(form->statusLine->text(), QString());
+    QCOMPARE(ui(*form).statusLine->text(), QString());
     QCOMPARE(shownSlot(*form, 1), previewShown);
 
     // In the cache, with its keys, and nothing beside the drawings.
@@ -160,9 +160,9 @@ void MainWindowBackground::aPageLeftBehindNeverPaintsIntoThePageShown()
     QList<std::pair<int, QImage>> painted;  // every picture given to a slot from now on
     connect(&form->browser(), &library::LibraryBrowser::slotPictureReady, form.get(),
             [&](int slot, const QImage& picture) { painted.append({slot, picture}); });
-    QTest::mouseClick(form->pageForward, Qt::LeftButton);
+    QTest::mouseClick(ui(*form).pageForward, Qt::LeftButton);
     QVERIFY(waitForBrowser(*form));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
     QCOMPARE(slotHints(*form).first(), QStringLiteral("b.dwg"));
 
     QVERIFY(waitForBackground(*form));
@@ -170,10 +170,10 @@ void MainWindowBackground::aPageLeftBehindNeverPaintsIntoThePageShown()
     QVERIFY(slotsLookBlack(*form, 1, 29));
     // The picture shown is b's own, not one of the first page's, and slot 0
     // was never given anything but b's cross or b's picture.
-    QImage expected(form->slotImages[0]->size(), QImage::Format_RGB32);
+    QImage expected(ui(*form).slotImages[0]->size(), QImage::Format_RGB32);
     expected.fill(Qt::black);
     QCOMPARE(library::fillSlotPicture(lib.at("b.dwg"), expected, form->browser().clip()), library::SlotPicture::Cached);
-    QCOMPARE(form->slotImages[0]->picture().convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(ui(*form).slotImages[0]->picture().convertToFormat(QImage::Format_RGB32), expected);
     QImage first(expected.size(), QImage::Format_RGB32);
     first.fill(Qt::black);
     QCOMPARE(library::fillSlotPicture(lib.at("a01.dwg"), first, form->browser().clip()), library::SlotPicture::Cached);
@@ -197,19 +197,19 @@ void MainWindowBackground::theCheckItemTurnsItOffAndIsKept()
     writeTopDirs({lib.top()});
     {
         auto form = openWithBundledConverter();
-        QVERIFY(!form->backgroundPicturesItem->isChecked());
+        QVERIFY(!ui(*form).backgroundPicturesItem->isChecked());
         // Off, no background picture is under way, so none can come: the
         // slot keeps the cross of its page.
         QVERIFY(!form->browser().background().busy());
-        QTRY_VERIFY(showsCross(form->slotImages[0]->picture()));
+        QTRY_VERIFY(showsCross(ui(*form).slotImages[0]->picture()));
         QVERIFY(!form->browser().background().busy());
         QVERIFY(!QFileInfo::exists(library::ThumbnailCache().root()));
 
-        form->backgroundPicturesItem->trigger();
-        QVERIFY(form->backgroundPicturesItem->isChecked());
+        ui(*form).backgroundPicturesItem->trigger();
+        QVERIFY(ui(*form).backgroundPicturesItem->isChecked());
         QVERIFY(waitForBackground(*form));
-        QVERIFY(QTest::qWaitFor([&] { return drawnPixels(form->slotImages[0]->picture()) > 10; }, 10000));
-        form->backgroundPicturesItem->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return drawnPixels(ui(*form).slotImages[0]->picture()) > 10; }, 10000));
+        ui(*form).backgroundPicturesItem->trigger();
         form->close();
     }
     QCOMPARE(storedSetting("Image", "Background"), QStringLiteral("0"));
@@ -233,7 +233,7 @@ void MainWindowBackground::theFolderCommandConvertsInOneConverterKeptRunning()
     lib.dialogs.answer(true);   // convert the 4 drawings
     lib.dialogs.answer(false);  // the list of failures is not opened
     QSignalSpy finished(form->conversions(), &app::ConversionCommands::finished);
-    form->folderBitmapsItem->trigger();
+    ui(*form).folderBitmapsItem->trigger();
     QVERIFY(finished.wait(120000));
     QVERIFY(lib.dialogs.boxes().contains(QStringLiteral("DWG->DXF->BMP 変換|4 ファイルあります。実行しますか？")));
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})

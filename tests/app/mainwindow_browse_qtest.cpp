@@ -2,6 +2,7 @@
 // tree, the thumbnail grid, paging by buttons, timer, wheel and ComboBox3.
 #include "library/converter.h"
 #include "platform/folders.h"
+#include "platform/screen.h"
 #include "support/converters.h"
 #include "support/mainwindowfixture.h"
 
@@ -73,11 +74,11 @@ void MainWindowBrowse::drawingsOnlyDeepInTheTree()
     makeDrawings(lib.at(QStringLiteral("A/B")), 2);
     writeFixtureFile(lib.at(QStringLiteral("A/notes.txt")));
     auto form = lib.open();
-    QCOMPARE(comboItems(form->folderList), QStringList{"A/B"});
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("A/B"));
+    QCOMPARE(comboItems(ui(*form).folderList), QStringList{"A/B"});
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("A/B"));
     QCOMPARE(form->browser().folderPath(), lib.at(QStringLiteral("A/B/")));
-    QCOMPARE(comboItems(form->drawingList), (QStringList{"d001.dwg", "d002.dwg"}));
-    QCOMPARE(form->statusLine->text(), QString());
+    QCOMPARE(comboItems(ui(*form).drawingList), (QStringList{"d001.dwg", "d002.dwg"}));
+    QCOMPARE(ui(*form).statusLine->text(), QString());
 }
 
 void MainWindowBrowse::drawingsInTheTopFolderAndASubFolder()
@@ -89,16 +90,16 @@ void MainWindowBrowse::drawingsInTheTopFolderAndASubFolder()
     writeFixtureFile(lib.at(QStringLiteral("c.dwg.bak")));
     makeDrawings(lib.at(QStringLiteral("Sub")), 1);
     auto form = lib.open();
-    QCOMPARE(comboItems(form->folderList), (QStringList{".", "Sub"}));
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("."));
+    QCOMPARE(comboItems(ui(*form).folderList), (QStringList{".", "Sub"}));
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("."));
     QCOMPARE(form->browser().folderPath(), lib.top() + QLatin1Char('/'));
     QCOMPARE(form->browser().drawings(), (QStringList{"A.DWG", "b.dwg"}));
-    QCOMPARE(comboItems(form->drawingList), form->browser().drawings());
+    QCOMPARE(comboItems(ui(*form).drawingList), form->browser().drawings());
     QCOMPARE(hintsOf(*form, 0, 2), (QStringList{"A.DWG", "b.dwg", ""}));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 1"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 1"));
 
-    form->folderList->setCurrentIndex(1);
-    emit form->folderList->activated(1);
+    ui(*form).folderList->setCurrentIndex(1);
+    emit ui(*form).folderList->activated(1);
     QCOMPARE(form->browser().folderPath(), lib.at(QStringLiteral("Sub/")));
     QCOMPARE(form->browser().drawings(), QStringList{"d001.dwg"});
 }
@@ -110,22 +111,22 @@ void MainWindowBrowse::treeWithoutDrawings()
     writeFixtureFile(lib.at(QStringLiteral("readme.txt")));
     auto form = lib.open();
     // At start the empty folder follows the scan ...
-    QCOMPARE(form->folderList->count(), 0);
-    QCOMPARE(form->drawingList->count(), 0);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
-    QCOMPARE(form->statusLine->text(), QString());
+    QCOMPARE(ui(*form).folderList->count(), 0);
+    QCOMPARE(ui(*form).drawingList->count(), 0);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(ui(*form).statusLine->text(), QString());
     // ... while a later top-folder change leaves the scan's own message.
-    emit form->topFolderList->activated(0);
+    emit ui(*form).topFolderList->activated(0);
     QVERIFY(waitForBrowser(*form));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("DWG ファイル検索中 ..."));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("DWG ファイル検索中 ..."));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("0 / 0"));
     QCOMPARE(form->browser().folderPath(), lib.top() + QLatin1Char('/'));
     QVERIFY(!form->browser().canPageForward() && !form->browser().canPageBack());
     QCOMPARE(slotHints(*form), QStringList(30));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(slotsLookBlack(*form, 0, 29));
-    turnWheel(form->slotImages[3], true);
+    turnWheel(ui(*form).slotImages[3], true);
     QCOMPARE(form->browser().pageTop(), 0);
 }
 
@@ -137,11 +138,11 @@ void MainWindowBrowse::theScanShowsRunningCounts()
         QDir().mkpath(lib.at(QStringLiteral("f%1").arg(i)));
     auto form = lib.open();
     QStringList seen;
-    QObject::connect(form->statusLine, &QLineEdit::textChanged, [&](const QString& text) {
+    QObject::connect(ui(*form).statusLine, &QLineEdit::textChanged, [&](const QString& text) {
         if (!text.isEmpty())
             seen.append(text);
     });
-    emit form->topFolderList->activated(0);
+    emit ui(*form).topFolderList->activated(0);
     // The tree is read on a worker: the handler has returned before it ends.
     QVERIFY(form->browser().scanning());
     QVERIFY(waitForBrowser(*form));
@@ -156,7 +157,7 @@ void MainWindowBrowse::theScanShowsRunningCounts()
             ++at;
         QVERIFY2(at < steps.size(), qPrintable(seen.join(" | ")));
     }
-    QCOMPARE(form->statusLine->text(), QString());
+    QCOMPARE(ui(*form).statusLine->text(), QString());
 }
 
 void MainWindowBrowse::registeringFolders()
@@ -170,24 +171,24 @@ void MainWindowBrowse::registeringFolders()
     makeDrawings(gamma, 3);
     writeTopDirs({alpha, gamma});
     auto form = makeMainWindow();
-    QCOMPARE(form->topFolderList->currentText(), alpha);
+    QCOMPARE(ui(*form).topFolderList->currentText(), alpha);
 
     // Registered already (another letter case): nothing changes.
     lib.dialogs.answer(gamma.toUpper());
-    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
-    QCOMPARE(comboItems(form->topFolderList), (QStringList{alpha, gamma}));
-    QCOMPARE(form->topFolderList->currentText(), alpha);
+    QTest::mouseClick(ui(*form).addTopFolderButton, Qt::LeftButton);
+    QCOMPARE(comboItems(ui(*form).topFolderList), (QStringList{alpha, gamma}));
+    QCOMPARE(ui(*form).topFolderList->currentText(), alpha);
 
     // Cancelled: nothing changes.
-    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
-    QCOMPARE(comboItems(form->topFolderList), (QStringList{alpha, gamma}));
+    QTest::mouseClick(ui(*form).addTopFolderButton, Qt::LeftButton);
+    QCOMPARE(comboItems(ui(*form).topFolderList), (QStringList{alpha, gamma}));
 
     // A new folder goes into its sorted place, is selected and shown.
     lib.dialogs.answer(beta + QLatin1Char('/'));
-    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
+    QTest::mouseClick(ui(*form).addTopFolderButton, Qt::LeftButton);
     QVERIFY(waitForBrowser(*form));
-    QCOMPARE(comboItems(form->topFolderList), (QStringList{alpha, beta, gamma}));
-    QCOMPARE(form->topFolderList->currentText(), beta);
+    QCOMPARE(comboItems(ui(*form).topFolderList), (QStringList{alpha, beta, gamma}));
+    QCOMPARE(ui(*form).topFolderList->currentText(), beta);
     QCOMPARE(form->browser().drawings(), (QStringList{"d001.dwg", "d002.dwg"}));
     for (const DialogRecord& r : lib.dialogs.records())
         QCOMPARE(r.title, QStringLiteral("フォルダの指定"));
@@ -203,26 +204,26 @@ void MainWindowBrowse::deletingTheLastFolder()
     auto form = lib.open();
     QCOMPARE(form->browser().drawings().size(), 31);
     lib.dialogs.answer(true);
-    QTest::mouseClick(form->removeTopFolderButton, Qt::LeftButton);
+    QTest::mouseClick(ui(*form).removeTopFolderButton, Qt::LeftButton);
     QCOMPARE(lib.dialogs.records().size(), 1);
     QCOMPARE(lib.dialogs.records().first().kind, QStringLiteral("question"));
     QCOMPARE(lib.dialogs.records().first().text, lib.top() + QStringLiteral(" の登録を削除しますか？"));
-    QCOMPARE(form->topFolderList->count(), 0);
-    QCOMPARE(form->topFolderList->currentText(), QString());
-    QCOMPARE(form->folderList->count(), 0);
-    QCOMPARE(form->drawingList->count(), 0);
+    QCOMPARE(ui(*form).topFolderList->count(), 0);
+    QCOMPARE(ui(*form).topFolderList->currentText(), QString());
+    QCOMPARE(ui(*form).folderList->count(), 0);
+    QCOMPARE(ui(*form).drawingList->count(), 0);
     QVERIFY(form->browser().drawings().isEmpty());
     QCOMPARE(slotHints(*form), QStringList(30));
     QVERIFY(!form->browser().canPageForward() && !form->browser().canPageBack());
     // Nothing left to delete: the button does nothing.
-    QTest::mouseClick(form->removeTopFolderButton, Qt::LeftButton);
+    QTest::mouseClick(ui(*form).removeTopFolderButton, Qt::LeftButton);
     QCOMPARE(lib.dialogs.records().size(), 1);
     form.reset();
 
     QCOMPARE(readFixtureFile(topDirsFilePath()), QByteArray());
     QCOMPARE(storedSetting("DWG", "topDir"), QString());
     form = makeMainWindow();
-    QCOMPARE(comboItems(form->topFolderList), QStringList{lib.home.path()});
+    QCOMPARE(comboItems(ui(*form).topFolderList), QStringList{lib.home.path()});
 }
 
 void MainWindowBrowse::deleteAnsweredNoKeepsTheFolder()
@@ -231,8 +232,8 @@ void MainWindowBrowse::deleteAnsweredNoKeepsTheFolder()
     makeDrawings(lib.top(), 2);
     auto form = lib.open();
     lib.dialogs.answer(false);
-    QTest::mouseClick(form->removeTopFolderButton, Qt::LeftButton);
-    QCOMPARE(comboItems(form->topFolderList), QStringList{lib.top()});
+    QTest::mouseClick(ui(*form).removeTopFolderButton, Qt::LeftButton);
+    QCOMPARE(comboItems(ui(*form).topFolderList), QStringList{lib.top()});
     QCOMPARE(form->browser().drawings().size(), 2);
 }
 
@@ -248,11 +249,11 @@ void MainWindowBrowse::aTooWideListMeetsTheComboBoxOnTheRight()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
-    platform::DropDownComboBox* combo = form->folderList;
+    platform::DropDownComboBox* combo = ui(*form).folderList;
     const QFontMetrics metrics(combo->font());
     const int widest = metrics.horizontalAdvance(longName + QStringLiteral("/x"));
     combo->showPopup();
-    QCOMPARE(combo->droppedWidth(), widest + form->displayScale * 10 / 100);
+    QCOMPARE(combo->droppedWidth(), widest + platform::displayScalePercent() * 10 / 100);
     QWidget* list = combo->listWindow();
     QVERIFY(list->isVisible());
     QVERIFY(list->width() >= combo->droppedWidth());
@@ -269,7 +270,7 @@ void MainWindowBrowse::aLongDrawingListOpensSixteenRowsBelowTheBox()
     form->move(100, 100);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    platform::DropDownComboBox* combo = form->drawingList;
+    platform::DropDownComboBox* combo = ui(*form).drawingList;
     combo->showPopup();
     QAbstractItemView* view = combo->view();
     QTRY_VERIFY(view->isVisible());
@@ -295,13 +296,13 @@ void MainWindowBrowse::aNewerTopFolderVoidsTheOlderScan()
     makeDrawings(beta + QStringLiteral("/two"), 3, QStringLiteral("t"));
     writeTopDirs({alpha, beta});
     auto form = makeMainWindow();
-    QCOMPARE(form->folderList->count(), 40);
-    emit form->topFolderList->activated(0);
+    QCOMPARE(ui(*form).folderList->count(), 40);
+    emit ui(*form).topFolderList->activated(0);
     QVERIFY(form->browser().scanning());
-    form->topFolderList->setCurrentIndex(1);
-    emit form->topFolderList->activated(1);
+    ui(*form).topFolderList->setCurrentIndex(1);
+    emit ui(*form).topFolderList->activated(1);
     QVERIFY(waitForBrowser(*form));
-    QCOMPARE(comboItems(form->folderList), QStringList{"two"});
+    QCOMPARE(comboItems(ui(*form).folderList), QStringList{"two"});
     QCOMPARE(form->browser().folderPath(), beta + QStringLiteral("/two/"));
     QCOMPARE(form->browser().drawings(), (QStringList{"t001.dwg", "t002.dwg", "t003.dwg"}));
     QCOMPARE(hintsOf(*form, 0, 3), (QStringList{"t001.dwg", "t002.dwg", "t003.dwg", ""}));
@@ -313,15 +314,15 @@ void MainWindowBrowse::thirtyDrawingsMakeOnePage()
     makeDrawings(lib.top(), 30);
     auto form = lib.open();
     form->show();
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 1"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 1"));
     QVERIFY(!form->browser().canPageForward());
     QVERIFY(!form->browser().canPageBack());
     QCOMPARE(form->browser().pageCount(), 1);
-    QCOMPARE(form->drawingList->currentIndex(), 0);
-    QTest::mousePress(form->pageForward, Qt::LeftButton);
-    QVERIFY(form->pageRepeatTimer->isActive());
-    QTRY_VERIFY(!form->pageRepeatTimer->isActive());  // the first tick finds no next page
-    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 0);
+    QTest::mousePress(ui(*form).pageForward, Qt::LeftButton);
+    QVERIFY(ui(*form).pageRepeatTimer->isActive());
+    QTRY_VERIFY(!ui(*form).pageRepeatTimer->isActive());  // the first tick finds no next page
+    QTest::mouseRelease(ui(*form).pageForward, Qt::LeftButton);
     QCOMPARE(form->browser().pageTop(), 0);
     QCOMPARE(hintsOf(*form, 29, 29), QStringList{"d030.dwg"});
 }
@@ -333,27 +334,27 @@ void MainWindowBrowse::thirtyOneDrawingsPageForwardAndBack()
     auto form = lib.open();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 2"));
     QVERIFY(!!form->browser().canPageForward());
 
-    form->statusLine->setText(QStringLiteral("old"));
-    QTest::mousePress(form->pageForward, Qt::LeftButton);
-    QCOMPARE(form->statusLine->text(), QString());
-    QTRY_COMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
-    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
-    QVERIFY(!form->pageRepeatTimer->isActive());
+    ui(*form).statusLine->setText(QStringLiteral("old"));
+    QTest::mousePress(ui(*form).pageForward, Qt::LeftButton);
+    QCOMPARE(ui(*form).statusLine->text(), QString());
+    QTRY_COMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
+    QTest::mouseRelease(ui(*form).pageForward, Qt::LeftButton);
+    QVERIFY(!ui(*form).pageRepeatTimer->isActive());
     QCOMPARE(form->browser().pageTop(), 30);
     QCOMPARE(hintsOf(*form, 0, 0), QStringList{"d031.dwg"});
     QCOMPARE(hintsOf(*form, 1, 29), QStringList(29));
     QVERIFY(slotsLookBlack(*form, 1, 29));
-    QCOMPARE(form->drawingList->currentIndex(), 30);
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 30);
     QVERIFY(!form->browser().canPageForward());
     QVERIFY(!!form->browser().canPageBack());
 
-    QTest::mousePress(form->pageBack, Qt::RightButton);  // any button pages
-    QTRY_COMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
-    QTest::mouseRelease(form->pageBack, Qt::RightButton);
-    QCOMPARE(form->drawingList->currentIndex(), 0);
+    QTest::mousePress(ui(*form).pageBack, Qt::RightButton);  // any button pages
+    QTRY_COMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 2"));
+    QTest::mouseRelease(ui(*form).pageBack, Qt::RightButton);
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 0);
     QCOMPARE(hintsOf(*form, 29, 29), QStringList{"d030.dwg"});
     QVERIFY(!form->browser().canPageBack());
 }
@@ -380,7 +381,7 @@ void MainWindowBrowse::aClickPagesOnce()
         if (heldPastTheFirstTick) {
             // Released from within the tick, after the window's own handler.
             const int before = ticks;
-            auto release = QObject::connect(form->pageRepeatTimer, &QTimer::timeout, button, [&, button] {
+            auto release = QObject::connect(ui(*form).pageRepeatTimer, &QTimer::timeout, button, [&, button] {
                 ++ticks;
                 QTest::mouseRelease(button, Qt::LeftButton);
             });
@@ -390,16 +391,16 @@ void MainWindowBrowse::aClickPagesOnce()
             QTest::mouseRelease(button, Qt::LeftButton);
         }
     };
-    click(form->pageForward);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 4"));
-    click(form->pageForward);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("3 / 4"));
-    click(form->pageBack);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 4"));
-    QTest::qWait(250);
+    click(ui(*form).pageForward);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 4"));
+    click(ui(*form).pageForward);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("3 / 4"));
+    click(ui(*form).pageBack);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 4"));
+    // The repeat timer stopped with the release: no tick, and so no page, can follow.
+    QVERIFY(!ui(*form).pageRepeatTimer->isActive());
     QCOMPARE(form->browser().pageTop(), 30);
-    QCOMPARE(form->drawingList->currentIndex(), 30);
-    QVERIFY(!form->pageRepeatTimer->isActive());
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 30);
 }
 
 void MainWindowBrowse::holdingTheButtonPagesToTheEndAndStops()
@@ -409,15 +410,15 @@ void MainWindowBrowse::holdingTheButtonPagesToTheEndAndStops()
     auto form = lib.open();
     form->show();
     QStringList labels;
-    QObject::connect(form->pageRepeatTimer, &QTimer::timeout, form.get(),
-                     [&] { labels.append(form->pageLabel->text()); });
-    QTest::mousePress(form->pageForward, Qt::LeftButton);
-    QTRY_VERIFY(!form->pageRepeatTimer->isActive());
-    QVERIFY(form->pageForward->isDown());  // still held
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("3 / 3"));
+    QObject::connect(ui(*form).pageRepeatTimer, &QTimer::timeout, form.get(),
+                     [&] { labels.append(ui(*form).pageLabel->text()); });
+    QTest::mousePress(ui(*form).pageForward, Qt::LeftButton);
+    QTRY_VERIFY(!ui(*form).pageRepeatTimer->isActive());
+    QVERIFY(ui(*form).pageForward->isDown());  // still held
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("3 / 3"));
     QCOMPARE(labels, (QStringList{"2 / 3", "3 / 3"}));  // one page a tick
     QCOMPARE(hintsOf(*form, 0, 1), (QStringList{"d061.dwg", ""}));
-    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
+    QTest::mouseRelease(ui(*form).pageForward, Qt::LeftButton);
 }
 
 void MainWindowBrowse::choosingADrawingInComboBox3()
@@ -429,30 +430,30 @@ void MainWindowBrowse::choosingADrawingInComboBox3()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCursor::setPos(form->mapToGlobal(QPoint(-50, -50)));  // away from the combo box
 
-    form->statusLine->setText(QStringLiteral("old"));
-    form->drawingList->setCurrentIndex(44);
-    emit form->drawingList->activated(44);
+    ui(*form).statusLine->setText(QStringLiteral("old"));
+    ui(*form).drawingList->setCurrentIndex(44);
+    emit ui(*form).drawingList->activated(44);
     // The grid shows yellow while the new page's pictures are made.
-    QCOMPARE(form->gridBackground->brushColor(), QColor(Qt::yellow));
-    QCOMPARE(form->statusLine->text(), QString());
+    QCOMPARE(ui(*form).gridBackground->brushColor(), QColor(Qt::yellow));
+    QCOMPARE(ui(*form).statusLine->text(), QString());
     for (int i = 0; i < 30; ++i)
-        QCOMPARE(form->slotPanels[i]->bevelOuter(), i == 14 ? platform::BevelPanel::Bevel::None
+        QCOMPARE(ui(*form).slotPanels[i]->bevelOuter(), i == 14 ? platform::BevelPanel::Bevel::None
                                                          : platform::BevelPanel::Bevel::Raised);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 3"));
     QCOMPARE(form->browser().pageTop(), 30);
     QCOMPARE(hintsOf(*form, 14, 14), QStringList{"d045.dwg"});
-    QCOMPARE(QCursor::pos(), form->slotPanels[14]->mapToGlobal(form->slotPanels[14]->rect().center()));
-    QTRY_COMPARE(form->gridBackground->brushColor(), QColor(Qt::cyan));
+    QCOMPARE(QCursor::pos(), ui(*form).slotPanels[14]->mapToGlobal(ui(*form).slotPanels[14]->rect().center()));
+    QTRY_COMPARE(ui(*form).gridBackground->brushColor(), QColor(Qt::cyan));
 
     // Chosen with the pointer resting on the combo box: the pointer stays.
-    const QPoint onCombo = form->drawingList->mapToGlobal(QPoint(20, 10));
+    const QPoint onCombo = ui(*form).drawingList->mapToGlobal(QPoint(20, 10));
     QCursor::setPos(onCombo);
-    form->drawingList->setCurrentIndex(3);
-    emit form->drawingList->activated(3);
+    ui(*form).drawingList->setCurrentIndex(3);
+    emit ui(*form).drawingList->activated(3);
     QCOMPARE(QCursor::pos(), onCombo);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 3"));
-    QCOMPARE(form->slotPanels[3]->bevelOuter(), platform::BevelPanel::Bevel::None);
-    QCOMPARE(form->slotPanels[14]->bevelOuter(), platform::BevelPanel::Bevel::Raised);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 3"));
+    QCOMPARE(ui(*form).slotPanels[3]->bevelOuter(), platform::BevelPanel::Bevel::None);
+    QCOMPARE(ui(*form).slotPanels[14]->bevelOuter(), platform::BevelPanel::Bevel::Raised);
 }
 
 void MainWindowBrowse::theWheelPagesOnlyOverTheGrid()
@@ -463,21 +464,21 @@ void MainWindowBrowse::theWheelPagesOnlyOverTheGrid()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
-    for (QWidget* above : std::initializer_list<QWidget*>{form->addTopFolderButton, form->pageLabel, form->pageForward})
+    for (QWidget* above : std::initializer_list<QWidget*>{ui(*form).addTopFolderButton, ui(*form).pageLabel, ui(*form).pageForward})
         QVERIFY2(!turnWheel(above, true), qPrintable(above->objectName()));
-    turnWheel(form->topFolderList, true);
-    turnWheel(form->drawingList, true);
-    turnWheel(form->statusLine, true);
+    turnWheel(ui(*form).topFolderList, true);
+    turnWheel(ui(*form).drawingList, true);
+    turnWheel(ui(*form).statusLine, true);
     QCOMPARE(form->browser().pageTop(), 0);
 
-    QVERIFY(turnWheel(form->slotImages[7], true));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
-    QVERIFY(turnWheel(form->slotPanels[29], true));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("3 / 3"));
-    QVERIFY(turnWheel(form->slotImages[0], true));  // at the end: taken, nothing more
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("3 / 3"));
-    QVERIFY(turnWheel(form->gridBackground, false));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
+    QVERIFY(turnWheel(ui(*form).slotImages[7], true));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 3"));
+    QVERIFY(turnWheel(ui(*form).slotPanels[29], true));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("3 / 3"));
+    QVERIFY(turnWheel(ui(*form).slotImages[0], true));  // at the end: taken, nothing more
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("3 / 3"));
+    QVERIFY(turnWheel(ui(*form).gridBackground, false));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 3"));
 }
 
 void MainWindowBrowse::aFolderEmptiedAfterTheScanTurnsBlack()
@@ -486,20 +487,20 @@ void MainWindowBrowse::aFolderEmptiedAfterTheScanTurnsBlack()
     const QStringList names = makeDrawings(lib.top(), 31);
     auto form = lib.open();
     form->show();
-    QVERIFY(turnWheel(form->slotImages[0], true));
+    QVERIFY(turnWheel(ui(*form).slotImages[0], true));
     QCOMPARE(form->browser().pageTop(), 30);
     for (const QString& name : names)
         QFile::remove(lib.at(name));
-    form->refreshFolder();
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+    form->browser().refresh();
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("0 / 0"));
     QCOMPARE(slotHints(*form), QStringList(30));
     QVERIFY(!form->browser().canPageForward() && !form->browser().canPageBack());
     QVERIFY(slotsLookBlack(*form, 0, 29));
 
     // A folder that vanished altogether reads the same.
     QDir(lib.top()).removeRecursively();
-    form->refreshFolder();
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+    form->browser().refresh();
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("0 / 0"));
     QVERIFY(form->browser().drawings().isEmpty());
 }
 
@@ -526,20 +527,20 @@ void MainWindowBrowse::aPageOfSlowPicturesDoesNotHoldTheWindow()
         picture.fill(number <= 30 ? Qt::blue : Qt::white);
         return picture;
     });
-    form->refreshFolder();
+    form->browser().refresh();
     QTRY_VERIFY(started.load() >= 1);
     QVERIFY(form->browser().picturesPending());
 
     // The first page's first picture is still being made.
-    QTest::mouseClick(form->pageForward, Qt::LeftButton);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
+    QTest::mouseClick(ui(*form).pageForward, Qt::LeftButton);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 3"));
     QCOMPARE(hintsOf(*form, 0, 1), (QStringList{"d031.dwg", "d032.dwg"}));
     QVERIFY(slotsLookBlack(*form, 0, 29));
 
     gate.release(1000);
     QVERIFY(waitForBrowser(*form));
     for (int i = 0; i < 30; ++i)
-        QCOMPARE(form->slotImages[i]->picture().pixelColor(2, 2), QColor(Qt::white));
+        QCOMPARE(ui(*form).slotImages[i]->picture().pixelColor(2, 2), QColor(Qt::white));
     QVERIFY(started.load() < 60);  // the first page's job stopped early
 }
 
@@ -557,28 +558,28 @@ void MainWindowBrowse::theViewCommandActsOnTheDrawingPointedAt()
     auto form = lib.open();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->odaFullName = testconverters::standIn();
+    form->setRegisteredConverter(testconverters::standIn());
     QStringList viewed;
-    form->viewDxf = [&](const QString& converted) { viewed.append(converted); };
+    form->setViewDxf([&](const QString& converted) { viewed.append(converted); });
     const auto convertedOf = [](const char* name) {
         return library::convertedDxfPath(QLatin1String(name), platform::conversionFolder());
     };
     auto rightClick = [&](int slot) {
-        QWidget* image = form->slotImages[slot];
+        QWidget* image = ui(*form).slotImages[slot];
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), image->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(image, &event);
-        QVERIFY(form->popupMenu->isVisible());
-        form->popupMenu->hide();
+        QVERIFY(ui(*form).popupMenu->isVisible());
+        ui(*form).popupMenu->hide();
     };
 
     movePointerOverSlot(*form, 1);
     movePointerOverSlot(*form, 20);  // empty
     rightClick(20);
-    form->viewDrawingItem->trigger();
+    ui(*form).viewDrawingItem->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(viewed, QStringList{convertedOf("d002.dwg")}, 20000);
 
     rightClick(2);
-    form->viewDrawingItem->trigger();
+    ui(*form).viewDrawingItem->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(viewed, (QStringList{convertedOf("d002.dwg"), convertedOf("d003.dwg")}), 20000);
     QVERIFY(lib.dialogs.records().isEmpty());
 }
@@ -592,15 +593,15 @@ void MainWindowBrowse::theRightButtonOnAListOpensThePopupMenu()
     auto form = lib.open();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    for (platform::DropDownComboBox* list : {form->topFolderList, form->folderList, form->drawingList}) {
+    for (platform::DropDownComboBox* list : {ui(*form).topFolderList, ui(*form).folderList, ui(*form).drawingList}) {
         const QPoint at(20, 8);
         QTest::mousePress(list, Qt::RightButton, {}, at);
         QTest::mouseRelease(list, Qt::RightButton, {}, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
         QApplication::sendEvent(list, &event);
-        QVERIFY2(form->popupMenu->isVisible(), qPrintable(list->objectName()));
+        QVERIFY2(ui(*form).popupMenu->isVisible(), qPrintable(list->objectName()));
         QVERIFY(!list->view()->isVisible());
-        form->popupMenu->hide();
+        ui(*form).popupMenu->hide();
     }
 }
 

@@ -41,13 +41,13 @@ void MainWindowCLocale::shiftJisDescriptionsAndFolderNames()
     {
         auto form = makeMainWindow();
         form->show();
-        QCOMPARE(comboItems(form->topFolderList), QStringList{folder});
-        QCOMPARE(comboItems(form->drawingList), QStringList{QStringLiteral("仕切弁.dwg")});
-        platform::ImageBox* image = form->slotImages[0];
+        QCOMPARE(comboItems(ui(*form).topFolderList), QStringList{folder});
+        QCOMPARE(comboItems(ui(*form).drawingList), QStringList{QStringLiteral("仕切弁.dwg")});
+        platform::ImageBox* image = ui(*form).slotImages[0];
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), image->mapToGlobal(QPointF(5, 5)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(image, &move);
-        QCOMPARE(form->statusLine->text(), QStringLiteral("ゲート弁 DN50"));
+        QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("ゲート弁 DN50"));
     }
     QVERIFY(dialogs.records().isEmpty());
     QCOMPARE(readFixtureFile(topDirsFilePath()), topDirs);

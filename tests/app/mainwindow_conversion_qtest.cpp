@@ -107,14 +107,14 @@ private:
 
 void selectDrawing(MainWindow& form, const QString& name)
 {
-    form.drawingList->setCurrentIndex(form.drawingList->findText(name));
-    QCOMPARE(form.drawingList->currentText(), name);
+    ui(form).drawingList->setCurrentIndex(ui(form).drawingList->findText(name));
+    QCOMPARE(ui(form).drawingList->currentText(), name);
 }
 
 void selectFolder(MainWindow& form, const QString& folder)
 {
-    form.onFolderChosen(form.folderList->findText(folder));
-    QCOMPARE(form.folderList->currentText(), folder);
+    chooseFolder(form, ui(form).folderList->findText(folder));
+    QCOMPARE(ui(form).folderList->currentText(), folder);
 }
 
 // Waits until the command under way has ended (the window's event loop runs meanwhile).
@@ -157,13 +157,13 @@ private slots:
         lib.drawing("Valve.dwg");
         auto form = lib.open();
         QStringList handed;
-        form->viewDxf = [&](const QString& dxf) { handed << dxf; };
+        form->setViewDxf([&](const QString& dxf) { handed << dxf; });
         QStringList statusSeen;
         bool hourglass = false;
         {
             WhileRunning watch([&] {
-                if (!form->statusLine->text().isEmpty() && !statusSeen.contains(form->statusLine->text()))
-                    statusSeen << form->statusLine->text();
+                if (!ui(*form).statusLine->text().isEmpty() && !statusSeen.contains(ui(*form).statusLine->text()))
+                    statusSeen << ui(*form).statusLine->text();
                 const QCursor* cursor = QGuiApplication::overrideCursor();
                 hourglass = hourglass || (cursor && cursor->shape() == Qt::WaitCursor);
             });
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(statusSeen, QStringList{"DWG->DXF 変換中... "});
         QVERIFY(hourglass);
         QVERIFY(!QGuiApplication::overrideCursor());
-        QCOMPARE(form->statusLine->text(), QString());
+        QCOMPARE(ui(*form).statusLine->text(), QString());
         QVERIFY(lib.dialogs.records().isEmpty());
         QVERIFY(QFileInfo::exists(expected)); // kept for the viewer, deleted at exit
     }
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(writeFixtureFile(lib.at("Y/same.dwg"), "stderr cannot read the drawing\nexit 1\n"));
         auto form = lib.open();
         QByteArrayList shown;
-        form->viewDxf = [&](const QString& dxf) { shown << readFixtureFile(dxf).right(2); };
+        form->setViewDxf([&](const QString& dxf) { shown << readFixtureFile(dxf).right(2); });
         const auto view = [&](const QString& folder) {
             selectFolder(*form, folder);
             selectDrawing(*form, "same.dwg");
@@ -261,7 +261,7 @@ private slots:
         lib.drawing("Valve.dwg", instructions);
         auto form = lib.open();
         bool handed = false;
-        form->viewDxf = [&](const QString&) { handed = true; };
+        form->setViewDxf([&](const QString&) { handed = true; });
         if (removeDrawing)
             QFile::remove(lib.at("Valve.dwg"));
 
@@ -270,8 +270,8 @@ private slots:
         QVERIFY(!handed);
         message.replace("{top}", lib.top()).replace("{convert}", platform::conversionFolder());
         QCOMPARE(lib.dialogs.boxes(), QStringList{kTitle + "|" + message});
-        QCOMPARE(form->statusLine->text(), QString());
-        QVERIFY(form->viewDrawingItem->isEnabled());
+        QCOMPARE(ui(*form).statusLine->text(), QString());
+        QVERIFY(ui(*form).viewDrawingItem->isEnabled());
     }
 
     void missingConverter_data()
@@ -293,7 +293,7 @@ private slots:
 
         QCOMPARE(lib.dialogs.boxes(), QStringList{kTitle + "|" + kConverterMissing});
         QVERIFY(lib.runs().isEmpty());
-        QVERIFY(form->cancelButton->isHidden());
+        QVERIFY(ui(*form).cancelButton->isHidden());
         QVERIFY(!QFileInfo::exists(lib.at("Valve.bmp")));
     }
 
@@ -329,8 +329,8 @@ private slots:
 
         QCOMPARE(boxesOf(lib.dialogs, "error"), QStringList{"エラー|起動に失敗しました．"});
         QVERIFY(!QFileInfo::exists(lib.at("valve1.bmp")));
-        QVERIFY(form->cancelButton->isHidden());
-        QVERIFY(form->folderBitmapsItem->isEnabled());
+        QVERIFY(ui(*form).cancelButton->isHidden());
+        QVERIFY(ui(*form).folderBitmapsItem->isEnabled());
     }
 
     // The folder command asks first, with the number of drawings that show
@@ -349,15 +349,15 @@ private slots:
         QString statusAtQuestion;
         bool buttonAtQuestion = false;
         lib.dialogs.onShow = [&](const DialogRecord&) {
-            statusAtQuestion = form->statusLine->text();
-            buttonAtQuestion = form->cancelButton->isVisibleTo(form.get());
+            statusAtQuestion = ui(*form).statusLine->text();
+            buttonAtQuestion = ui(*form).cancelButton->isVisibleTo(form.get());
         };
         lib.dialogs.answer(true);
         QStringList statusSeen;
         bool hourglass = false;
         {
             WhileRunning watch([&] {
-                const QString text = form->statusLine->text();
+                const QString text = ui(*form).statusLine->text();
                 if (!text.isEmpty() && !statusSeen.contains(text))
                     statusSeen << text;
                 const QCursor* cursor = QGuiApplication::overrideCursor();
@@ -376,8 +376,8 @@ private slots:
         QCOMPARE(statusSeen, QStringList({"1/2 DWG->DXF->BMP 変換中... ", "2/2 DWG->DXF->BMP 変換中... "}));
         QVERIFY(hourglass);
         QVERIFY(!QGuiApplication::overrideCursor());
-        QCOMPARE(form->statusLine->text(), QString());
-        QVERIFY(form->cancelButton->isHidden());
+        QCOMPARE(ui(*form).statusLine->text(), QString());
+        QVERIFY(ui(*form).cancelButton->isHidden());
         QVERIFY(leftoverDxf().isEmpty());
     }
 
@@ -395,8 +395,8 @@ private slots:
         QString statusAtQuestion;
         bool buttonAtQuestion = false;
         lib.dialogs.onShow = [&](const DialogRecord&) {
-            statusAtQuestion = form->statusLine->text();
-            buttonAtQuestion = form->cancelButton->isVisibleTo(form.get());
+            statusAtQuestion = ui(*form).statusLine->text();
+            buttonAtQuestion = ui(*form).cancelButton->isVisibleTo(form.get());
         };
         lib.dialogs.answer(true);
 
@@ -410,7 +410,7 @@ private slots:
         verifyThumbnail(lib.at("sub/deeper/Cd.bmp"), QSize(256, 145));
         QVERIFY(!QFileInfo::exists(lib.at("a.bmp")));
         QCOMPARE(QImage(lib.at("sub/pictured.bmp")).size(), QSize(30, 20)); // left as it was
-        QVERIFY(form->cancelButton->isHidden());
+        QVERIFY(ui(*form).cancelButton->isHidden());
         QVERIFY(leftoverDxf().isEmpty());
         // The page is rebuilt: the slot of ab.dwg now shows its new bitmap.
         QCOMPARE(slotHints(*form).mid(0, 2), QStringList({"a.dwg", "ab.dwg"}));
@@ -435,8 +435,8 @@ private slots:
 
         QCOMPARE(lib.dialogs.boxes(), QStringList{kQuestionTitle + "|1 ファイルあります。実行しますか？"});
         QVERIFY(lib.runs().isEmpty());
-        QCOMPARE(form->statusLine->text(), QString());
-        QVERIFY(form->cancelButton->isHidden());
+        QCOMPARE(ui(*form).statusLine->text(), QString());
+        QVERIFY(ui(*form).cancelButton->isHidden());
         QVERIFY(!QFileInfo::exists(lib.at("ab.bmp")));
     }
 
@@ -473,10 +473,10 @@ private slots:
         bool clicked = false;
         {
             WhileRunning watch([&] {
-                const QString text = form->statusLine->text();
+                const QString text = ui(*form).statusLine->text();
                 if (!clicked && (text.startsWith("1 / 3") || text.startsWith("1/3"))) {
                     clicked = true;
-                    QTest::mouseClick(form->cancelButton, Qt::LeftButton);
+                    QTest::mouseClick(ui(*form).cancelButton, Qt::LeftButton);
                 }
             });
             runCommand(*form, command);
@@ -489,8 +489,8 @@ private slots:
         else
             QVERIFY(!QFileInfo::exists(lib.at("part1.bmp")));
         QVERIFY(!QFileInfo::exists(lib.at("part2.bmp")));
-        QCOMPARE(form->statusLine->text(), QStringLiteral("中止しました！"));
-        QVERIFY(form->cancelButton->isHidden());
+        QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("中止しました！"));
+        QVERIFY(ui(*form).cancelButton->isHidden());
         QVERIFY(leftoverDxf().isEmpty());
         QCOMPARE(testconverters::processesLeft(lib.top()), QList<qint64>());
     }
@@ -508,15 +508,15 @@ private slots:
         bool itemsDisabled = false;
         {
             WhileRunning watch([&] {
-                if (tried || !form->statusLine->text().startsWith("1/2"))
+                if (tried || !ui(*form).statusLine->text().startsWith("1/2"))
                     return;
                 tried = true;
-                itemsDisabled = !form->viewDrawingItem->isEnabled() && !form->folderBitmapsItem->isEnabled()
-                    && !form->treeBitmapsItem->isEnabled();
+                itemsDisabled = !ui(*form).viewDrawingItem->isEnabled() && !ui(*form).folderBitmapsItem->isEnabled()
+                    && !ui(*form).treeBitmapsItem->isEnabled();
                 form->conversions()->convertTree();
                 form->conversions()->convertFolder();
                 form->conversions()->viewSelected();
-                form->previewAsIsItem->trigger(); // the preview mode still changes
+                ui(*form).previewAsIsItem->trigger(); // the preview mode still changes
             });
             runCommand(*form, "folderBitmapsItem");
         }
@@ -526,7 +526,7 @@ private slots:
         QCOMPARE(lib.convertedNames(), QStringList({"pipe1.dwg", "pipe2.dwg"}));
         QCOMPARE(lib.dialogs.records().size(), 1); // the one question
         QVERIFY(!form->browser().clip());
-        QVERIFY(form->viewDrawingItem->isEnabled() && form->folderBitmapsItem->isEnabled() && form->treeBitmapsItem->isEnabled());
+        QVERIFY(ui(*form).viewDrawingItem->isEnabled() && ui(*form).folderBitmapsItem->isEnabled() && ui(*form).treeBitmapsItem->isEnabled());
     }
 
     // Drawings that give no thumbnail are listed with the reason in one
@@ -578,7 +578,7 @@ private slots:
         lib.drawing(folder + "/" + name);
         auto form = lib.open();
         QString handed;
-        form->viewDxf = [&](const QString& dxf) { handed = dxf; };
+        form->setViewDxf([&](const QString& dxf) { handed = dxf; });
         selectFolder(*form, folder);
         selectDrawing(*form, name);
 
@@ -651,14 +651,14 @@ private slots:
                                      "dxf line.dxf\n"));
         auto form = lib.open();
         form->show();
-        QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+        QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 2"));
         lib.dialogs.answer(true);
-        form->folderBitmapsItem->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(form->statusLine->text().startsWith("1/32"), 30000);
+        ui(*form).folderBitmapsItem->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(ui(*form).statusLine->text().startsWith("1/32"), 30000);
 
-        QTest::mousePress(form->pageForward, Qt::LeftButton);
-        QTest::mouseRelease(form->pageForward, Qt::LeftButton);
-        QTRY_COMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+        QTest::mousePress(ui(*form).pageForward, Qt::LeftButton);
+        QTest::mouseRelease(ui(*form).pageForward, Qt::LeftButton);
+        QTRY_COMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
         QCOMPARE(slotHints(*form).first(), QStringLiteral("d031.dwg"));
         QVERIFY(form->conversions()->isRunning());
 
@@ -674,16 +674,16 @@ private slots:
         auto form = lib.open(QString());
         const QString chosen = lib.home.file("my converter");
         lib.dialogs.answer(chosen);
-        form->registerConverterItem->trigger();
-        QCOMPARE(form->odaFullName, chosen);
+        ui(*form).registerConverterItem->trigger();
+        QCOMPARE(form->registeredConverter(), chosen);
         QCOMPARE(lib.dialogs.records().front().kind, QStringLiteral("chooseFile"));
 
-        form->onRegisterConverter(); // cancelled: the registration stays
-        QCOMPARE(form->odaFullName, chosen);
+        ui(*form).registerConverterItem->trigger(); // cancelled: the registration stays
+        QCOMPARE(form->registeredConverter(), chosen);
 
-        QVERIFY(!form->showConverterItem->isChecked());
-        form->onToggleConverterShown();
-        QVERIFY(form->showConverterItem->isChecked());
+        QVERIFY(!ui(*form).showConverterItem->isChecked());
+        ui(*form).showConverterItem->trigger();
+        QVERIFY(ui(*form).showConverterItem->isChecked());
         form->close();
         QCOMPARE(storedSetting("ODA", "FullName"), chosen);
         QCOMPARE(storedSetting("ODA", "dispFlag"), QStringLiteral("1"));

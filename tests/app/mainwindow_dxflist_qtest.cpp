@@ -31,7 +31,7 @@ const char* const kCorpusDrawings[][2] = {
 int litPixelsOfSlot(MainWindow& form, int slot)
 {
     const QImage shot = form.grab().toImage();
-    const platform::ImageBox* image = form.slotImages[slot];
+    const platform::ImageBox* image = ui(form).slotImages[slot];
     const QRect area(image->mapTo(&form, QPoint(0, 0)) * shot.devicePixelRatio(),
                      image->size() * shot.devicePixelRatio());
     return testconverters::litPixels(shot.copy(area));
@@ -91,8 +91,8 @@ void MainWindowDxfList::dxfDrawingsShowTheirPicturesInTheGrid()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(waitForBrowser(*form));
-    QCOMPARE(comboItems(form->folderList), (QStringList{".", "only-dxf"}));
-    QCOMPARE(comboItems(form->drawingList), kAllDrawings);
+    QCOMPARE(comboItems(ui(*form).folderList), (QStringList{".", "only-dxf"}));
+    QCOMPARE(comboItems(ui(*form).drawingList), kAllDrawings);
     QCOMPARE(slotHints(*form).mid(0, 4), kAllDrawings);
 
     // Each DXF slot shows its drawing; the DWG without a preview shows only
@@ -112,17 +112,17 @@ void MainWindowDxfList::theMenuItemHidesDxfDrawingsAndIsKept()
     DxfLibrary lib;
     {
         auto form = lib.open();
-        QCOMPARE(form->showDxfItem->text(), kShowDxfCaption);
-        QVERIFY(form->showDxfItem->isCheckable());
-        QVERIFY(form->showDxfItem->isChecked());
-        QVERIFY(form->popupMenu->actions().contains(form->showDxfItem));
+        QCOMPARE(ui(*form).showDxfItem->text(), kShowDxfCaption);
+        QVERIFY(ui(*form).showDxfItem->isCheckable());
+        QVERIFY(ui(*form).showDxfItem->isChecked());
+        QVERIFY(ui(*form).popupMenu->actions().contains(ui(*form).showDxfItem));
 
-        form->showDxfItem->trigger();
-        QVERIFY(!form->showDxfItem->isChecked());
+        ui(*form).showDxfItem->trigger();
+        QVERIFY(!ui(*form).showDxfItem->isChecked());
         // The folder shown is listed again at once.
-        QCOMPARE(comboItems(form->drawingList), QStringList{"plain.dwg"});
+        QCOMPARE(comboItems(ui(*form).drawingList), QStringList{"plain.dwg"});
         QVERIFY(waitForBrowser(*form));
-        QCOMPARE(comboItems(form->folderList), QStringList{"."});
+        QCOMPARE(comboItems(ui(*form).folderList), QStringList{"."});
         QCOMPARE(slotHints(*form).first(), QStringLiteral("plain.dwg"));
         QVERIFY(slotsLookBlack(*form, 1, 29));
         form->close();
@@ -131,15 +131,15 @@ void MainWindowDxfList::theMenuItemHidesDxfDrawingsAndIsKept()
     {
         // The next run starts without DXF drawings.
         auto form = lib.open();
-        QVERIFY(!form->showDxfItem->isChecked());
-        QCOMPARE(comboItems(form->folderList), QStringList{"."});
-        QCOMPARE(comboItems(form->drawingList), QStringList{"plain.dwg"});
+        QVERIFY(!ui(*form).showDxfItem->isChecked());
+        QCOMPARE(comboItems(ui(*form).folderList), QStringList{"."});
+        QCOMPARE(comboItems(ui(*form).drawingList), QStringList{"plain.dwg"});
 
-        form->showDxfItem->trigger();
-        QVERIFY(form->showDxfItem->isChecked());
-        QCOMPARE(comboItems(form->drawingList), kAllDrawings);
+        ui(*form).showDxfItem->trigger();
+        QVERIFY(ui(*form).showDxfItem->isChecked());
+        QCOMPARE(comboItems(ui(*form).drawingList), kAllDrawings);
         QVERIFY(waitForBrowser(*form));
-        QCOMPARE(comboItems(form->folderList), (QStringList{".", "only-dxf"}));
+        QCOMPARE(comboItems(ui(*form).folderList), (QStringList{".", "only-dxf"}));
         form->close();
     }
     QCOMPARE(storedSetting("DWG", "showDxf"), QStringLiteral("1"));
@@ -152,12 +152,12 @@ void MainWindowDxfList::theViewCommandOpensADxfDrawingAsItIs()
     writeSettingsFile("[ODA]\nFullName=/no/such/converter\n");
     auto form = lib.open();
     QStringList viewed;
-    form->viewDxf = [&](const QString& dxf) { viewed.append(dxf); };
+    form->setViewDxf([&](const QString& dxf) { viewed.append(dxf); });
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     movePointerOverSlot(*form, 1);
-    QCOMPARE(form->currentDrawingFile(), lib.at("b_r12.DXF"));
-    form->viewDrawingItem->trigger();
+    QCOMPARE(form->browser().currentDrawingPath(), lib.at("b_r12.DXF"));
+    ui(*form).viewDrawingItem->trigger();
     QCOMPARE(viewed, QStringList{lib.at("b_r12.DXF")});
     QVERIFY(lib.convertedNames().isEmpty());
     QVERIFY(lib.dialogs.records().isEmpty());
@@ -169,10 +169,10 @@ void MainWindowDxfList::theFolderCommandConvertsDwgDrawingsOnly()
     // A DXF drawing that shows no picture is not converted either.
     QVERIFY(writeFixtureFile(lib.at("broken.dxf"), "no drawing\n"));
     auto form = lib.openWithConverter();
-    QCOMPARE(comboItems(form->drawingList).size(), 5);
+    QCOMPARE(comboItems(ui(*form).drawingList).size(), 5);
     lib.dialogs.answer(true);
     QSignalSpy finished(form->conversions(), &app::ConversionCommands::finished);
-    form->folderBitmapsItem->trigger();
+    ui(*form).folderBitmapsItem->trigger();
     QVERIFY(finished.wait(30000));
     QCOMPARE(lib.dialogs.records().first().text, QStringLiteral("1 ファイルあります。実行しますか？"));
     QCOMPARE(lib.convertedNames(), QStringList{"plain.dwg"});
@@ -190,8 +190,8 @@ void MainWindowDxfList::aDxfDrawingIsInsertedIntoTheCadByItsPath()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(waitForBrowser(*form));
     movePointerOverSlot(*form, 1);
-    QTest::mouseDClick(form->slotImages[1], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion->busy(); }, 60000));
+    QTest::mouseDClick(ui(*form).slotImages[1], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion()->busy(); }, 60000));
     const QList<QJsonArray> inserts = cad.argsOf(QStringLiteral("InsertBlock"));
     // What the host was asked and what the user was told, should it fail.
     QStringList told;
@@ -212,8 +212,8 @@ void MainWindowDxfList::hiddenDxfDrawingsKeepTheirDescriptions()
     QVERIFY(writeFixtureFile(lib.at("KestrelHint.txt"), "A-101,Title block A\nplain,Plain part\ngone,Gone part\n"));
     writeSettingsFile("[DWG]\nshowDxf=0\n");
     auto form = lib.open();
-    QCOMPARE(comboItems(form->drawingList), QStringList{"plain.dwg"});
-    form->editDescriptionsItem->trigger();
+    QCOMPARE(comboItems(ui(*form).drawingList), QStringList{"plain.dwg"});
+    ui(*form).editDescriptionsItem->trigger();
     QCOMPARE(editor.opened, QStringList{lib.at("KestrelHint.txt")});
     QCOMPARE(QString::fromUtf8(readFixtureFile(lib.at("KestrelHint.txt"))).split('\n', Qt::SkipEmptyParts),
              (QStringList{"A-101,Title block A", "plain,Plain part", "//gone,Gone part", "B_R12,b_r12.DXF",

@@ -96,8 +96,8 @@ private slots:
     {
         ByteNamedLibrary lib;
         auto form = lib.open();
-        QCOMPARE(form->drawingList->count(), 11);
-        const QStringList items = comboItems(form->drawingList);
+        QCOMPARE(ui(*form).drawingList->count(), 11);
+        const QStringList items = comboItems(ui(*form).drawingList);
         QVERIFY(items.contains(kShownName));
         QVERIFY(items.contains(kStrayShown));
         QVERIFY(slotShowing(*form, kShownName) >= 0);
@@ -113,10 +113,10 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         movePointerOverSlot(*form, slotShowing(*form, kShownName));
-        QCOMPARE(form->statusLine->text(), QStringLiteral("試験図面"));
+        QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("試験図面"));
         movePointerOverSlot(*form, slotShowing(*form, kStrayShown));
-        QVERIFY2(form->statusLine->text().endsWith(QStringLiteral("] ") + kStrayShown),
-                 qPrintable(form->statusLine->text()));
+        QVERIFY2(ui(*form).statusLine->text().endsWith(QStringLiteral("] ") + kStrayShown),
+                 qPrintable(ui(*form).statusLine->text()));
     }
 
     // The view command converts that very file (its instructions name the
@@ -128,15 +128,15 @@ private slots:
         auto form = lib.open();
         ViewerWindow viewer;
         QStringList handed;
-        form->viewDxf = [&](const QString& dxf) {
+        form->setViewDxf([&](const QString& dxf) {
             handed << dxf;
             viewer.openDrawing(dxf);
-        };
-        const int chosen = form->drawingList->findText(kShownName);
+        });
+        const int chosen = ui(*form).drawingList->findText(kShownName);
         QVERIFY(chosen >= 0);
-        form->drawingList->setCurrentIndex(chosen);
-        emit form->drawingList->activated(chosen);  // as the user's choice in the list
-        QCOMPARE(form->drawingList->currentText(), kShownName);
+        ui(*form).drawingList->setCurrentIndex(chosen);
+        emit ui(*form).drawingList->activated(chosen);  // as the user's choice in the list
+        QCOMPARE(ui(*form).drawingList->currentText(), kShownName);
         QAction* view = form->findChild<QAction*>("viewDrawingItem");
         QVERIFY(view);
         view->trigger();

@@ -63,7 +63,7 @@ void MainWindowFrame::placeSurvivesTheFolderDialogRunAfterRun()
         QTRY_COMPARE(form->pos(), QPoint(292, 272));
         const WId nativeWindow = form->winId();
 
-        QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);  // the real folder dialog, cancelled
+        QTest::mouseClick(ui(*form).addTopFolderButton, Qt::LeftButton);  // the real folder dialog, cancelled
         QCOMPARE(canceller.cancelled, run);
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(form->winId(), nativeWindow);  // the same window, not a new one
@@ -88,9 +88,9 @@ void MainWindowFrame::theFramedWindowGrowsAndKeepsItsSize()
         QVERIFY(form->minimumSize() != form->maximumSize());
         form->windowHandle()->resize(grown);
         QTRY_COMPARE(form->size(), grown);
-        QTRY_VERIFY(form->slotPanels[29]->geometry().right() >= grown.width() - 1 - 2 - MainWindow::kColumns);
-        QVERIFY(form->slotPanels[0]->width() > MainWindow::kSlotSize);
-        QTRY_COMPARE(form->browser().slotSize(), form->slotImages[0]->size());
+        QTRY_VERIFY(ui(*form).slotPanels[29]->geometry().right() >= grown.width() - 1 - 2 - MainWindow::kColumns);
+        QVERIFY(ui(*form).slotPanels[0]->width() > MainWindow::kSlotSize);
+        QTRY_COMPARE(form->browser().slotSize(), ui(*form).slotImages[0]->size());
         QVERIFY(form->close());
     }
     QCOMPARE(storedSetting("Form", "Width"), QString::number(grown.width()));

@@ -36,7 +36,7 @@ void turnWheel(QWidget* widget, int delta)
 bool framed(MainWindow& form, int slot)
 {
     const QImage shot = form.grab().toImage();
-    const QWidget* panel = form.slotPanels[slot];
+    const QWidget* panel = ui(form).slotPanels[slot];
     const QPoint corner = panel->mapTo(&form, QPoint(0, 0));
     const QPoint midLeft = panel->mapTo(&form, QPoint(0, panel->height() / 2));
     const qreal ratio = shot.devicePixelRatio();
@@ -101,20 +101,20 @@ void MainWindowKeys::theSlotsAndPicturesFollowTheWindowSize()
         });
         form->resize(size);
         QTRY_COMPARE(form->size(), size);
-        QCOMPARE(form->bottomPanel->geometry().bottom(), size.height() - 1);
+        QCOMPARE(ui(*form).bottomPanel->geometry().bottom(), size.height() - 1);
 
-        const QSize slot = form->slotPanels[0]->size();
+        const QSize slot = ui(*form).slotPanels[0]->size();
         QVERIFY(slot.width() >= MainWindow::kSlotSize && slot.height() >= MainWindow::kSlotSize);
         for (int i = 0; i < MainWindow::kSlotCount; ++i) {
-            QCOMPARE(form->slotPanels[i]->size(), slot);
-            QCOMPARE(form->slotImages[i]->size(), slot - QSize(2, 2));
+            QCOMPARE(ui(*form).slotPanels[i]->size(), slot);
+            QCOMPARE(ui(*form).slotImages[i]->size(), slot - QSize(2, 2));
         }
         // Side by side and one under the other, filling the grid up to less
         // than a slot's share of a pixel per column and row.
-        QCOMPARE(form->slotPanels[1]->x(), form->slotPanels[0]->geometry().right() + 1);
-        QCOMPARE(form->slotPanels[6]->y(), form->slotPanels[0]->geometry().bottom() + 1);
-        const QRect last = form->slotPanels[29]->geometry();
-        const int grid = form->gridPanel->height();
+        QCOMPARE(ui(*form).slotPanels[1]->x(), ui(*form).slotPanels[0]->geometry().right() + 1);
+        QCOMPARE(ui(*form).slotPanels[6]->y(), ui(*form).slotPanels[0]->geometry().bottom() + 1);
+        const QRect last = ui(*form).slotPanels[29]->geometry();
+        const int grid = ui(*form).gridPanel->height();
         if (slot.width() > MainWindow::kSlotSize)
             QVERIFY(size.width() - last.right() - 1 <= 2 + MainWindow::kColumns);
         if (slot.height() > MainWindow::kSlotSize)
@@ -122,11 +122,11 @@ void MainWindowKeys::theSlotsAndPicturesFollowTheWindowSize()
 
         // The page's pictures again at the new size, once the resizing rests.
         if (slot != QSize(MainWindow::kSlotSize, MainWindow::kSlotSize)) {
-            QTRY_COMPARE(form->slotImages[0]->picture().size(), form->slotImages[0]->size());
+            QTRY_COMPARE(ui(*form).slotImages[0]->picture().size(), ui(*form).slotImages[0]->size());
             QVERIFY(waitForBrowser(*form));
             QMutexLocker lock(&mutex);
             QCOMPARE(asked.size(), MainWindow::kSlotCount);
-            QCOMPARE(asked.last(), form->slotImages[0]->size());
+            QCOMPARE(asked.last(), ui(*form).slotImages[0]->size());
         }
         QVERIFY(form->close());
     }
@@ -134,7 +134,7 @@ void MainWindowKeys::theSlotsAndPicturesFollowTheWindowSize()
     QCOMPARE(storedSetting("Form", "Height"), QString::number(size.height()));
     auto again = makeMainWindow();
     QCOMPARE(again->size(), size);
-    QCOMPARE(again->browser().slotSize(), again->slotImages[0]->size());
+    QCOMPARE(again->browser().slotSize(), ui(*again).slotImages[0]->size());
 }
 
 // Steps of 30 or 40 (a touchpad, a fine-step wheel) add up to a notch of
@@ -164,10 +164,10 @@ void MainWindowKeys::fineWheelStepsAddUpToAPage()
     makeDrawings(lib.top(), 61);
     auto form = openActive(lib);
     QVERIFY(form);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 3"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 3"));
     for (int delta : steps)
-        turnWheel(form->slotImages[7], delta);
-    QCOMPARE(form->pageLabel->text(), page);
+        turnWheel(ui(*form).slotImages[7], delta);
+    QCOMPARE(ui(*form).pageLabel->text(), page);
 }
 
 void MainWindowKeys::aClickGivesTheGridTheKeys()
@@ -176,12 +176,12 @@ void MainWindowKeys::aClickGivesTheGridTheKeys()
     makeDrawings(lib.top(), 61);
     auto form = openActive(lib);
     QVERIFY(form);
-    form->topFolderList->setFocus();
-    QTest::mouseClick(form->slotImages[3], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QCOMPARE(QApplication::focusWidget(), form->gridPanel);
+    ui(*form).topFolderList->setFocus();
+    QTest::mouseClick(ui(*form).slotImages[3], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(QApplication::focusWidget(), ui(*form).gridPanel);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 3"));
-    QCOMPARE(form->topFolderList->currentIndex(), 0);  // the keys went to the grid only
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 3"));
+    QCOMPARE(ui(*form).topFolderList->currentIndex(), 0);  // the keys went to the grid only
 }
 
 void MainWindowKeys::pageKeysPageTheGrid_data()
@@ -207,16 +207,16 @@ void MainWindowKeys::pageKeysPageTheGrid()
     makeDrawings(lib.top(), 61);
     auto form = openActive(lib);
     QVERIFY(form);
-    form->gridPanel->setFocus();
+    ui(*form).gridPanel->setFocus();
     QStringList shown;
     for (int key : keys) {
-        QTest::keyClick(form->gridPanel, Qt::Key(key));
-        shown.append(form->pageLabel->text());
+        QTest::keyClick(ui(*form).gridPanel, Qt::Key(key));
+        shown.append(ui(*form).pageLabel->text());
     }
     QCOMPARE(shown, pages);
     // Each page's drawings are in the slots.
     const int top = (pages.last().section(u' ', 0, 0).toInt() - 1) * 30;
-    QCOMPARE(form->slotImages[0]->hint(), QStringLiteral("d%1.dwg").arg(top + 1, 3, 10, QLatin1Char('0')));
+    QCOMPARE(ui(*form).slotImages[0]->hint(), QStringLiteral("d%1.dwg").arg(top + 1, 3, 10, QLatin1Char('0')));
 }
 
 // The arrow keys move a frame from slot to slot; its drawing becomes the
@@ -228,36 +228,36 @@ void MainWindowKeys::arrowKeysMoveTheFramedSlot()
     QVERIFY(writeFixtureFile(lib.at(QStringLiteral("KestrelHint.txt")), "d009,Gate valve 25A\n"));
     auto form = openActive(lib);
     QVERIFY(form);
-    form->gridPanel->setFocus();
+    ui(*form).gridPanel->setFocus();
     QCOMPARE(framedSlots(*form), 0);
 
-    QTest::keyClick(form->gridPanel, Qt::Key_Right);  // the first key frames the first slot
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Right);  // the first key frames the first slot
     QCOMPARE(form->keySlot(), 0);
     QVERIFY(framed(*form, 0));
     for (int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down})
-        QTest::keyClick(form->gridPanel, Qt::Key(key));
+        QTest::keyClick(ui(*form).gridPanel, Qt::Key(key));
     QCOMPARE(form->keySlot(), 8);
     QCOMPARE(framedSlots(*form), 1);
     QVERIFY(framed(*form, 8));
     QCOMPARE(form->browser().currentDrawing(), 8);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("d009.dwg"));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("Gate valve 25A"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("d009.dwg"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("Gate valve 25A"));
 
     // No drawing below or beyond the last: the frame stays.
-    QTest::keyClick(form->gridPanel, Qt::Key_Down);
-    QTest::keyClick(form->gridPanel, Qt::Key_Down);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Down);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Down);
     QCOMPARE(form->keySlot(), 14);
-    QTest::keyClick(form->gridPanel, Qt::Key_Down);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Down);
     QCOMPARE(form->keySlot(), 14);
-    QTest::keyClick(form->gridPanel, Qt::Key_End);
-    QTest::keyClick(form->gridPanel, Qt::Key_Right);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_End);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Right);
     QCOMPARE(form->keySlot(), 19);
-    QVERIFY(form->statusLine->text().endsWith(QStringLiteral("d020.dwg")));  // no description: time and name
-    QTest::keyClick(form->gridPanel, Qt::Key_Up);
+    QVERIFY(ui(*form).statusLine->text().endsWith(QStringLiteral("d020.dwg")));  // no description: time and name
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Up);
     QCOMPARE(form->keySlot(), 13);
-    QTest::keyClick(form->gridPanel, Qt::Key_Home);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Home);
     QCOMPARE(form->keySlot(), 0);
-    QTest::keyClick(form->gridPanel, Qt::Key_Left);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Left);
     QCOMPARE(form->keySlot(), 0);
 
     // The frame follows the slot when the window grows.
@@ -273,11 +273,11 @@ void MainWindowKeys::arrowKeysMoveTheFramedSlot()
 
     // Without a frame, the first arrow key frames the slot pointed at.
     movePointerOverSlot(*form, 4);
-    QTest::keyClick(form->gridPanel, Qt::Key_Down);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Down);
     QCOMPARE(form->keySlot(), 4);
-    QTest::keyClick(form->gridPanel, Qt::Key_Down);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Down);
     QCOMPARE(form->keySlot(), 10);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("d011.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("d011.dwg"));
 }
 
 void MainWindowKeys::arrowKeysCrossThePageEnds()
@@ -286,30 +286,30 @@ void MainWindowKeys::arrowKeysCrossThePageEnds()
     makeDrawings(lib.top(), 40);
     auto form = openActive(lib);
     QVERIFY(form);
-    form->gridPanel->setFocus();
-    QTest::keyClick(form->gridPanel, Qt::Key_Right);
+    ui(*form).gridPanel->setFocus();
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Right);
     for (int i = 0; i < 4; ++i)
-        QTest::keyClick(form->gridPanel, Qt::Key_Down);
+        QTest::keyClick(ui(*form).gridPanel, Qt::Key_Down);
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(form->gridPanel, Qt::Key_Right);
+        QTest::keyClick(ui(*form).gridPanel, Qt::Key_Right);
     QCOMPARE(form->keySlot(), 29);
-    QTest::keyClick(form->gridPanel, Qt::Key_Right);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Right);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
     QCOMPARE(form->keySlot(), 0);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("d031.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("d031.dwg"));
     QVERIFY(framed(*form, 0));
-    QTest::keyClick(form->gridPanel, Qt::Key_Up);  // from the second page's first row to the first page
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Up);  // from the second page's first row to the first page
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 2"));
     QCOMPARE(form->keySlot(), 24);
     // Page Down keeps the frame's place, or takes the last drawing when the
     // next page has none there.
-    QTest::keyClick(form->gridPanel, Qt::Key_PageDown);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_PageDown);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
     QCOMPARE(form->keySlot(), 9);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("d040.dwg"));
-    QTest::keyClick(form->gridPanel, Qt::Key_PageUp);
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("d040.dwg"));
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_PageUp);
     QCOMPARE(form->keySlot(), 9);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("d010.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("d010.dwg"));
 }
 
 // Enter inserts the framed drawing into the CAD, as a double-click does.
@@ -321,13 +321,13 @@ void MainWindowKeys::enterInsertsTheFramedDrawing()
     makeDrawings(lib.top(), 5);
     auto form = openActive(lib);
     QVERIFY(form);
-    form->gridPanel->setFocus();
-    QTest::keyClick(form->gridPanel, Qt::Key_Return);  // nothing framed: nothing inserted
-    QVERIFY(!form->cadInsertion->busy());
-    QTest::keyClick(form->gridPanel, Qt::Key_End);
-    QTest::keyClick(form->gridPanel, Qt::Key_Left);
-    QTest::keyClick(form->gridPanel, Qt::Key_Return);
-    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion->busy(); }, 60000));
+    ui(*form).gridPanel->setFocus();
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Return);  // nothing framed: nothing inserted
+    QVERIFY(!form->cadInsertion()->busy());
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_End);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Left);
+    QTest::keyClick(ui(*form).gridPanel, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion()->busy(); }, 60000));
 
     const QList<QJsonArray> inserts = cad.argsOf(QStringLiteral("InsertBlock"));
     QCOMPARE(inserts.size(), 1);
@@ -344,33 +344,33 @@ void MainWindowKeys::f5ReadsTheFoldersAgain()
     makeDrawings(lib.at(QStringLiteral("C")), 35, QStringLiteral("c"));
     auto form = openActive(lib);
     QVERIFY(form);
-    QCOMPARE(comboItems(form->folderList), (QStringList{"A", "C"}));
-    form->onFolderChosen(1);
+    QCOMPARE(comboItems(ui(*form).folderList), (QStringList{"A", "C"}));
+    chooseFolder(*form, 1);
     QVERIFY(waitForBrowser(*form));
-    form->gridPanel->setFocus();
+    ui(*form).gridPanel->setFocus();
     for (int key : {Qt::Key_End, Qt::Key_Left, Qt::Key_Left})
-        QTest::keyClick(form->gridPanel, Qt::Key(key));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("c033.dwg"));
+        QTest::keyClick(ui(*form).gridPanel, Qt::Key(key));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("c033.dwg"));
 
     makeDrawings(lib.at(QStringLiteral("B")), 1, QStringLiteral("b"));
     QVERIFY(writeFixtureFile(lib.at(QStringLiteral("C/c000.dwg"))));
     QTest::keyClick(form.get(), Qt::Key_F5);
     QVERIFY(waitForBrowser(*form));
-    QCOMPARE(comboItems(form->folderList), (QStringList{"A", "B", "C"}));
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("C"));
+    QCOMPARE(comboItems(ui(*form).folderList), (QStringList{"A", "B", "C"}));
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("C"));
     QCOMPARE(form->browser().drawings().size(), 36);
     QCOMPARE(form->browser().drawings().first(), QStringLiteral("c000.dwg"));
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("c033.dwg"));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("c033.dwg"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
 
     // A folder gone: the first folder is shown.
     QVERIFY(QDir(lib.at(QStringLiteral("C"))).removeRecursively());
     QTest::keyClick(form.get(), Qt::Key_F5);
     QVERIFY(waitForBrowser(*form));
-    QCOMPARE(comboItems(form->folderList), (QStringList{"A", "B"}));
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("A"));
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("a001.dwg"));
+    QCOMPARE(comboItems(ui(*form).folderList), (QStringList{"A", "B"}));
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("A"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("a001.dwg"));
 }
 
 QTEST_MAIN(MainWindowKeys)

@@ -56,26 +56,26 @@ std::unique_ptr<MainWindow> shownMainWindow()
 bool typeQuery(MainWindow& form, const QString& query)
 {
     QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
-    if (!form.search().field()->isVisible())
+    if (!ui(form).searchField->isVisible())
         return false;
-    form.search().field()->selectAll();
+    ui(form).searchField->selectAll();
     for (QChar c : query) {
         if (c.unicode() < 0x80) {
-            QTest::keyClick(form.search().field(), c.toLatin1());
+            QTest::keyClick(ui(form).searchField, c.toLatin1());
         } else {  // as an input method hands over Japanese text
             QInputMethodEvent commit;
             commit.setCommitString(c);
-            QApplication::sendEvent(form.search().field(), &commit);
+            QApplication::sendEvent(ui(form).searchField, &commit);
         }
     }
     return QTest::qWaitFor([&] {
-        return form.folderList->currentText() == QStringLiteral("検索: ") + query;
+        return ui(form).folderList->currentText() == QStringLiteral("検索: ") + query;
     }, 10000);
 }
 
 void wheelDownOverGrid(MainWindow& form)
 {
-    QWidget* image = form.slotImages[7];
+    QWidget* image = ui(form).slotImages[7];
     const QPointF at(10, 10);
     QWheelEvent event(at, image->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -85,7 +85,7 @@ void wheelDownOverGrid(MainWindow& form)
 // The path a slot's drawing has, as every command of the window builds it.
 QString slotPath(const MainWindow& form, int slot)
 {
-    return form.currentFolderPath() + form.slotImages[slot]->hint();
+    return form.browser().folderPath() + ui(form).slotImages[slot]->hint();
 }
 
 } // namespace
@@ -108,15 +108,15 @@ void MainWindowSearch::menuItemAndFieldAreHiddenUntilAsked()
 {
     SearchLibrary lib;
     auto form = shownMainWindow();
-    QCOMPARE(form->searchItem->text(), QStringLiteral("■ 検索 ..."));
-    QCOMPARE(form->popupMenu->actions().value(0), form->searchItem);
-    QVERIFY(form->popupMenu->actions().value(1)->isSeparator());
-    QVERIFY(form->search().field()->isHidden());
-    QCOMPARE(form->folderList->count(), 3);
+    QCOMPARE(ui(*form).searchItem->text(), QStringLiteral("■ 検索 ..."));
+    QCOMPARE(ui(*form).popupMenu->actions().value(0), ui(*form).searchItem);
+    QVERIFY(ui(*form).popupMenu->actions().value(1)->isSeparator());
+    QVERIFY(ui(*form).searchField->isHidden());
+    QCOMPARE(ui(*form).folderList->count(), 3);
 
-    form->searchItem->trigger();
-    QVERIFY(form->search().field()->isVisible());
-    QCOMPARE(form->search().field()->geometry(), form->drawingList->geometry());
+    ui(*form).searchItem->trigger();
+    QVERIFY(ui(*form).searchField->isVisible());
+    QCOMPARE(ui(*form).searchField->geometry(), ui(*form).drawingList->geometry());
     QVERIFY(typeQuery(*form, QStringLiteral("gate")));
 }
 
@@ -126,22 +126,22 @@ void MainWindowSearch::matchesFillTheGridAsAFolderWithPages()
     auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("gate")));
     QCOMPARE(form->browser().drawings().size(), 35);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
-    QCOMPARE(form->drawingList->count(), 35);
-    QCOMPARE(form->slotImages[0]->hint(), QStringLiteral("gate001.dwg"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(ui(*form).drawingList->count(), 35);
+    QCOMPARE(ui(*form).slotImages[0]->hint(), QStringLiteral("gate001.dwg"));
     for (int slot : {0, 29})
         QVERIFY2(QFileInfo(slotPath(*form, slot)).isFile(), qPrintable(slotPath(*form, slot)));
 
     wheelDownOverGrid(*form);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
-    QCOMPARE(form->slotImages[0]->hint(), QStringLiteral("gate031.dwg"));
-    QCOMPARE(form->slotImages[5]->hint(), QString());
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(ui(*form).slotImages[0]->hint(), QStringLiteral("gate031.dwg"));
+    QCOMPARE(ui(*form).slotImages[5]->hint(), QString());
     QVERIFY(QFileInfo(slotPath(*form, 4)).isFile());
     QCOMPARE(slotPath(*form, 4), lib.top() + QStringLiteral("/Valves/Gate/gate035.dwg"));
 
     // The preview-mode items rebuild the shown folder: the matches stay.
-    form->previewAsIsItem->trigger();
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("検索: gate"));
+    ui(*form).previewAsIsItem->trigger();
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("検索: gate"));
     QCOMPARE(form->browser().drawings().size(), 35);
 }
 
@@ -157,31 +157,31 @@ void MainWindowSearch::pointerShowsDescriptionAndFolder()
     const QString top = QFileInfo(lib.top()).fileName();
 
     movePointerOverSlot(*form, 1);
-    QCOMPARE(form->statusLine->text(), QStringLiteral("ゲート弁 DN50  [%1/Valves/Gate]").arg(top));
-    QCOMPARE(form->drawingList->currentIndex(), 1);
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("ゲート弁 DN50  [%1/Valves/Gate]").arg(top));
+    QCOMPARE(ui(*form).drawingList->currentIndex(), 1);
     movePointerOverSlot(*form, 0);  // no description: time and name
-    QVERIFY(form->statusLine->text().endsWith(QStringLiteral("] ＤＮ５０.dwg  [%1/Pipe]").arg(top)));
-    QVERIFY(form->statusLine->text().startsWith(u'['));
+    QVERIFY(ui(*form).statusLine->text().endsWith(QStringLiteral("] ＤＮ５０.dwg  [%1/Pipe]").arg(top)));
+    QVERIFY(ui(*form).statusLine->text().startsWith(u'['));
 }
 
 void MainWindowSearch::escapeReturnsToTheFolderAndPage()
 {
     SearchLibrary lib;
     auto form = shownMainWindow();
-    form->onFolderChosen(form->folderList->findText(QStringLiteral("Valves/Gate")));
+    chooseFolder(*form, ui(*form).folderList->findText(QStringLiteral("Valves/Gate")));
     form->browser().pageForward();
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
-    const QStringList folders = comboItems(form->folderList);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
+    const QStringList folders = comboItems(ui(*form).folderList);
 
     QVERIFY(typeQuery(*form, QStringLiteral("a00")));
     QCOMPARE(form->browser().drawings().size(), 3);
-    QTest::keyClick(form->search().field(), Qt::Key_Escape);
-    QVERIFY(!form->search().field()->isVisible());
-    QCOMPARE(comboItems(form->folderList), folders);
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("Valves/Gate"));
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
-    QCOMPARE(form->slotImages[0]->hint(), QStringLiteral("gate031.dwg"));
-    QCOMPARE(form->currentFolderPath(), lib.top() + QStringLiteral("/Valves/Gate/"));
+    QTest::keyClick(ui(*form).searchField, Qt::Key_Escape);
+    QVERIFY(!ui(*form).searchField->isVisible());
+    QCOMPARE(comboItems(ui(*form).folderList), folders);
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("Valves/Gate"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(ui(*form).slotImages[0]->hint(), QStringLiteral("gate031.dwg"));
+    QCOMPARE(form->browser().folderPath(), lib.top() + QStringLiteral("/Valves/Gate/"));
 }
 
 void MainWindowSearch::anEmptiedQueryKeepsTheFieldUntilEscape()
@@ -190,20 +190,20 @@ void MainWindowSearch::anEmptiedQueryKeepsTheFieldUntilEscape()
     auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("弁")));  // one character, from a description
     QCOMPARE(form->browser().drawings(), QStringList{"gate001.dwg"});
-    form->search().field()->selectAll();
-    QTest::keyClick(form->search().field(), Qt::Key_Backspace);
+    ui(*form).searchField->selectAll();
+    QTest::keyClick(ui(*form).searchField, Qt::Key_Backspace);
     // Emptied, the field stays open with the keys going to it ...
-    QVERIFY(form->search().field()->isVisible());
-    QVERIFY(form->search().field()->hasFocus());
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("検索: 弁"));
-    QTest::keyClick(form->search().field(), 'a');
-    QCOMPARE(form->search().field()->text(), QStringLiteral("a"));
-    QTRY_COMPARE(form->folderList->currentText(), QStringLiteral("検索: a"));
+    QVERIFY(ui(*form).searchField->isVisible());
+    QVERIFY(ui(*form).searchField->hasFocus());
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("検索: 弁"));
+    QTest::keyClick(ui(*form).searchField, 'a');
+    QCOMPARE(ui(*form).searchField->text(), QStringLiteral("a"));
+    QTRY_COMPARE(ui(*form).folderList->currentText(), QStringLiteral("検索: a"));
     // ... until Escape, which returns to the folder.
-    QTest::keyClick(form->search().field(), Qt::Key_Escape);
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("A"));
+    QTest::keyClick(ui(*form).searchField, Qt::Key_Escape);
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("A"));
     QCOMPARE(form->browser().drawings(), (QStringList{"a001.dwg", "a002.dwg", "a003.dwg"}));
-    QVERIFY(!form->search().field()->isVisible());
+    QVERIFY(!ui(*form).searchField->isVisible());
 }
 
 void MainWindowSearch::choosingAFolderEndsTheSearch()
@@ -211,11 +211,11 @@ void MainWindowSearch::choosingAFolderEndsTheSearch()
     SearchLibrary lib;
     auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("gate")));
-    form->onFolderChosen(form->folderList->findText(QStringLiteral("Pipe")));
-    QCOMPARE(comboItems(form->folderList), (QStringList{"A", "Pipe", "Valves/Gate"}));
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("Pipe"));
+    chooseFolder(*form, ui(*form).folderList->findText(QStringLiteral("Pipe")));
+    QCOMPARE(comboItems(ui(*form).folderList), (QStringList{"A", "Pipe", "Valves/Gate"}));
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("Pipe"));
     QCOMPARE(form->browser().drawings(), QStringList{"ＤＮ５０.dwg"});
-    QVERIFY(!form->search().field()->isVisible());
+    QVERIFY(!ui(*form).searchField->isVisible());
 }
 
 void MainWindowSearch::noMatchesShowAnEmptyFolder()
@@ -224,15 +224,15 @@ void MainWindowSearch::noMatchesShowAnEmptyFolder()
     auto form = shownMainWindow();
     QVERIFY(typeQuery(*form, QStringLiteral("nothing-like-it")));
     QVERIFY(form->browser().drawings().isEmpty());
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("0 / 0"));
     QVERIFY(slotHints(*form).join(QString()).isEmpty());
-    QVERIFY(form->statusLine->text().startsWith(QStringLiteral("0 件")));
+    QVERIFY(ui(*form).statusLine->text().startsWith(QStringLiteral("0 件")));
 
     // Escape anywhere in the window ends the search too.
     form->setFocus();
     QTest::keyClick(form.get(), Qt::Key_Escape);
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("A"));
-    QVERIFY(form->search().field()->isHidden());
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("A"));
+    QVERIFY(ui(*form).searchField->isHidden());
 }
 
 void MainWindowSearch::settingsKeepTheFolderNotTheSearch()
@@ -256,8 +256,8 @@ void MainWindowSearch::doubleClickOnAMatchInsertsIt()
     QCOMPARE(form->browser().drawings().size(), 1);
 
     movePointerOverSlot(*form, 0);
-    QTest::mouseDClick(form->slotImages[0], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion->busy(); }, 60000));
+    QTest::mouseDClick(ui(*form).slotImages[0], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion()->busy(); }, 60000));
 
     const QList<QJsonArray> inserts = cad.argsOf(QStringLiteral("InsertBlock"));
     QCOMPARE(inserts.size(), 1);

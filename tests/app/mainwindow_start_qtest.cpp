@@ -50,15 +50,15 @@ void MainWindowStart::firstRunInAnEmptyProgramFolder()
     writeFixtureFile(home.file(QStringLiteral("users-own.dxf")));  // in the registered top folder
     {
         auto form = makeMainWindow();
-        QCOMPARE(comboItems(form->topFolderList), QStringList{home.path()});
-        QCOMPARE(form->topFolderList->currentText(), home.path());
+        QCOMPARE(comboItems(ui(*form).topFolderList), QStringList{home.path()});
+        QCOMPARE(ui(*form).topFolderList->currentText(), home.path());
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
         QCOMPARE(form->size(), QSize(274, 316));
         QCOMPARE(form->pos(), QPoint((screen.width() - 274) / 2, (screen.height() - 316) / 2));
         QVERIFY(form->browser().clip());
-        QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
+        QCOMPARE(ui(*form).previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Kestrel 1.4 [ nanoCAD 5.0 ]"));
-        QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 1"));  // the user's DXF drawing
+        QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 1"));  // the user's DXF drawing
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         writeFixtureFile(convert + QStringLiteral("/this-run.DXF"));
         form->show();
@@ -112,9 +112,9 @@ void MainWindowStart::storedSettingsAreApplied()
     writeSettingsFile(ini);
     {
         auto form = makeMainWindow();
-        QCOMPARE(form->previewModeItem->text(), n10);
+        QCOMPARE(ui(*form).previewModeItem->text(), n10);
         QCOMPARE(form->browser().clip(), n10.endsWith(QStringLiteral("拡大")));
-        QCOMPARE(form->loadLispItem->text(), lisp);
+        QCOMPARE(ui(*form).loadLispItem->text(), lisp);
         QCOMPARE(form->pos(), pos);
     }
     QCOMPARE(storedSetting("Form", "Left"), QString::number(pos.x()));
@@ -128,12 +128,12 @@ void MainWindowStart::sizeItemsAreKeptInTheSettings()
     {
         auto form = makeMainWindow();
         for (int i = 0; i < 3; ++i)
-            form->widthMinusItem->trigger();
-        form->heightPlusItem->trigger();
+            ui(*form).widthMinusItem->trigger();
+        ui(*form).heightPlusItem->trigger();
         QCOMPARE(form->size(), QSize(271, 317));
         // The grid keeps its place; the bottom panel follows the new height.
-        QCOMPARE(form->slotPanels[29]->geometry(), QRect(5 * 45 + 2, 4 * 45 + 2, 45, 45));
-        QCOMPARE(form->bottomPanel->geometry().bottom(), 316);
+        QCOMPARE(ui(*form).slotPanels[29]->geometry(), QRect(5 * 45 + 2, 4 * 45 + 2, 45, 45));
+        QCOMPARE(ui(*form).bottomPanel->geometry().bottom(), 316);
     }
     QCOMPARE(storedSetting("Form", "Width"), QStringLiteral("271"));
     QCOMPARE(storedSetting("Form", "Height"), QStringLiteral("317"));
@@ -157,13 +157,13 @@ void MainWindowStart::previewItemsSwitchTheThumbnailMode()
         picture.fill(Qt::white);
         return picture;
     });
-    form->previewAsIsItem->trigger();
-    QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=そのまま"));
+    ui(*form).previewAsIsItem->trigger();
+    QCOMPARE(ui(*form).previewModeItem->text(), QStringLiteral("プレビューイメージ=そのまま"));
     QVERIFY(waitForBrowser(*form));
     QCOMPARE(modes, (QList<bool>{false, false}));
-    QCOMPARE(form->slotImages[1]->picture().pixelColor(3, 3), QColor(Qt::white));
-    form->previewFitItem->trigger();
-    QCOMPARE(form->previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
+    QCOMPARE(ui(*form).slotImages[1]->picture().pixelColor(3, 3), QColor(Qt::white));
+    ui(*form).previewFitItem->trigger();
+    QCOMPARE(ui(*form).previewModeItem->text(), QStringLiteral("プレビューイメージ=拡大"));
     QVERIFY(waitForBrowser(*form));
     QCOMPARE(modes, (QList<bool>{false, false, true, true}));
     form.reset();
@@ -175,7 +175,7 @@ void MainWindowStart::aboutBox()
     ProgramHome home;
     ScriptedDialogs dialogs;
     auto form = makeMainWindow();
-    form->aboutItem->trigger();
+    ui(*form).aboutItem->trigger();
     QCOMPARE(dialogs.records().size(), 1);
     const DialogRecord box = dialogs.records().first();
     QCOMPARE(box.kind, QStringLiteral("information"));
@@ -195,7 +195,7 @@ void MainWindowStart::topmostIsDroppedWhileTheFolderDialogIsOpen()
         QCOMPARE(record.title, QStringLiteral("フォルダの指定"));
         topmostDuringDialog = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     };
-    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
+    QTest::mouseClick(ui(*form).addTopFolderButton, Qt::LeftButton);
     QCOMPARE(dialogs.records().size(), 1);
     QVERIFY(!topmostDuringDialog);
     QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -256,20 +256,20 @@ void MainWindowStart::storedTopAndSubFolderAreShown()
     // Both stored names are found with letter case ignored.
     writeSettingsFile("[DWG]\ntopDir=" + b.toUpper().toUtf8() + "\nsubDir=valves\n");
     auto form = makeMainWindow();
-    QCOMPARE(comboItems(form->topFolderList), (QStringList{a, b}));
-    QCOMPARE(form->topFolderList->currentText(), b);
-    QCOMPARE(comboItems(form->folderList), (QStringList{".", "Parts", "Valves"}));
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("Valves"));
+    QCOMPARE(comboItems(ui(*form).topFolderList), (QStringList{a, b}));
+    QCOMPARE(ui(*form).topFolderList->currentText(), b);
+    QCOMPARE(comboItems(ui(*form).folderList), (QStringList{".", "Parts", "Valves"}));
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("Valves"));
     QCOMPARE(form->browser().folderPath(), b + QStringLiteral("/Valves/"));
-    QCOMPARE(comboItems(form->drawingList), (QStringList{"v001.dwg", "v002.dwg", "v003.dwg", "v004.dwg"}));
+    QCOMPARE(comboItems(ui(*form).drawingList), (QStringList{"v001.dwg", "v002.dwg", "v003.dwg", "v004.dwg"}));
     form.reset();
 
     // A topDir no longer registered shows the first folder; a subDir without
     // drawings leaves the first sub folder shown.
     writeSettingsFile("[DWG]\ntopDir=/nowhere\nsubDir=gone\n");
     form = makeMainWindow();
-    QCOMPARE(form->topFolderList->currentText(), a);
-    QCOMPARE(form->folderList->currentText(), QStringLiteral("one"));
+    QCOMPARE(ui(*form).topFolderList->currentText(), a);
+    QCOMPARE(ui(*form).folderList->currentText(), QStringLiteral("one"));
     QCOMPARE(form->browser().drawings(), (QStringList{"d001.dwg", "d002.dwg"}));
 }
 
@@ -310,7 +310,7 @@ void MainWindowStart::anExistingSettingsFileKeepsItsCodePage()
     writeSettingsFile(platform::encodeText(QStringLiteral("[Cad]\r\nlspName=/図面/部品.lsp\r\n"), "CP932"));
     {
         auto form = makeMainWindow();
-        QCOMPARE(form->loadLispItem->text(), QStringLiteral("■ロード 部品.lsp"));
+        QCOMPARE(ui(*form).loadLispItem->text(), QStringLiteral("■ロード 部品.lsp"));
     }
     const QByteArray written = readFixtureFile(settingsFile());
     QCOMPARE(platform::detectEncoding(written), platform::TextEncoding::Ansi);
@@ -331,10 +331,10 @@ void MainWindowStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
     QCOMPARE(dialogs.records().first().kind, QStringLiteral("error"));
     QVERIFY(dialogs.records().first().text.contains(QStringLiteral("指定されたパスが見つかりません")));
     QVERIFY(dialogs.records().first().text.contains(gone));
-    QCOMPARE(comboItems(form->topFolderList), QStringList{gone});
-    QCOMPARE(form->folderList->count(), 0);
-    QCOMPARE(form->drawingList->count(), 0);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(comboItems(ui(*form).topFolderList), QStringList{gone});
+    QCOMPARE(ui(*form).folderList->count(), 0);
+    QCOMPARE(ui(*form).drawingList->count(), 0);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("0 / 0"));
     QVERIFY(!form->browser().canPageForward() && !form->browser().canPageBack());
     QCOMPARE(slotHints(*form), QStringList(30));
 
@@ -342,9 +342,9 @@ void MainWindowStart::vanishedTopFolderShowsAnErrorAndNothingElseBreaks()
     const QString other = lib.filePath(QStringLiteral("other"));
     makeDrawings(other, 2);
     dialogs.answer(other);
-    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
+    QTest::mouseClick(ui(*form).addTopFolderButton, Qt::LeftButton);
     QVERIFY(waitForBrowser(*form));
-    QCOMPARE(form->topFolderList->currentText(), other);
+    QCOMPARE(ui(*form).topFolderList->currentText(), other);
     QCOMPARE(form->browser().drawings(), (QStringList{"d001.dwg", "d002.dwg"}));
     QCOMPARE(dialogs.records().size(), 2);
 }

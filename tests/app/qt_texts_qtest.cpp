@@ -116,7 +116,7 @@ void QtTexts::folderDialogOpensInAFolderThatExists()
     if (!topFolderExists)
         top.reset();
     dialogs.clear();
-    QTest::mouseClick(form->addTopFolderButton, Qt::LeftButton);
+    QTest::mouseClick(ui(*form).addTopFolderButton, Qt::LeftButton);
     QCOMPARE(dialogs.records().size(), 1);
     QCOMPARE(dialogs.records().first().kind, QStringLiteral("chooseFolder"));
     QCOMPARE(dialogs.records().first().text, topFolderExists ? topPath : QDir::homePath());

@@ -11,7 +11,7 @@ namespace {
 
 QAction* item(MainWindow& form, const QString& name)
 {
-    return form.popupMenu->findChild<QAction*>(name);
+    return ui(form).popupMenu->findChild<QAction*>(name);
 }
 
 // What the host received: copy-data texts, or typed units, with activations.
@@ -36,7 +36,7 @@ const QString kEsc = QStringLiteral("\x1b");
 // The item's command runs on while the window goes on; this waits for its end.
 bool commandEnds(MainWindow& form)
 {
-    return QTest::qWaitFor([&] { return !form.cadInsertion->busy(); }, 60000);
+    return QTest::qWaitFor([&] { return !form.cadInsertion()->busy(); }, 60000);
 }
 
 } // namespace
@@ -124,8 +124,8 @@ void Commands::itemTypesTheCommand()
     CadSimHost cad(host);
     QVERIFY(cad.started());
     auto form = openDrawing(m_lib->path(), "valve01.dwg");
-    form->cadInsertion->settings().funcName1 = "fn_exp";
-    form->cadInsertion->settings().funcName2 = "fn_cut";
+    form->cadInsertion()->settings().funcName1 = "fn_exp";
+    form->cadInsertion()->settings().funcName2 = "fn_cut";
 
     item(*form, target)->trigger();
     item(*form, itemName)->trigger();
@@ -170,11 +170,11 @@ void Commands::withoutTargetNothingIsSent()
     CadSimHost cad("autocad");
     QVERIFY(cad.started());
     auto form = openDrawing(m_lib->path(), "valve01.dwg");
-    QCOMPARE(form->targetCadItem->text(), QStringLiteral("ターゲットCAD"));
+    QCOMPARE(ui(*form).targetCadItem->text(), QStringLiteral("ターゲットCAD"));
 
     for (const char* name : {"insertCommandItem", "insertExplodedItem", "insertCutRepeatItem"})
         item(*form, name)->trigger();
-    QVERIFY(!form->cadInsertion->busy());
+    QVERIFY(!form->cadInsertion()->busy());
 
     QCOMPARE(cad.callLines(), QStringList());
     QCOMPARE(m_dialogs->boxes(), QStringList());
@@ -208,8 +208,8 @@ void Commands::unsafeOrOverlongPathIsRefused()
     QVERIFY(cad.started());
     const QString folder = subFolder.isEmpty() ? m_lib->path() : m_lib->filePath(subFolder);
     auto form = openDrawing(folder, drawing);
-    QCOMPARE(form->drawingList->currentText(), drawing);
-    form->cadInsertion->settings().funcName1 = form->cadInsertion->settings().funcName2 = "fn";
+    QCOMPARE(ui(*form).drawingList->currentText(), drawing);
+    form->cadInsertion()->settings().funcName1 = form->cadInsertion()->settings().funcName2 = "fn";
 
     item(*form, "bricsCadItem")->trigger();
     item(*form, itemName)->trigger();
@@ -233,9 +233,9 @@ void Commands::targetCaption()
 {
     auto form = openDrawing(m_lib->path(), "valve01.dwg");
     item(*form, "bricsCadItem")->trigger();
-    QCOMPARE(form->targetCadItem->text(), QStringLiteral("ターゲット = BricsCAD"));
+    QCOMPARE(ui(*form).targetCadItem->text(), QStringLiteral("ターゲット = BricsCAD"));
     item(*form, "ijCadItem")->trigger();
-    QCOMPARE(form->targetCadItem->text(), QStringLiteral("ターゲット = IJCAD"));
+    QCOMPARE(ui(*form).targetCadItem->text(), QStringLiteral("ターゲット = IJCAD"));
     // The entries stay hidden: the double-click is what the user reaches.
     for (const char* name : {"targetCadItem", "insertionSettingsItem", "insertCommandItem", "insertExplodedItem", "insertCutRepeatItem"})
         QVERIFY2(!item(*form, name)->isVisible(), name);

@@ -13,13 +13,13 @@ namespace {
 void pointAndDoubleClick(MainWindow& form, int slot)
 {
     movePointerOverSlot(form, slot);
-    QTest::mouseDClick(form.slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseDClick(ui(form).slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
 // The insertion runs on while the window goes on; this waits for its end.
 bool insertionEnds(MainWindow& form)
 {
-    return QTest::qWaitFor([&] { return !form.cadInsertion->busy(); }, 60000);
+    return QTest::qWaitFor([&] { return !form.cadInsertion()->busy(); }, 60000);
 }
 
 bool cadReceived(const CadSimHost& cad, const QString& line)
@@ -206,13 +206,13 @@ void Insertion::closingTheWindowEndsTheWait()
 
     pointAndDoubleClick(*form, 0);
     QVERIFY(cadReceived(cad, "SendCommand pasteclip\r"));
-    QVERIFY(form->cadInsertion->busy());  // waiting for the paste to be placed
+    QVERIFY(form->cadInsertion()->busy());  // waiting for the paste to be placed
     QVERIFY(form->close());
 
-    QVERIFY(!form->cadInsertion->busy());
+    QVERIFY(!form->cadInsertion()->busy());
     // The wait for the placement went with its job: no job is left that
     // could look again and send the block cut.
-    QVERIFY(form->cadInsertion->findChildren<cad::CadJob*>().isEmpty());
+    QVERIFY(form->cadInsertion()->findChildren<cad::CadJob*>().isEmpty());
     QVERIFY(cad.control("Place"));
     QVERIFY(!cad.callLines().contains("SendCommand kestrel_blockcut\r"));
 }
@@ -256,9 +256,9 @@ void Insertion::faultyHostNeverHoldsTheWindow()
 
     pointAndDoubleClick(*form, 0);
     // The window follows the pointer while the insertion tries its luck.
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve01.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("valve01.dwg"));
     movePointerOverSlot(*form, 1);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("valve02.dwg"));
     QVERIFY(insertionEnds(*form));
 
     QVERIFY(cad.argsOf("InsertBlock").isEmpty());
@@ -277,22 +277,22 @@ void Insertion::windowPagesWhileTheCadAnswersSlowly()
     for (int i = 1; i <= 31; ++i)
         drawings.append(QStringLiteral("valve%1.dwg").arg(i, 2, 10, QLatin1Char('0')));
     auto form = openLibrary(drawings);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 2"));
 
     pointAndDoubleClick(*form, 0);
     // Well into the insertion: the CAD has been found and brought to the
     // front, and its next answers are on their way.
     QVERIFY(cadReceived(cad, "Activate 1"));
-    QVERIFY(form->cadInsertion->busy());
-    QTest::mousePress(form->pageForward, Qt::LeftButton);
-    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
+    QVERIFY(form->cadInsertion()->busy());
+    QTest::mousePress(ui(*form).pageForward, Qt::LeftButton);
+    QTest::mouseRelease(ui(*form).pageForward, Qt::LeftButton);
 
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
     movePointerOverSlot(*form, 0);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve31.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("valve31.dwg"));
     // The insertion has not come to its end; it goes on with the drawing
     // that was double-clicked.
-    QVERIFY(form->cadInsertion->busy());
+    QVERIFY(form->cadInsertion()->busy());
     QVERIFY(cad.argsOf("InsertBlock").isEmpty());
 }
 

@@ -13,7 +13,7 @@ namespace {
 // The loading runs on while the window goes on; this waits for its end.
 bool loadingEnds(MainWindow& form)
 {
-    return QTest::qWaitFor([&] { return !form.cadInsertion->busy(); }, 60000);
+    return QTest::qWaitFor([&] { return !form.cadInsertion()->busy(); }, 60000);
 }
 
 } // namespace
@@ -99,7 +99,7 @@ void Loading::itemLoadsTheFile()
     QVERIFY(cad.started());
     auto form = openWithLspName(lspName.isNull() ? lspName : place(lspName));
 
-    form->loadLispItem->trigger();
+    ui(*form).loadLispItem->trigger();
     QVERIFY(loadingEnds(*form));
 
     QStringList expected;
@@ -127,7 +127,7 @@ void Loading::missingFileIsReported()
     QVERIFY(cad.started());
     auto form = openWithLspName(name);
 
-    form->loadLispItem->trigger();
+    ui(*form).loadLispItem->trigger();
     QVERIFY(loadingEnds(*form));
 
     QCOMPARE(m_dialogs->boxes(),
@@ -142,7 +142,7 @@ void Loading::otherExtensionSendsNothing()
     QVERIFY(cad.started());
     auto form = openWithLspName(m_files->filePath("notes.txt"));
 
-    form->loadLispItem->trigger();
+    ui(*form).loadLispItem->trigger();
     QVERIFY(loadingEnds(*form));
 
     QCOMPARE(cad.callLines().filter("RunCommand"), QStringList());
@@ -156,9 +156,9 @@ void Loading::unsafeFileNameIsRefused()
     CadSimHost cad("nanocad");
     QVERIFY(cad.started());
     auto form = openWithLspName(QString());
-    form->cadInsertion->settings().lspName = file;  // a line break cannot come through the settings file
+    form->cadInsertion()->settings().lspName = file;  // a line break cannot come through the settings file
 
-    form->loadLispItem->trigger();
+    ui(*form).loadLispItem->trigger();
     QVERIFY(loadingEnds(*form));
 
     QCOMPARE(m_dialogs->boxes(), QStringList{"Kestrel 1.2|" + cad::unsafePathMessage(file)});
@@ -172,7 +172,7 @@ void Loading::minimisedCadIsBroughtBack()
     QVERIFY(cad.started());
     auto form = openWithLspName(m_files->filePath("one.scr"));
 
-    form->loadLispItem->trigger();
+    ui(*form).loadLispItem->trigger();
     QVERIFY(loadingEnds(*form));
 
     QCOMPARE(cad.callLines(), (QStringList{"SetWindowState 3", "Activate 1", "Activate 1",

@@ -14,12 +14,12 @@ namespace {
 void pointAndDoubleClick(MainWindow& form, int slot)
 {
     movePointerOverSlot(form, slot);
-    QTest::mouseDClick(form.slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseDClick(ui(form).slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
 bool insertionEnds(MainWindow& form)
 {
-    return QTest::qWaitFor([&] { return !form.cadInsertion->busy(); }, 60000);
+    return QTest::qWaitFor([&] { return !form.cadInsertion()->busy(); }, 60000);
 }
 
 bool cadReceived(const CadSimHost& cad, const QString& call)
@@ -122,7 +122,7 @@ void NativeInsertion::hostAnswerShowsInTheStatusLine()
     QVERIFY(insertionEnds(*form));
 
     QCOMPARE(pathsInserted(cad), QStringList{drawingPath(drawing)});
-    QCOMPARE(form->statusLine->text(), status);
+    QCOMPARE(ui(*form).statusLine->text(), status);
     // Nothing of the automation path or the command path went to the host.
     QCOMPARE(cad.argsOf("CopyData").size() + cad.argsOf("Char").size() + cad.argsOf("Key").size(), 0);
 }
@@ -150,7 +150,7 @@ void NativeInsertion::noCadAtAllIsSaid()
     pointAndDoubleClick(*form, 0);
     QVERIFY(insertionEnds(*form));
 
-    QCOMPARE(form->statusLine->text(), QStringLiteral("CAD が見つかりません．"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("CAD が見つかりません．"));
     if (cad)
         QCOMPARE(cad->argsOf("InsertBlock").size() + cad->argsOf("InsertDrawing").size(), 0);
 }
@@ -165,26 +165,26 @@ void NativeInsertion::windowPagesWhileTheHostHoldsItsAnswer()
     for (int i = 1; i <= 31; ++i)
         drawings.append(QStringLiteral("valve%1.dwg").arg(i, 2, 10, QLatin1Char('0')));
     auto form = openLibrary(drawings);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 2"));
 
     pointAndDoubleClick(*form, 0);
     QVERIFY(cadReceived(cad, "InsertDrawing"));
-    QVERIFY(form->cadInsertion->busy());
-    QTest::mousePress(form->pageForward, Qt::LeftButton);
-    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QVERIFY(form->cadInsertion()->busy());
+    QTest::mousePress(ui(*form).pageForward, Qt::LeftButton);
+    QTest::mouseRelease(ui(*form).pageForward, Qt::LeftButton);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
     movePointerOverSlot(*form, 0);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve31.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("valve31.dwg"));
     // What the page change posted is let in: the insertion still waits for
     // its host (its call has no time limit of seconds).
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    QVERIFY(form->cadInsertion->busy());
+    QVERIFY(form->cadInsertion()->busy());
     static_assert(cad::kNativeInsertTimeoutMs >= 60000);
 
     QVERIFY(cad.control("Place"));
     QVERIFY(insertionEnds(*form));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入しました．"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("挿入しました．"));
     QCOMPARE(pathsInserted(cad), QStringList{drawingPath("valve01.dwg")});
     QCOMPARE(cad.argsOf("Answered").at(0).at(0).toString(), QStringLiteral("placed"));
 }
@@ -200,9 +200,9 @@ void NativeInsertion::hostGoneDuringTheWaitIsAFailure()
     cad.kill();
     QVERIFY(insertionEnds(*form));
 
-    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
     movePointerOverSlot(*form, 1);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("valve02.dwg"));
 }
 
 // A host that holds its answer past the time limit: the insertion ends once,
@@ -212,16 +212,16 @@ void NativeInsertion::hostSilentPastTheTimeLimitIsAFailure()
     CadSimHost cad("native", {"--insertion", "hold"});
     QVERIFY(cad.started());
     auto form = openLibrary({"valve01.dwg"});
-    form->cadInsertion->setHostAnswerLimit(300);
-    QSignalSpy finished(form->cadInsertion, &CadInsertion::finished);
+    form->cadInsertion()->setHostAnswerLimit(300);
+    QSignalSpy finished(form->cadInsertion(), &CadInsertion::finished);
 
     pointAndDoubleClick(*form, 0);
     QVERIFY(finished.wait(30000));
 
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(1).value<cad::CadOutcome>().kind, cad::CadOutcome::Kind::Failed);
-    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
-    QVERIFY(!form->cadInsertion->busy());
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
+    QVERIFY(!form->cadInsertion()->busy());
     QCOMPARE(pathsInserted(cad), QStringList{drawingPath("valve01.dwg")});
 }
 
@@ -244,9 +244,9 @@ void NativeInsertion::faultyHostIsAFailure()
     pointAndDoubleClick(*form, 0);
     QVERIFY(insertionEnds(*form));
 
-    QCOMPARE(form->statusLine->text(), status);
+    QCOMPARE(ui(*form).statusLine->text(), status);
     movePointerOverSlot(*form, 1);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("valve02.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("valve02.dwg"));
 }
 
 // A second double-click while the host still waits for the first placement:
@@ -262,13 +262,13 @@ void NativeInsertion::secondDoubleClickWhileTheHostWaits()
     pointAndDoubleClick(*form, 1);
     QVERIFY(QTest::qWaitFor([&] { return cad.argsOf("InsertDrawing").size() == 2; }, 30000));
     QVERIFY(QTest::qWaitFor(
-        [&] { return form->statusLine->text() == QStringLiteral("挿入できません：CAD は前の挿入の配置を待っています"); },
+        [&] { return ui(*form).statusLine->text() == QStringLiteral("挿入できません：CAD は前の挿入の配置を待っています"); },
         30000));
-    QVERIFY(form->cadInsertion->busy());  // the first still waits
+    QVERIFY(form->cadInsertion()->busy());  // the first still waits
 
     QVERIFY(cad.control("Cancel"));
     QVERIFY(insertionEnds(*form));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入を取り消しました．"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("挿入を取り消しました．"));
     QCOMPARE(pathsInserted(cad), (QStringList{drawingPath("valve01.dwg"), drawingPath("valve02.dwg")}));
 }
 
@@ -288,7 +288,7 @@ void NativeInsertion::automationCadWinsOverANativeHost()
     QCOMPARE(automation.argsOf("InsertBlock").size(), 1);
     QVERIFY(automation.callLines().contains("SendCommand kestrel_blockcut\r"));
     QVERIFY(native.argsOf("InsertDrawing").isEmpty());
-    QCOMPARE(form->statusLine->text().startsWith(QStringLiteral("挿入")), false);
+    QCOMPARE(ui(*form).statusLine->text().startsWith(QStringLiteral("挿入")), false);
 }
 
 QTEST_MAIN(NativeInsertion)

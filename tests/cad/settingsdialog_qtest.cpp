@@ -30,8 +30,8 @@ QStringList stateOf(const InsertionSettingsDialog& dialog)
 void runDialog(MainWindow& form, const std::function<void(InsertionSettingsDialog&)>& act,
                QPushButton* InsertionSettingsDialog::*button)
 {
-    InsertionSettingsDialog& dialog = *form.cadInsertion->settingsDialog();
-    form.insertionSettingsItem->trigger();
+    InsertionSettingsDialog& dialog = *form.cadInsertion()->settingsDialog();
+    ui(form).insertionSettingsItem->trigger();
     QVERIFY(dialog.isVisible());
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     act(dialog);
@@ -77,7 +77,7 @@ void SettingsDialog::cleanup()
 void SettingsDialog::cascadeFromTheStartValues()
 {
     auto form = makeMainWindow();
-    QCOMPARE(form->cadInsertion->settingsDialog()->windowTitle(), QStringLiteral("挿入設定"));
+    QCOMPARE(form->cadInsertion()->settingsDialog()->windowTitle(), QStringLiteral("挿入設定"));
     QStringList shown;
     QString lispFile, function1;
     runDialog(*form, [&](InsertionSettingsDialog& dialog) {
@@ -154,15 +154,15 @@ void SettingsDialog::confirmStoresTheSettingsAndTheLispItemFollows()
         dialog.lispFileEdit->setText(lisp);
     }, &InsertionSettingsDialog::confirmButton);
 
-    const cad::InsertionSettings& settings = form->cadInsertion->settings();
-    QCOMPARE(form->loadLispItem->text(), "ロード " + lisp);
+    const cad::InsertionSettings& settings = form->cadInsertion()->settings();
+    QCOMPARE(ui(*form).loadLispItem->text(), "ロード " + lisp);
     QCOMPARE(settings.lspName, lisp);
     QCOMPARE(settings.funcName2, QStringLiteral("fn_cut"));
     QVERIFY(settings.useLspFlag && settings.useFunc2Flag && settings.cutFlag);
     QVERIFY(!settings.useFunc1Flag && !settings.repeatFlag);
 
-    form->loadLispItem->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion->busy(); }, 30000));
+    ui(*form).loadLispItem->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !form->cadInsertion()->busy(); }, 30000));
     QCOMPARE(cad.callLines().filter("RunCommand"), QStringList{"RunCommand LSP\rL\r" + lisp + "\r"});
 
     // The next opening starts from the values kept, and the file name is
@@ -180,15 +180,15 @@ void SettingsDialog::confirmStoresTheSettingsAndTheLispItemFollows()
 void SettingsDialog::cancelChangesNothing()
 {
     auto form = makeMainWindow();
-    const QString caption = form->loadLispItem->text();
+    const QString caption = ui(*form).loadLispItem->text();
     runDialog(*form, [&](InsertionSettingsDialog& dialog) {
         QTest::mouseClick(dialog.useLispBox, Qt::LeftButton, {}, QPoint(4, 8));
         dialog.lispFileEdit->setText("/elsewhere/other.lsp");
     }, &InsertionSettingsDialog::cancelButton);
 
-    QCOMPARE(form->cadInsertion->settings().lspName, QStringLiteral("Voltmere.lsp"));
-    QCOMPARE(form->loadLispItem->text(), caption);
-    QVERIFY(!form->cadInsertion->settings().useLspFlag);
+    QCOMPARE(form->cadInsertion()->settings().lspName, QStringLiteral("Voltmere.lsp"));
+    QCOMPARE(ui(*form).loadLispItem->text(), caption);
+    QVERIFY(!form->cadInsertion()->settings().useLspFlag);
 }
 
 QTEST_MAIN(SettingsDialog)

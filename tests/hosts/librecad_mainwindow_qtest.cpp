@@ -18,12 +18,12 @@ namespace {
 void pointAndDoubleClick(MainWindow& form, int slot)
 {
     movePointerOverSlot(form, slot);
-    QTest::mouseDClick(form.slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseDClick(ui(form).slotImages[slot], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
 bool insertionEnds(MainWindow& form)
 {
-    return QTest::qWaitFor([&] { return !form.cadInsertion->busy(); }, placeDeadlineMs);
+    return QTest::qWaitFor([&] { return !form.cadInsertion()->busy(); }, placeDeadlineMs);
 }
 
 }  // namespace
@@ -94,16 +94,16 @@ void LibreCadMainWindow::doubleClickedDrawingIsPlacedInLibreCad()
             return placing(*m_lc);
         },
         placeDeadlineMs));
-    QVERIFY(form->cadInsertion->busy());  // the window waits for the user's click
+    QVERIFY(form->cadInsertion()->busy());  // the window waits for the user's click
 
     QVERIFY(clickAt(drawingCentre(*m_lc), 1));
     QVERIFY(QTest::qWaitFor(
         [&] {
             dismissDwgNotice();
-            return !form->cadInsertion->busy();
+            return !form->cadInsertion()->busy();
         },
         placeDeadlineMs));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入しました．"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("挿入しました．"));
 
     const QJsonObject after = drawing(*m_lc);
     QVERIFY2(after.value(QStringLiteral("blocks")).toArray().contains(QStringLiteral("arc")),
@@ -126,7 +126,7 @@ void LibreCadMainWindow::drawingLibreCadCannotReadShowsItsReason()
     pointAndDoubleClick(*form, 0);
     QVERIFY(insertionEnds(*form));
 
-    const QString status = form->statusLine->text();
+    const QString status = ui(*form).statusLine->text();
     QVERIFY2(status.startsWith(QStringLiteral("挿入できません：")), qPrintable(status));
     QVERIFY2(status.contains(QLatin1String("broken.dwg")), qPrintable(status));
     QVERIFY(m_lc->process.state() == QProcess::Running);
@@ -141,20 +141,20 @@ void LibreCadMainWindow::windowGoesOnWhenLibreCadIsKilledDuringTheWait()
     for (int i = 1; i <= 30; ++i)
         fillers.append(QStringLiteral("b%1.dwg").arg(i, 2, 10, QLatin1Char('0')));
     auto form = openLibrary(fillers);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("1 / 2"));
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("1 / 2"));
 
     pointAndDoubleClick(*form, 0);
     QVERIFY(QTest::qWaitFor([&] { return placing(*m_lc); }, placeDeadlineMs));
     m_lc->process.kill();
     QVERIFY(m_lc->process.waitForFinished(10000));
     QVERIFY(insertionEnds(*form));
-    QCOMPARE(form->statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
+    QCOMPARE(ui(*form).statusLine->text(), QStringLiteral("挿入できません：CAD が応答しません"));
 
-    QTest::mousePress(form->pageForward, Qt::LeftButton);
-    QTest::mouseRelease(form->pageForward, Qt::LeftButton);
-    QCOMPARE(form->pageLabel->text(), QStringLiteral("2 / 2"));
+    QTest::mousePress(ui(*form).pageForward, Qt::LeftButton);
+    QTest::mouseRelease(ui(*form).pageForward, Qt::LeftButton);
+    QCOMPARE(ui(*form).pageLabel->text(), QStringLiteral("2 / 2"));
     movePointerOverSlot(*form, 0);
-    QCOMPARE(form->drawingList->currentText(), QStringLiteral("b30.dwg"));
+    QCOMPARE(ui(*form).drawingList->currentText(), QStringLiteral("b30.dwg"));
 }
 
 QTEST_MAIN(LibreCadMainWindow)

@@ -185,6 +185,7 @@ TEST(ByteNames, DescriptionLinesUseTheNameShown)
 }
 
 // The fuzz target's kept inputs: names that once broke the mapping.
+#define LLVMFuzzerTestOneInput fuzzFileNamesEntry
 #include "../../fuzz/fuzz_filenames.cpp"
 #include "support/fuzzreplay.h"
 

@@ -8,6 +8,78 @@
 #include <QMouseEvent>
 #include <QTest>
 
+namespace {
+
+template <class T>
+T* named(const MainWindow& form, const QString& name)
+{
+    T* found = form.findChild<T*>(name);
+    if (!found)
+        qFatal("the main window has no %s", qPrintable(name));
+    return found;
+}
+
+} // namespace
+
+MainWindowControls::MainWindowControls(const MainWindow& form)
+{
+#define TESSALINE_FIND(type, name) name = named<type>(form, QStringLiteral(#name))
+    TESSALINE_FIND(QWidget, topPanel);
+    TESSALINE_FIND(platform::DropDownComboBox, topFolderList);
+    TESSALINE_FIND(platform::DropDownComboBox, folderList);
+    TESSALINE_FIND(platform::DropDownComboBox, drawingList);
+    TESSALINE_FIND(QLineEdit, searchField);
+    TESSALINE_FIND(QPushButton, addTopFolderButton);
+    TESSALINE_FIND(QPushButton, removeTopFolderButton);
+    TESSALINE_FIND(QLabel, pageLabel);
+    TESSALINE_FIND(platform::SpeedButton, pageBack);
+    TESSALINE_FIND(platform::SpeedButton, pageForward);
+    TESSALINE_FIND(QWidget, gridPanel);
+    TESSALINE_FIND(platform::ShapeBox, gridBackground);
+    TESSALINE_FIND(QWidget, bottomPanel);
+    TESSALINE_FIND(platform::StatusLine, statusLine);
+    TESSALINE_FIND(QPushButton, cancelButton);
+    TESSALINE_FIND(QTimer, pageRepeatTimer);
+    TESSALINE_FIND(QWidget, slotFrame);
+    TESSALINE_FIND(QMenu, popupMenu);
+    TESSALINE_FIND(QMenu, previewModeMenu);
+    TESSALINE_FIND(QAction, searchItem);
+    TESSALINE_FIND(QAction, previewModeItem);
+    TESSALINE_FIND(QAction, previewFitItem);
+    TESSALINE_FIND(QAction, previewAsIsItem);
+    TESSALINE_FIND(QAction, showDxfItem);
+    TESSALINE_FIND(QAction, backgroundPicturesItem);
+    TESSALINE_FIND(QAction, registerConverterItem);
+    TESSALINE_FIND(QAction, showConverterItem);
+    TESSALINE_FIND(QAction, viewDrawingItem);
+    TESSALINE_FIND(QAction, folderBitmapsItem);
+    TESSALINE_FIND(QAction, treeBitmapsItem);
+    TESSALINE_FIND(QAction, targetCadItem);
+    TESSALINE_FIND(QAction, insertionSettingsItem);
+    TESSALINE_FIND(QAction, editDescriptionsItem);
+    TESSALINE_FIND(QAction, loadLispItem);
+    TESSALINE_FIND(QAction, insertCommandItem);
+    TESSALINE_FIND(QAction, insertExplodedItem);
+    TESSALINE_FIND(QAction, insertCutRepeatItem);
+    TESSALINE_FIND(QAction, widthPlusItem);
+    TESSALINE_FIND(QAction, widthMinusItem);
+    TESSALINE_FIND(QAction, heightPlusItem);
+    TESSALINE_FIND(QAction, heightMinusItem);
+    TESSALINE_FIND(QAction, aboutItem);
+#undef TESSALINE_FIND
+    for (int i = 0; i < MainWindow::kSlotCount; ++i) {
+        slotPanels[i] = named<platform::BevelPanel>(form, QStringLiteral("slotPanel%1").arg(i + 1));
+        slotImages[i] = named<platform::ImageBox>(form, QStringLiteral("slotImage%1").arg(i + 1));
+    }
+}
+
+void chooseFolder(MainWindow& form, int index)
+{
+    platform::DropDownComboBox* list = ui(form).folderList;
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
 QString settingsFile() { return platform::settingsFilePath(); }
 
 void writeSettingsFile(const QByteArray& text) { writeFixtureFile(settingsFile(), text); }
@@ -41,7 +113,7 @@ bool waitForBrowser(MainWindow& form)
 QStringList slotHints(const MainWindow& form)
 {
     QStringList hints;
-    for (const platform::ImageBox* image : form.slotImages)
+    for (const platform::ImageBox* image : ui(form).slotImages)
         hints.append(image->hint());
     return hints;
 }
@@ -50,7 +122,7 @@ bool slotsLookBlack(MainWindow& form, int first, int last)
 {
     const QImage shot = form.grab().toImage();
     for (int i = first; i <= last; ++i) {
-        const platform::ImageBox* image = form.slotImages[i];
+        const platform::ImageBox* image = ui(form).slotImages[i];
         const QPoint centre = image->mapTo(&form, image->rect().center());
         if (shot.pixelColor(centre * shot.devicePixelRatio()) != QColor(Qt::black))
             return false;
@@ -68,7 +140,7 @@ QStringList comboItems(const QComboBox* combo)
 
 void movePointerOverSlot(MainWindow& form, int slot)
 {
-    platform::ImageBox* image = form.slotImages[slot];
+    platform::ImageBox* image = ui(form).slotImages[slot];
     const QPoint at(5, 5);
     QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);

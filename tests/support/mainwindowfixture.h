@@ -6,10 +6,72 @@
 #include "drawingtree.h"
 #include "scripteddialogs.h"
 
+#include <QAction>
 #include <QByteArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <array>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+
+// The main window's controls and menu items, found by their object names.
+struct MainWindowControls {
+    explicit MainWindowControls(const MainWindow& form);
+
+    QWidget* topPanel;
+    platform::DropDownComboBox* topFolderList;
+    platform::DropDownComboBox* folderList;
+    platform::DropDownComboBox* drawingList;
+    QLineEdit* searchField;
+    QPushButton* addTopFolderButton;
+    QPushButton* removeTopFolderButton;
+    QLabel* pageLabel;
+    platform::SpeedButton* pageBack;
+    platform::SpeedButton* pageForward;
+    QWidget* gridPanel;
+    platform::ShapeBox* gridBackground;
+    QWidget* bottomPanel;
+    platform::StatusLine* statusLine;
+    QPushButton* cancelButton;
+    QTimer* pageRepeatTimer;
+    QWidget* slotFrame;
+    std::array<platform::BevelPanel*, MainWindow::kSlotCount> slotPanels;
+    std::array<platform::ImageBox*, MainWindow::kSlotCount> slotImages;
+
+    QMenu* popupMenu;
+    QMenu* previewModeMenu;
+    QAction* searchItem;
+    QAction* previewModeItem;
+    QAction* previewFitItem;
+    QAction* previewAsIsItem;
+    QAction* showDxfItem;
+    QAction* backgroundPicturesItem;
+    QAction* registerConverterItem;
+    QAction* showConverterItem;
+    QAction* viewDrawingItem;
+    QAction* folderBitmapsItem;
+    QAction* treeBitmapsItem;
+    QAction* targetCadItem;
+    QAction* insertionSettingsItem;
+    QAction* editDescriptionsItem;
+    QAction* loadLispItem;
+    QAction* insertCommandItem;
+    QAction* insertExplodedItem;
+    QAction* insertCutRepeatItem;
+    QAction* widthPlusItem;
+    QAction* widthMinusItem;
+    QAction* heightPlusItem;
+    QAction* heightMinusItem;
+    QAction* aboutItem;
+};
+inline MainWindowControls ui(const MainWindow& form) { return MainWindowControls(form); }
+
+// Chooses the folder at index of the folder list, as the user does.
+void chooseFolder(MainWindow& form, int index);
 
 // The settings file of this run (in the current program folder).
 QString settingsFile();
