@@ -62,8 +62,8 @@ public:
 
     // ---- hand-overs to the rest of the program --------------------------------
     // The converter registered by the user ("" when none); kept in the settings.
-    QString registeredConverter() const { return m_odaFullName; }
-    void setRegisteredConverter(const QString& path) { m_odaFullName = path; }
+    QString registeredConverter() const { return m_registeredConverter; }
+    void setRegisteredConverter(const QString& path) { m_registeredConverter = path; }
     // The viewer: opens the given DXF file with the drawing's own colours.
     void setViewDxf(std::function<void(const QString& dxfFullName)> viewDxf) { m_viewDxf = std::move(viewDxf); }
     // The view, folder and tree conversion commands and their Cancel.
@@ -219,7 +219,7 @@ private:
     library::LibraryBrowser m_browser;
     SearchController* m_search = nullptr;
     CadInsertion* m_cadInsertion = nullptr;
-    QString m_odaFullName;
+    QString m_registeredConverter;
     std::function<void(const QString& dxfFullName)> m_viewDxf;
     int m_displayScale = 100;
     Repeat m_repeat = Repeat::Idle;

@@ -20,7 +20,7 @@ void MainWindow::connectConversionHandlers()
     };
     seam.selectedDrawing = [this] { return m_browser.currentDrawingPath(); };
     seam.topFolder = [this] { return m_browser.topFolder(); };
-    seam.registeredConverter = [this] { return m_odaFullName; };
+    seam.registeredConverter = [this] { return m_registeredConverter; };
     seam.showConverter = [this] { return showConverterItem->isChecked(); };
     seam.statusLine = statusLine;
     seam.cancelButton = cancelButton;
@@ -44,8 +44,8 @@ void MainWindow::connectConversionHandlers()
 // Any program can be registered; on this system a converter need not end in ".exe".
 void MainWindow::onRegisterConverter()
 {
-    const QString start = m_odaFullName.isEmpty() ? QString() : QFileInfo(m_odaFullName).absolutePath();
+    const QString start = m_registeredConverter.isEmpty() ? QString() : QFileInfo(m_registeredConverter).absolutePath();
     const QString chosen = platform::dialogs().chooseFile(this, QString(), start, QString());
     if (!chosen.isEmpty())
-        m_odaFullName = QFileInfo(chosen).absoluteFilePath();
+        m_registeredConverter = QFileInfo(chosen).absoluteFilePath();
 }

@@ -37,7 +37,7 @@ void MainWindow::readSettings()
                             platform::programFolder());
     setClientSize(QSize(s.width, s.height));
     move(s.left, s.top);
-    m_odaFullName = s.odaFullName;
+    m_registeredConverter = s.odaFullName;
     showConverterItem->setChecked(s.dispFlag);
     m_cadInsertion->settings().lspName = s.lspName;
     m_browser.setClip(s.clip);
@@ -105,7 +105,7 @@ bool MainWindow::writeSettings()
     s.height = height();
     s.left = x();
     s.top = y();
-    s.odaFullName = m_odaFullName;
+    s.odaFullName = m_registeredConverter;
     s.topDir = m_browser.topFolder();
     // The folder shown, or the one shown before a search (by its name as
     // held, which keeps bytes that are not UTF-8; the list shows it decoded).

@@ -1,6 +1,6 @@
 #pragma once
-// The progress bar that a long read reports to: the viewer's ProgressBar1
-// implements it over its QProgressBar; callers without one pass nullptr.
+// The progress that a long read reports to: the viewer's drawing session
+// passes it on to its window's progress bar; callers without one pass nullptr.
 namespace dxf {
 
 class DxfProgress {

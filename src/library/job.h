@@ -28,6 +28,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace library {
@@ -64,7 +65,12 @@ public:
         : m_pool(pool ? pool : &jobPool()), m_state(std::make_shared<State>(receiver))
     {
     }
-    ~Job() { cancel(); }
+    // Destroyed on the receiver's thread, as the receiver's member.
+    ~Job()
+    {
+        cancel();
+        m_state->close();
+    }
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
@@ -120,22 +126,39 @@ public:
 private:
     // Shared by the job and its runs, so that a run may end after the job.
     // Its fields are read and written on the receiver's thread only; the
-    // runs only post calls to its context, which lives on that thread.
+    // runs only post calls to its context, which lives on that thread and
+    // goes with the job (its calls still waiting go with it). The last
+    // owner may be a call that Qt destroys while it holds its own event
+    // lock: the state's end must then do nothing that posts.
     struct State {
         explicit State(QObject* receiver) : context(new QObject)
         {
             context->moveToThread(receiver->thread());
         }
-        ~State() { context->deleteLater(); }
+        ~State() = default;
         State(const State&) = delete;
         State& operator=(const State&) = delete;
 
         template <class Call>
         void deliver(Call call)
         {
-            QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
+            const std::lock_guard<std::mutex> lock(contextLock);
+            if (context)
+                QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
         }
 
+        // On the receiver's thread: no call is posted any more.
+        void close()
+        {
+            QObject* gone = nullptr;
+            {
+                const std::lock_guard<std::mutex> lock(contextLock);
+                gone = std::exchange(context, nullptr);
+            }
+            delete gone;
+        }
+
+        std::mutex contextLock;
         QObject* context;
         Stamp stamp;
         bool running = false;

@@ -1,5 +1,5 @@
 // Browsing through the main window: registering folders, the folders of a
-// tree, the thumbnail grid, paging by buttons, timer, wheel and ComboBox3.
+// tree, the thumbnail grid, paging by buttons, timer, wheel and the drawing list.
 #include "library/converter.h"
 #include "platform/folders.h"
 #include "platform/screen.h"
@@ -59,7 +59,7 @@ private slots:
     void aClickPagesOnce_data();
     void aClickPagesOnce();
     void holdingTheButtonPagesToTheEndAndStops();
-    void choosingADrawingInComboBox3();
+    void choosingADrawingInTheDrawingList();
     void theWheelPagesOnlyOverTheGrid();
     void aFolderEmptiedAfterTheScanTurnsBlack();
     void aPageOfSlowPicturesDoesNotHoldTheWindow();
@@ -421,7 +421,7 @@ void MainWindowBrowse::holdingTheButtonPagesToTheEndAndStops()
     QTest::mouseRelease(ui(*form).pageForward, Qt::LeftButton);
 }
 
-void MainWindowBrowse::choosingADrawingInComboBox3()
+void MainWindowBrowse::choosingADrawingInTheDrawingList()
 {
     TopFolderLibrary lib;
     makeDrawings(lib.top(), 61);
