@@ -4,17 +4,21 @@
 
 namespace library {
 
+namespace {
+
+// At least two threads, so that one long job never holds up another on a
+// single-processor machine.
+struct JobPool : QThreadPool {
+    JobPool() { setMaxThreadCount(qMax(2, QThread::idealThreadCount())); }
+};
+
+} // namespace
+
 QThreadPool& jobPool()
 {
-    // At least two threads, so that one long job never holds up another on
-    // a single-processor machine. Its owners cancel their runs before the
-    // program ends, so the wait of its destruction at exit is short.
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
-        return true;
-    }();
-    Q_UNUSED(sized);
+    // Its owners cancel their runs before the program ends, so the wait of
+    // its destruction at exit is short.
+    static JobPool pool;
     return pool;
 }
 
